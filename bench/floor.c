@@ -1,0 +1,476 @@
+/*
+ * _qx_floor: a hand-written CPython module binding the benchmark's calls of
+ * the native libraries with the same conversions and checks as the
+ * generated modules, for comparison.
+ *
+ * Calling conventions are those of the generated modules, so that only the
+ * conversion work differs: METH_NOARGS for no argument, METH_O for one,
+ * METH_VARARGS (argument count checked here) for two or more.
+ *
+ * Conversions:
+ *  - unsigned scalars: an int from 0 to 2**32 - 1, stored truncated to the
+ *    declared width (TypeError / OverflowError otherwise);
+ *  - byte lists: any sequence of ints, each a signed 32-bit value of which
+ *    the low 8 bits are kept;
+ *  - capacities: an int from 0 to 2**31 - 1; the buffer starts zeroed and
+ *    the count cell holds the capacity; the count reported is clamped to it;
+ *  - records: floor.Record objects (one allocation per record, owned or
+ *    not), or instances of a registered class holding one in `this`;
+ *  - a nonzero status raises Exception with Qx_GetLastErrorDescription().
+ */
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "qx_api.h"
+#include "qx_api_can_node.h"
+
+/* ---- Records -------------------------------------------------------------- */
+
+typedef struct {
+  const char *name;
+  size_t size;
+} RecordKind;
+
+static const RecordKind kind_ip = {"Qx_IpAddress_t *", sizeof(Qx_IpAddress_t)};
+static const RecordKind kind_info = {"Qx_InterfaceInfo_t *", sizeof(Qx_InterfaceInfo_t)};
+static const RecordKind kind_data = {"Qx_InterfaceData_t *", sizeof(Qx_InterfaceData_t)};
+
+typedef struct {
+  PyObject ob_base;
+  void *ptr;
+  const RecordKind *kind;
+  int own;
+} RecordObject;
+
+static void record_dealloc(PyObject *self) {
+  RecordObject *rec = (RecordObject *)self;
+  if (rec->own) free(rec->ptr);
+  PyObject_Free(self);
+}
+
+// clang-format off
+static PyTypeObject RecordType = {
+    PyVarObject_HEAD_INIT(NULL, 0)
+    .tp_name = "_qx_floor.Record",
+    .tp_basicsize = sizeof(RecordObject),
+    .tp_dealloc = record_dealloc,
+    .tp_flags = Py_TPFLAGS_DEFAULT,
+};
+// clang-format on
+
+static PyObject *this_name; /* "this", interned */
+static PyObject *empty_tuple;
+static PyTypeObject *interface_data_class; /* registered class, or NULL */
+
+static PyObject *record_new(void *ptr, const RecordKind *kind, int own) {
+  RecordObject *rec = PyObject_New(RecordObject, &RecordType);
+  if (!rec) return NULL;
+  rec->ptr = ptr;
+  rec->kind = kind;
+  rec->own = own;
+  return (PyObject *)rec;
+}
+
+/* A record argument: None is NULL; a Record of the kind, or an object whose
+ * `this` is one. Raises TypeError `msg` and returns 0 otherwise. */
+static int as_record(PyObject *obj, const RecordKind *kind, RecordObject **rec, void **ptr, const char *msg) {
+  *rec = NULL;
+  *ptr = NULL;
+  if (obj == Py_None) return 1;
+  if (Py_TYPE(obj) != &RecordType) {
+    PyObject *inner = PyObject_GetAttr(obj, this_name);
+    int ok;
+    if (!inner) {
+      PyErr_Clear();
+      PyErr_SetString(PyExc_TypeError, msg);
+      return 0;
+    }
+    ok = Py_TYPE(inner) == &RecordType && ((RecordObject *)inner)->kind == kind;
+    Py_DECREF(inner); /* the object keeps it alive */
+    if (!ok) {
+      PyErr_SetString(PyExc_TypeError, msg);
+      return 0;
+    }
+    obj = inner;
+  } else if (((RecordObject *)obj)->kind != kind) {
+    PyErr_SetString(PyExc_TypeError, msg);
+    return 0;
+  }
+  *rec = (RecordObject *)obj;
+  *ptr = (*rec)->ptr;
+  return 1;
+}
+
+/* ---- Scalars, sequences, statuses -------------------------------------- */
+
+/* An int from 0 to 2**32 - 1. */
+static int as_u32(PyObject *obj, unsigned long *val, const char *msg) {
+  int overflow = 0;
+  long long v;
+  if (!PyLong_Check(obj)) {
+    PyErr_SetString(PyExc_TypeError, msg);
+    return 0;
+  }
+  v = PyLong_AsLongLongAndOverflow(obj, &overflow);
+  if (overflow || v < 0 || v > 0xFFFFFFFFLL) {
+    PyErr_SetString(PyExc_OverflowError, msg);
+    return 0;
+  }
+  *val = (unsigned long)v;
+  return 1;
+}
+
+/* An int from -2**31 to 2**31 - 1; `res` tells why it was refused
+ * (PyExc_TypeError or PyExc_OverflowError). */
+static int as_s32(PyObject *obj, long *val, PyObject **res) {
+  int overflow = 0;
+  long long v;
+  if (!PyLong_Check(obj)) {
+    *res = PyExc_TypeError;
+    return 0;
+  }
+  v = PyLong_AsLongLongAndOverflow(obj, &overflow);
+  if (overflow || v < -2147483648LL || v > 2147483647LL) {
+    *res = PyExc_OverflowError;
+    return 0;
+  }
+  *val = (long)v;
+  return 1;
+}
+
+/* A sequence of ints into a fresh buffer of bytes (low 8 bits of each). */
+static int bytes_from_sequence(PyObject *seq, unsigned char **buf, Py_ssize_t *count) {
+  PyObject *fast;
+  PyObject **items;
+  Py_ssize_t i, n;
+  *buf = NULL;
+  *count = 0;
+  if (!PySequence_Check(seq) || !(fast = PySequence_Fast(seq, "Expecting a sequence"))) {
+    PyErr_Clear();
+    PyErr_SetString(PyExc_TypeError, "Expecting a sequence");
+    return 0;
+  }
+  n = PySequence_Fast_GET_SIZE(fast);
+  items = PySequence_Fast_ITEMS(fast);
+  *buf = (unsigned char *)malloc(n ? (size_t)n : 1);
+  if (!*buf) {
+    Py_DECREF(fast);
+    PyErr_NoMemory();
+    return 0;
+  }
+  for (i = 0; i < n; i++) {
+    long v;
+    PyObject *res;
+    if (!as_s32(items[i], &v, &res)) {
+      Py_DECREF(fast);
+      free(*buf);
+      *buf = NULL;
+      PyErr_SetString(res, "list must contain u8_t");
+      return 0;
+    }
+    (*buf)[i] = (unsigned char)v;
+  }
+  Py_DECREF(fast);
+  *count = n;
+  return 1;
+}
+
+/* A capacity (0 to 2**31 - 1) and a zeroed block of that many elements. */
+static int capacity_block(PyObject *obj, size_t width, void **block, unsigned long *capacity) {
+  long v;
+  PyObject *res;
+  *block = NULL;
+  if (!as_s32(obj, &v, &res)) {
+    PyErr_SetString(res, res == PyExc_TypeError ? "Expecting a integer" : "capacity out of range");
+    return 0;
+  }
+  if (v < 0) {
+    PyErr_SetString(PyExc_ValueError, "capacity must not be negative");
+    return 0;
+  }
+  *block = calloc(v ? (size_t)v : 1, width);
+  if (!*block) {
+    PyErr_NoMemory();
+    return 0;
+  }
+  *capacity = (unsigned long)v;
+  return 1;
+}
+
+static PyObject *status_error(void) {
+  const char *text = Qx_GetLastErrorDescription();
+  PyObject *msg;
+  if (!text) text = "native call failed without an error description";
+  msg = PyUnicode_DecodeUTF8(text, (Py_ssize_t)strlen(text), "surrogateescape");
+  if (msg) {
+    PyErr_SetObject(PyExc_Exception, msg);
+    Py_DECREF(msg);
+  }
+  return NULL;
+}
+
+static int unpack(PyObject *args, const char *name, Py_ssize_t n, PyObject **out) {
+  Py_ssize_t i, got = PyTuple_GET_SIZE(args);
+  if (got != n) {
+    PyErr_Format(PyExc_TypeError, "%s expected %zd arguments, got %zd", name, n, got);
+    return 0;
+  }
+  for (i = 0; i < n; i++) out[i] = PyTuple_GET_ITEM(args, i);
+  return 1;
+}
+
+/* ---- Bindings ------------------------------------------------------------- */
+
+static PyObject *f_new_Qx_IpAddress_t(PyObject *self, PyObject *unused) {
+  void *ptr = calloc(1, sizeof(Qx_IpAddress_t));
+  PyObject *rec;
+  (void)self;
+  (void)unused;
+  if (!ptr) return PyErr_NoMemory();
+  rec = record_new(ptr, &kind_ip, 1);
+  if (!rec) free(ptr);
+  return rec;
+}
+
+static PyObject *f_delete_Qx_IpAddress_t(PyObject *self, PyObject *arg) {
+  RecordObject *rec;
+  void *ptr;
+  (void)self;
+  if (!as_record(arg, &kind_ip, &rec, &ptr, "in method 'delete_Qx_IpAddress_t', argument 1 of type 'Qx_IpAddress_t *'"))
+    return NULL;
+  if (rec && rec->own) {
+    rec->own = 0;
+    free(ptr);
+  }
+  Py_RETURN_NONE;
+}
+
+static PyObject *f_Qx_IpAddress_t_All_get(PyObject *self, PyObject *arg) {
+  RecordObject *rec;
+  void *ptr;
+  (void)self;
+  if (!as_record(arg, &kind_ip, &rec, &ptr,
+                 "in method 'Qx_IpAddress_t_All_get', argument 1 of type 'Qx_IpAddress_t *'"))
+    return NULL;
+  if (!ptr) {
+    PyErr_SetString(PyExc_ValueError,
+                    "invalid null reference in method 'Qx_IpAddress_t_All_get', argument 1 of type 'Qx_IpAddress_t *'");
+    return NULL;
+  }
+  return PyLong_FromUnsignedLong(((Qx_IpAddress_t *)ptr)->All);
+}
+
+static PyObject *f_Qx_IpAddress_t_All_set(PyObject *self, PyObject *args) {
+  PyObject *a[2];
+  RecordObject *rec;
+  void *ptr;
+  unsigned long v;
+  (void)self;
+  if (!unpack(args, "Qx_IpAddress_t_All_set", 2, a)) return NULL;
+  if (!as_record(a[0], &kind_ip, &rec, &ptr,
+                 "in method 'Qx_IpAddress_t_All_set', argument 1 of type 'Qx_IpAddress_t *'"))
+    return NULL;
+  if (!as_u32(a[1], &v, "in method 'Qx_IpAddress_t_All_set', argument 2 of type 'u32_t'")) return NULL;
+  if (ptr) ((Qx_IpAddress_t *)ptr)->All = (u32_t)v;
+  Py_RETURN_NONE;
+}
+
+static PyObject *f_Qx_CloseInterface(PyObject *self, PyObject *arg) {
+  unsigned long port;
+  (void)self;
+  if (!as_u32(arg, &port, "in method 'Qx_CloseInterface', argument 1 of type 'Qx_PortHandle_t'")) return NULL;
+  if (Qx_CloseInterface((Qx_PortHandle_t)port) != 0) return status_error();
+  Py_RETURN_NONE;
+}
+
+static PyObject *f_Qx_CheckPortHandle(PyObject *self, PyObject *arg) {
+  unsigned long port;
+  (void)self;
+  if (!as_u32(arg, &port, "in method 'Qx_CheckPortHandle', argument 1 of type 'Qx_PortHandle_t'")) return NULL;
+  if (Qx_CheckPortHandle((Qx_PortHandle_t)port) != 0) return status_error();
+  Py_RETURN_NONE;
+}
+
+static PyObject *f_Qx_Can_CyclicMsgs_StartMsg(PyObject *self, PyObject *args) {
+  PyObject *a[2];
+  unsigned long port, id;
+  (void)self;
+  if (!unpack(args, "Qx_Can_CyclicMsgs_StartMsg", 2, a)) return NULL;
+  if (!as_u32(a[0], &port, "in method 'Qx_Can_CyclicMsgs_StartMsg', argument 1 of type 'Qx_PortHandle_t'")) return NULL;
+  if (!as_u32(a[1], &id, "in method 'Qx_Can_CyclicMsgs_StartMsg', argument 2 of type 'u32_t'")) return NULL;
+  if (Qx_Can_CyclicMsgs_StartMsg((Qx_PortHandle_t)port, (u32_t)id) != 0) return status_error();
+  Py_RETURN_NONE;
+}
+
+static PyObject *f_Qx_OpenInterface(PyObject *self, PyObject *arg) {
+  RecordObject *rec;
+  void *info;
+  Qx_PortHandle_t port = 0;
+  (void)self;
+  if (!as_record(arg, &kind_info, &rec, &info,
+                 "in method 'Qx_OpenInterface', argument 1 of type 'Qx_InterfaceInfo_t const *'"))
+    return NULL;
+  if (Qx_OpenInterface((const Qx_InterfaceInfo_t *)info, &port) != 0) return status_error();
+  return PyLong_FromUnsignedLong(port);
+}
+
+static PyObject *f_Qx_Command(PyObject *self, PyObject *args) {
+  PyObject *a[3];
+  unsigned long port, command;
+  unsigned char *data;
+  Py_ssize_t n;
+  Qx_Error_t status;
+  (void)self;
+  if (!unpack(args, "Qx_Command", 3, a)) return NULL;
+  if (!as_u32(a[0], &port, "in method 'Qx_Command', argument 1 of type 'Qx_PortHandle_t'")) return NULL;
+  if (!as_u32(a[1], &command, "in method 'Qx_Command', argument 2 of type 'u8_t'")) return NULL;
+  if (!bytes_from_sequence(a[2], &data, &n)) return NULL;
+  status = Qx_Command((Qx_PortHandle_t)port, (u8_t)command, data, (u32_t)n);
+  free(data);
+  if (status != 0) return status_error();
+  Py_RETURN_NONE;
+}
+
+static PyObject *f_Qx_CommandWithResponse(PyObject *self, PyObject *args) {
+  PyObject *a[4];
+  PyObject *list;
+  unsigned long port, command, capacity, i, count;
+  unsigned char *data;
+  void *block;
+  Py_ssize_t n;
+  u32_t cell;
+  Qx_Error_t status;
+  (void)self;
+  if (!unpack(args, "Qx_CommandWithResponse", 4, a)) return NULL;
+  if (!as_u32(a[0], &port, "in method 'Qx_CommandWithResponse', argument 1 of type 'Qx_PortHandle_t'")) return NULL;
+  if (!as_u32(a[1], &command, "in method 'Qx_CommandWithResponse', argument 2 of type 'u8_t'")) return NULL;
+  if (!bytes_from_sequence(a[2], &data, &n)) return NULL;
+  if (!capacity_block(a[3], 1, &block, &capacity)) {
+    free(data);
+    return NULL;
+  }
+  cell = (u32_t)capacity;
+  status = Qx_CommandWithResponse((Qx_PortHandle_t)port, (u8_t)command, data, (u32_t)n, (u8_t *)block, &cell);
+  free(data);
+  if (status != 0) {
+    free(block);
+    return status_error();
+  }
+  count = cell < capacity ? cell : capacity;
+  list = PyList_New((Py_ssize_t)count);
+  for (i = 0; list && i < count; i++) {
+    PyList_SET_ITEM(list, (Py_ssize_t)i, PyLong_FromLong(((unsigned char *)block)[i]));
+  }
+  free(block);
+  return list;
+}
+
+/* One owned copy of a record, as an instance of the registered class where
+ * one is registered. */
+static PyObject *record_copy(const void *src, const RecordKind *kind, PyTypeObject *cls) {
+  void *copy = malloc(kind->size);
+  PyObject *rec, *inst;
+  if (!copy) return PyErr_NoMemory();
+  memcpy(copy, src, kind->size);
+  rec = record_new(copy, kind, 1);
+  if (!rec) {
+    free(copy);
+    return NULL;
+  }
+  if (!cls) return rec;
+  inst = cls->tp_new(cls, empty_tuple, NULL);
+  if (inst && PyObject_SetAttr(inst, this_name, rec) < 0) Py_CLEAR(inst);
+  Py_DECREF(rec);
+  return inst;
+}
+
+static PyObject *f_Qx_Interface_GetInterfaceList(PyObject *self, PyObject *args) {
+  PyObject *a[2];
+  PyObject *list;
+  unsigned long flags, capacity, i, count;
+  void *block;
+  u32_t cell;
+  (void)self;
+  if (!unpack(args, "Qx_Interface_GetInterfaceList", 2, a)) return NULL;
+  if (!as_u32(
+          a[0], &flags,
+          "in method 'Qx_Interface_GetInterfaceList', argument 1 of type 'Qx_Interface_GetInterfaceList_CmdFlags_t'"))
+    return NULL;
+  if (!capacity_block(a[1], sizeof(Qx_InterfaceData_t), &block, &capacity)) return NULL;
+  cell = (u32_t)capacity;
+  if (Qx_Interface_GetInterfaceList((Qx_Interface_GetInterfaceList_CmdFlags_t)flags, &cell, (Qx_InterfaceData_t *)block,
+                                    sizeof(Qx_InterfaceData_t)) != 0) {
+    free(block);
+    return status_error();
+  }
+  count = cell < capacity ? cell : capacity;
+  list = PyList_New((Py_ssize_t)count);
+  for (i = 0; list && i < count; i++) {
+    PyObject *item = record_copy((Qx_InterfaceData_t *)block + i, &kind_data, interface_data_class);
+    if (!item)
+      Py_CLEAR(list);
+    else
+      PyList_SET_ITEM(list, (Py_ssize_t)i, item);
+  }
+  free(block);
+  return list;
+}
+
+static PyObject *f_new_Qx_InterfaceInfo_t(PyObject *self, PyObject *unused) {
+  void *ptr = calloc(1, sizeof(Qx_InterfaceInfo_t));
+  PyObject *rec;
+  (void)self;
+  (void)unused;
+  if (!ptr) return PyErr_NoMemory();
+  rec = record_new(ptr, &kind_info, 1);
+  if (!rec) free(ptr);
+  return rec;
+}
+
+static PyObject *f_Qx_InterfaceData_t_register(PyObject *self, PyObject *cls) {
+  (void)self;
+  if (!PyType_Check(cls)) {
+    PyErr_SetString(PyExc_TypeError, "a class is needed");
+    return NULL;
+  }
+  Py_INCREF(cls);
+  Py_XSETREF(interface_data_class, (PyTypeObject *)cls);
+  Py_RETURN_NONE;
+}
+
+static PyMethodDef methods[] = {
+    {"new_Qx_IpAddress_t", f_new_Qx_IpAddress_t, METH_NOARGS, NULL},
+    {"delete_Qx_IpAddress_t", f_delete_Qx_IpAddress_t, METH_O, NULL},
+    {"Qx_IpAddress_t_All_get", f_Qx_IpAddress_t_All_get, METH_O, NULL},
+    {"Qx_IpAddress_t_All_set", f_Qx_IpAddress_t_All_set, METH_VARARGS, NULL},
+    {"new_Qx_InterfaceInfo_t", f_new_Qx_InterfaceInfo_t, METH_NOARGS, NULL},
+    {"Qx_InterfaceData_t_register", f_Qx_InterfaceData_t_register, METH_O, NULL},
+    {"Qx_CloseInterface", f_Qx_CloseInterface, METH_O, NULL},
+    {"Qx_CheckPortHandle", f_Qx_CheckPortHandle, METH_O, NULL},
+    {"Qx_Can_CyclicMsgs_StartMsg", f_Qx_Can_CyclicMsgs_StartMsg, METH_VARARGS, NULL},
+    {"Qx_OpenInterface", f_Qx_OpenInterface, METH_O, NULL},
+    {"Qx_Command", f_Qx_Command, METH_VARARGS, NULL},
+    {"Qx_CommandWithResponse", f_Qx_CommandWithResponse, METH_VARARGS, NULL},
+    {"Qx_Interface_GetInterfaceList", f_Qx_Interface_GetInterfaceList, METH_VARARGS, NULL},
+    {NULL, NULL, 0, NULL},
+};
+
+static struct PyModuleDef module_def = {PyModuleDef_HEAD_INIT, "_qx_floor", NULL, -1, methods, NULL, NULL, NULL, NULL};
+
+PyMODINIT_FUNC PyInit__qx_floor(void) {
+  PyObject *m;
+  if (PyType_Ready(&RecordType) < 0) return NULL;
+  if (!this_name && !(this_name = PyUnicode_InternFromString("this"))) return NULL;
+  if (!empty_tuple && !(empty_tuple = PyTuple_New(0))) return NULL;
+  m = PyModule_Create(&module_def);
+  if (!m) return NULL;
+  Py_INCREF(&RecordType);
+  if (PyModule_AddObject(m, "Record", (PyObject *)&RecordType) < 0) {
+    Py_DECREF(&RecordType);
+    Py_DECREF(m);
+    return NULL;
+  }
+  return m;
+}
