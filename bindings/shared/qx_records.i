@@ -194,11 +194,11 @@ SWIGINTERN u32_t qx_room(size_t extent, int own, size_t unit) {
  * qx_new_owned_record(record, size, type) wraps a `size`-byte record made
  * with the runtime's allocator (calloc) in a new object that owns it and
  * reaches those bytes (an instance of the
- * registered class where one is registered). On failure the record is
- * freed here, exactly once, and NULL returned with the exception set: the
- * runtime's pointer-object creation never frees what it is given, and a
- * pointer object that escaped a failed instance (kept by the class's
- * __new__ or __setattr__) is left holding nothing (qx_runtime.i).
+ * registered class where one is registered). On failure NULL is returned
+ * with the exception set, and the record was freed exactly once, unless
+ * the class's __new__ or __setattr__ of "this" gave the object's ownership
+ * away before it failed: then the record stays with its new holder
+ * (qx_creation_failed, qx_runtime.i).
  *
  * qx_record_copies(block, size, n, type) is a new list of n such objects,
  * each an independent zeroed copy of one `size`-byte record of the block;
@@ -207,10 +207,7 @@ SWIGINTERN u32_t qx_room(size_t extent, int own, size_t unit) {
 %fragment("qx_owned_record", "header") %{
 SWIGINTERN PyObject *qx_new_owned_record(void *record, size_t size, swig_type_info *type) {
   PyObject *obj = qx_new_object(record, type, SWIG_POINTER_OWN, size, NULL, 0);
-  if (!obj) {
-    free(record);
-    if (!PyErr_Occurred()) PyErr_NoMemory();
-  }
+  if (!obj && !PyErr_Occurred()) PyErr_NoMemory();
   return obj;
 }
 

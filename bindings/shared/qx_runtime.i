@@ -45,9 +45,13 @@
  *    default) fails the conversion with that exception as it stands, in
  *    every rule of every module: the argument's message does not replace
  *    it (QX_ERROR_RAISED, SWIG_Error).
- *  - Chains of pointer objects (append, _swiginit) never form a cycle: an
- *    append that would close one raises TypeError. repr and dealloc walk a
- *    chain iteratively.
+ *  - Chains of pointer objects (append, _swiginit) never form a cycle, also
+ *    through the makers that views keep: an append that would let an
+ *    object keep itself alive raises TypeError. repr walks a chain
+ *    iteratively, and dealloc lets go of what an object holds (its chain,
+ *    its keeper) from the outermost dealloc, so freeing a structure of any
+ *    size takes no more C stack than one object does. A link that its
+ *    Python destructor keeps alive keeps the rest of its chain.
  *  - A conversion disowns or clears exactly the link of the chain that
  *    converted. QX_POINTER_DELETE (the destructors' self argument) takes
  *    the ownership away from that link and, when it owned the storage,
@@ -60,17 +64,21 @@
  *    the call, and one that the destructor kept is not freed); anything else
  *    raises TypeError at registration.
  *  - Making a returned object (pointer object, instance of the registered
- *    class) either succeeds or returns NULL with the error set; it never
- *    frees the native storage it was given: on failure the caller still owns
- *    it and frees it. A pointer object that escaped a failed instance
- *    creation (kept by a raising __new__ or __setattr__) is left holding a
- *    null address and owning nothing.
+ *    class) either succeeds or returns NULL with the error set. Owned
+ *    storage it was given is the object's from then on, also when it fails:
+ *    the caller never frees it. Where the instance fails after Python code
+ *    (a __new__, a __setattr__ of "this") did something with the pointer
+ *    object, that is honoured (qx_creation_failed): storage it deleted was
+ *    freed once, storage it gave away stays with the new holder, and any
+ *    other storage is freed once, every object, view and note of it then
+ *    holding or reaching a null address.
  *  - Instances of a registered class whose __new__ is object.__new__ are
  *    made by object's allocator directly; "this" is interned and no type's
  *    attribute cache is invalidated. Python sees the same objects as through
  *    SWIG's runtime.
  *  - Comparing a pointer object with anything that is no pointer object
- *    gives NotImplemented.
+ *    gives NotImplemented. A view whose storage was freed stands for the
+ *    null address everywhere: in conversions, int() and comparisons.
  *  - Only an object made owning its storage can own it again once it gave
  *    the ownership away (acquire(), own(True)): a view, an object at an
  *    address nobody allocated for it and a deleted object refuse the claim
@@ -88,6 +96,9 @@
  *    memory.
  *  - An owned copy of a value type (u16_t, float64_t, ...; no class can be
  *    registered for those) frees its storage when collected, silently.
+ *  - The storage the modules made is known by address to every module
+ *    ("The storage the modules made", below): a pointer member holding an
+ *    address that no setter noted there reaches what it finds there.
  *  - The teardown releases the registration data of every type in the
  *    tables of every module of this runtime in the ring, each once,
  *    whichever module made the capsule and in whatever order the modules
@@ -114,7 +125,7 @@
 /* The tag names the layout of the pointer objects (qx_pointer) and of
  * qx_runtime_info: modules recognise each other's objects and runtimes only
  * under the same tag. */
-#define QX_RUNTIME_TAG "qx-runtime-5"
+#define QX_RUNTIME_TAG "qx-runtime-6"
 
 /* The extent of an object that the modules did not make (the test helpers'
  * views, pointers a native function returned): a binding passes it as it
@@ -164,6 +175,7 @@ typedef struct {
   int made;
   Py_ssize_t pins;
   qx_lifeline *life;
+  size_t mark; /* the walk of qx_append_closes_cycle that last visited it */
 } qx_pointer;
 
 /* -------------------------------------------------------------------------
@@ -244,10 +256,182 @@ SWIGINTERN void qx_lifeline_release(qx_lifeline *life) {
   if (life && --life->refs == 0) free(life);
 }
 
-/* The storage of `link` was freed: whatever notes it knows it is gone. */
+/* -------------------------------------------------------------------------
+ * The storage the modules made
+ *
+ * Every object made owning storage of a known size (a constructor's
+ * record, a storage array or cell, a getter's copy, an owned record of a
+ * returned list) enters that storage here, keyed by its start address,
+ * until it is freed: one table for all the modules of the ring (the first
+ * module's, found through the ring by the others), since storage one
+ * module made is set into another's records. Storage that a pointer member
+ * was set to, or that holds one that was set (it has a lifeline), leaves
+ * an entry marked freed behind, until the modules make storage at that
+ * address again; the table therefore holds one entry for each block of
+ * live storage and one for each such freed block whose address nothing of
+ * the modules took since.
+ *
+ * A pointer member's value that no note speaks for (a record copied byte
+ * for byte or by a copying setter, a slot in storage freed and made
+ * again) is looked up here, live storage first (qx_made_lookup): inside
+ * live storage it reaches the rest of that storage and keeps its maker
+ * alive, at freed storage nothing, anywhere else nobody knows.
+ * ------------------------------------------------------------------------- */
+typedef struct {
+  const char *start; /* the key (NULL: a free entry) */
+  size_t size;
+  PyObject *owner; /* borrowed: the object made owning it; NULL once that
+                    * object went without freeing it, or once it was freed */
+  int freed;
+} qx_made_entry;
+
+typedef struct {
+  qx_made_entry *entries;
+  size_t capacity; /* 0, or a power of two */
+  unsigned shift;  /* 64 - log2(capacity) */
+  size_t count;    /* entries in use, freed ones included */
+  size_t walks;    /* the last mark of qx_append_closes_cycle, of any module */
+} qx_made_table;
+
+/* The ring's table (NULL before the module's init: it makes no owned
+ * object before). */
+static qx_made_table *qx_made;
+
+typedef enum { QX_MADE_UNKNOWN, QX_MADE_LIVE, QX_MADE_FREED } qx_made_state;
+
+SWIGINTERN size_t qx_made_home(const qx_made_table *table, const void *start) {
+  return (size_t)((((uint64_t)(uintptr_t)start >> 4) * 0x9E3779B97F4A7C15ull) >> table->shift);
+}
+
+/* The entry of `start`, or the free entry where it would go. */
+SWIGINTERN qx_made_entry *qx_made_slot(qx_made_entry *entries, const qx_made_table *table, const void *start) {
+  size_t mask = table->capacity - 1, i = qx_made_home(table, start);
+  while (entries[i].start && entries[i].start != start) i = (i + 1) & mask;
+  return &entries[i];
+}
+
+/* Room for one more entry, the table at most half full: 0, or -1 with
+ * MemoryError (the table unchanged). */
+SWIGINTERN int qx_made_room(qx_made_table *table) {
+  qx_made_table grown;
+  size_t i;
+  if ((table->count + 1) * 2 <= table->capacity) return 0;
+  grown.capacity = table->capacity ? table->capacity * 2 : 256;
+  grown.shift = table->capacity ? table->shift - 1 : 64 - 8;
+  grown.count = table->count;
+  grown.entries = (qx_made_entry *)calloc(grown.capacity, sizeof *grown.entries);
+  if (!grown.entries) {
+    PyErr_NoMemory();
+    return -1;
+  }
+  for (i = 0; i < table->capacity; i++) {
+    if (table->entries[i].start) *qx_made_slot(grown.entries, &grown, table->entries[i].start) = table->entries[i];
+  }
+  free(table->entries);
+  *table = grown;
+  return 0;
+}
+
+/* Enters `size` bytes of live storage at `start`, with no owner yet
+ * (replacing a freed entry at that address: the modules hand it out
+ * again). The entry, valid until the table next changes; NULL with
+ * MemoryError. */
+SWIGINTERN qx_made_entry *qx_made_enter(const void *start, size_t size) {
+  qx_made_entry *entry;
+  if (qx_made_room(qx_made) < 0) return NULL;
+  entry = qx_made_slot(qx_made->entries, qx_made, start);
+  if (!entry->start) qx_made->count++;
+  entry->start = (const char *)start;
+  entry->size = size;
+  entry->owner = NULL;
+  entry->freed = 0;
+  return entry;
+}
+
+/* The entry of `start`; NULL where there is none. */
+SWIGINTERN qx_made_entry *qx_made_find(const void *start) {
+  qx_made_entry *entry;
+  if (!qx_made || !qx_made->count || !start) return NULL;
+  entry = qx_made_slot(qx_made->entries, qx_made, start);
+  return entry->start ? entry : NULL;
+}
+
+/* Takes the entry out of the table (linear probing: the entries after it
+ * move up where their probe passes over it). */
+SWIGINTERN void qx_made_remove(qx_made_entry *entry) {
+  size_t mask = qx_made->capacity - 1, gap = (size_t)(entry - qx_made->entries), i = gap;
+  memset(entry, 0, sizeof *entry);
+  qx_made->count--;
+  for (;;) {
+    size_t home;
+    i = (i + 1) & mask;
+    if (!qx_made->entries[i].start) return;
+    home = qx_made_home(qx_made, qx_made->entries[i].start);
+    /* The entry stays where its home lies cyclically in (gap, i]. */
+    if (gap <= i ? (gap < home && home <= i) : (gap < home || home <= i)) continue;
+    qx_made->entries[gap] = qx_made->entries[i];
+    memset(&qx_made->entries[i], 0, sizeof qx_made->entries[i]);
+    gap = i;
+  }
+}
+
+/* The storage at `start` is freed: its entry goes, or, where a pointer
+ * member may still hold its address (`kept`), stays marked freed. */
+SWIGINTERN void qx_made_freed(const void *start, int kept) {
+  qx_made_entry *entry = qx_made_find(start);
+  if (!entry || entry->freed) return;
+  if (kept) {
+    entry->owner = NULL;
+    entry->freed = 1;
+  } else {
+    qx_made_remove(entry);
+  }
+}
+
+/* `owner` went without freeing the storage at `start` (it had given it
+ * away, or nothing frees it): the storage stays, with no maker to keep. */
+SWIGINTERN void qx_made_orphaned(const void *start, PyObject *owner) {
+  qx_made_entry *entry = qx_made_find(start);
+  if (entry && entry->owner == owner) entry->owner = NULL;
+}
+
+/* What the storage the modules made says of the address `at`: live
+ * storage around it (*extent the bytes from `at` to its end, *owner its
+ * maker, borrowed, NULL where none lives), storage freed there since, or
+ * nothing known. Live storage counts first: freed storage overlapped by
+ * storage made since was handed out again. */
+SWIGINTERN qx_made_state qx_made_lookup(const void *at, size_t *extent, PyObject **owner) {
+  uintptr_t p = (uintptr_t)at;
+  qx_made_entry *entry = qx_made_find(at);
+  int freed = 0;
+  size_t i;
+  if (entry && !entry->freed) {
+    *extent = entry->size;
+    *owner = entry->owner;
+    return QX_MADE_LIVE;
+  }
+  if (!qx_made || !qx_made->count || !p) return QX_MADE_UNKNOWN;
+  /* Inside a block, or at freed storage: every entry is looked at. */
+  for (i = 0; i < qx_made->capacity; i++) {
+    const qx_made_entry *e = &qx_made->entries[i];
+    uintptr_t start = (uintptr_t)e->start;
+    if (!start || p < start || p - start >= e->size) continue;
+    if (!e->freed) {
+      *extent = e->size - (size_t)(p - start);
+      *owner = e->owner;
+      return QX_MADE_LIVE;
+    }
+    freed = 1;
+  }
+  return freed ? QX_MADE_FREED : QX_MADE_UNKNOWN;
+}
+
+/* The storage of `link` was freed: whatever notes it knows it is gone, and
+ * so does the table of the storage the modules made. */
 static inline void qx_storage_freed(SwigPyObject *link) {
   qx_lifeline *life = ((qx_pointer *)link)->life;
   if (life) life->gone = 1;
+  qx_made_freed(link->ptr, life != NULL);
 }
 
 
@@ -261,6 +445,7 @@ typedef struct {
   PyMethodDef *methods;
   PyObject **capsule;
   void (*release)(void);
+  qx_made_table *made;
 } qx_runtime_info;
 
 /* Drops this module's cached "this" name and type cache (at the teardown
@@ -271,7 +456,7 @@ SWIGINTERN void qx_release_runtime(void) {
   Py_CLEAR(Swig_TypeCache_global);
 }
 
-static qx_runtime_info qx_runtime = {QX_RUNTIME_TAG, 0, 0, &Swig_Capsule_global, qx_release_runtime};
+static qx_runtime_info qx_runtime = {QX_RUNTIME_TAG, 0, 0, &Swig_Capsule_global, qx_release_runtime, 0};
 static PyObject *qx_object_new;  /* object.__new__ */
 static PyObject *qx_empty_tuple;
 
@@ -500,11 +685,19 @@ SWIGRUNTIME PyObject *qx_new_pointer_object(void *ptr, swig_type_info *ty, int o
                                             PyObject *keeper, int frees) {
   PyTypeObject *type = SwigPyObject_type();
   qx_pointer *obj;
+  qx_made_entry *entry = NULL;
   /* A module may make objects (pointer constants) before its init gives
    * the type this file's slots: the size is set on first use. */
   if (type->tp_basicsize != sizeof(qx_pointer)) type->tp_basicsize = sizeof(qx_pointer);
+  /* Storage of a known size that the object is made owning enters the
+   * table of the storage the modules made. */
+  if (own && ptr && extent != QX_EXTENT_UNKNOWN && qx_made && !(entry = qx_made_enter(ptr, extent))) return NULL;
   obj = PyObject_New(qx_pointer, type);
-  if (!obj) return NULL;
+  if (!obj) {
+    if (entry) qx_made_remove(entry);
+    return NULL;
+  }
+  if (entry) entry->owner = (PyObject *)obj;
   obj->base.ptr = ptr;
   obj->base.ty = ty;
   obj->base.own = own;
@@ -516,6 +709,7 @@ SWIGRUNTIME PyObject *qx_new_pointer_object(void *ptr, swig_type_info *ty, int o
   obj->made = own ? 1 : 0;
   obj->pins = 0;
   obj->life = NULL;
+  obj->mark = 0;
   /* Every pointer object keeps the shared table's capsule (where this
    * module made it) alive; dealloc releases it. */
   Py_XINCREF(Swig_Capsule_global);
@@ -551,9 +745,32 @@ SWIGRUNTIME PyObject *qx_new_shadow_instance(SwigPyClientData *data, PyObject *s
   return inst;
 }
 
+/* The instance of the registered class that was to hold `robj` could not
+ * be made, after Python code (the class's __new__, a __setattr__ of
+ * "this") may have done anything with robj, kept it among others. What
+ * that code did with robj's storage is honoured: deleted (robj holds a
+ * null address), it was freed once already; given away (to a pointer
+ * member, disown()), it stays with its new holder, and robj is the
+ * object made owning it, as if the instance had been made; still owned
+ * but held by a call in progress (another thread, while the interpreter
+ * lock is released), it goes with robj, as any owned storage does. Else
+ * it is freed here, once: robj holds a null address, and every note,
+ * lifeline and view of the storage learns it was freed (qx_storage_freed).
+ * A view owns nothing and stays as it is. */
+SWIGINTERN void qx_creation_failed(SwigPyObject *robj) {
+  void *storage = robj->ptr;
+  if (robj->own != SWIG_POINTER_OWN || !storage || ((qx_pointer *)robj)->pins > 0) return;
+  qx_storage_freed(robj);
+  robj->own = 0;
+  robj->ptr = 0;
+  free(storage);
+}
+
 /* A returned object (an instance of the registered class where one is
  * registered) for `ptr`, reaching `extent` bytes and keeping `keeper` alive;
- * `frees` as in qx_pointer. None for a null pointer. */
+ * `frees` as in qx_pointer. None for a null pointer. Owned storage
+ * (SWIG_POINTER_OWN) is the object's from here on, also when it fails: the
+ * caller never frees it (qx_creation_failed). */
 SWIGRUNTIME PyObject *qx_make_object(void *ptr, swig_type_info *type, int flags, size_t extent, PyObject *keeper,
                                      int frees);
 
@@ -571,21 +788,14 @@ SWIGRUNTIME PyObject *qx_make_object(void *ptr, swig_type_info *type, int flags,
   PyObject *robj, *inst;
   robj = qx_new_pointer_object(ptr, type, (flags & SWIG_POINTER_OWN) ? SWIG_POINTER_OWN : 0, extent, keeper, frees);
   if (!robj) {
-    /* Only constructors (new_R) pass SWIG_POINTER_NEW: their zeroed record
-     * has no other owner, so it goes with the failed object. Every other
-     * caller keeps (and frees) its storage. */
-    if ((flags & SWIG_POINTER_NEW) == SWIG_POINTER_NEW) free(ptr);
+    /* No Python code saw the storage: owned, it goes with the object. */
+    if (flags & SWIG_POINTER_OWN) free(ptr);
     return NULL;
   }
   data = type ? (SwigPyClientData *)type->clientdata : 0;
   if (!data || (flags & SWIG_POINTER_NOSHADOW)) return robj;
   inst = qx_new_shadow_instance(data, robj);
-  if (!inst) {
-    /* The caller keeps (and frees) the storage: whoever kept robj holds a
-     * deleted object. */
-    ((SwigPyObject *)robj)->own = 0;
-    ((SwigPyObject *)robj)->ptr = 0;
-  }
+  if (!inst) qx_creation_failed((SwigPyObject *)robj);
   Py_DECREF(robj);
   return inst;
 }
@@ -635,13 +845,16 @@ typedef struct {
  * the same address (the allocator handing a freed block out again, an
  * object of unknown extent) changes nothing for it.
  *
- * A member counts as unknown storage (read as far as asked) where nothing
- * noted it: set from an object made outside the modules, or holding an
- * address other than the one its setter stored (written as bytes, by the
- * native side, copied into another record). A note whose record storage
- * was freed speaks for nothing: the record that lands at its address is
- * another one. Such notes are dropped when the table is rebuilt, so the
- * table holds about one entry for each member set in a live record.
+ * A member that no note speaks for (set from an object made outside the
+ * modules, or holding an address other than the one its setter stored:
+ * written as bytes, by the native side, copied into another record) is
+ * looked up among the storage the modules made (qx_made_lookup): inside
+ * live storage it reaches the rest of it, at storage freed since (that a
+ * member was set to) nothing, anywhere else storage of unknown extent,
+ * read as far as asked. A note whose record storage was freed speaks for
+ * nothing: the record that lands at its address is another one. Such
+ * notes are dropped when the table is rebuilt, so the table holds about
+ * one entry for each member set in a live record.
  * ------------------------------------------------------------------------- */
 typedef struct {
   const void *slot;   /* the member's address: the key (NULL: a free entry) */
@@ -784,12 +997,19 @@ SWIGINTERN int qx_note_member(const void *slot, const void *value, size_t extent
 }
 
 /* The bytes known to be reachable through the pointer member at `slot`
- * holding `value`: QX_EXTENT_UNKNOWN where nothing noted it, 0 where its
- * storage was freed since. */
+ * holding `value`: what its note says (0 where the storage was freed
+ * since), else what the storage the modules made says of the address
+ * (the rest of live storage, 0 at freed storage), else QX_EXTENT_UNKNOWN. */
 SWIGINTERN size_t qx_member_room(const void *slot, const void *value) {
   const qx_member_note *note = qx_note_of(slot, value);
-  if (!note) return QX_EXTENT_UNKNOWN;
-  return note->life->gone ? 0 : note->extent;
+  size_t extent;
+  PyObject *owner;
+  if (note) return note->life->gone ? 0 : note->extent;
+  switch (qx_made_lookup(value, &extent, &owner)) {
+    case QX_MADE_LIVE: return extent;
+    case QX_MADE_FREED: return 0;
+    default: return QX_EXTENT_UNKNOWN;
+  }
 }
 
 /* Whether the pointer member at `slot` holding `value` is known to reach
@@ -802,15 +1022,25 @@ static inline int qx_member_short(const void *slot, const void *value, unsigned 
 }
 
 /* What the getter of the pointer member at `slot` returns for its value
- * `ptr`: None for a null address; for noted storage an object reaching
- * the noted extent that keeps the storage's maker alive, or, once the
- * storage was freed, an object holding a null address; else an object of
- * unknown extent keeping nothing. */
+ * `ptr`: None for a null address; for noted storage, or else for storage
+ * the modules made (qx_made_lookup), an object reaching what the member
+ * reaches that keeps the storage's maker alive, or, once the storage was
+ * freed, an object holding a null address; else an object of unknown
+ * extent keeping nothing. */
 SWIGRUNTIME PyObject *qx_new_member_view(void *ptr, swig_type_info *type, const void *slot) {
   const qx_member_note *note = qx_note_of(slot, ptr);
-  if (!note) return qx_new_object(ptr, type, 0, QX_EXTENT_UNKNOWN, NULL, 0);
-  if (note->life->gone) return qx_make_object(NULL, type, 0, 0, NULL, 0);
-  return qx_new_object(ptr, type, 0, note->extent, note->life->owner, 0);
+  size_t extent;
+  PyObject *owner;
+  if (note) {
+    if (note->life->gone) return qx_make_object(NULL, type, 0, 0, NULL, 0);
+    return qx_new_object(ptr, type, 0, note->extent, note->life->owner, 0);
+  }
+  if (!ptr) return SWIG_Py_Void();
+  switch (qx_made_lookup(ptr, &extent, &owner)) {
+    case QX_MADE_LIVE: return qx_new_object(ptr, type, 0, extent, owner, 0);
+    case QX_MADE_FREED: return qx_make_object(NULL, type, 0, 0, NULL, 0);
+    default: return qx_new_object(ptr, type, 0, QX_EXTENT_UNKNOWN, NULL, 0);
+  }
 }
 
 /* A non-owning object at `ptr` designating `size` bytes. A view that lies
@@ -850,8 +1080,8 @@ SWIGRUNTIME PyObject *qx_new_copy(const void *value, size_t size, swig_type_info
   void *copy = calloc(1, size);
   if (!copy) return PyErr_NoMemory();
   memcpy(copy, value, size);
+  /* (A failed object takes care of the copy.) */
   obj = qx_new_object(copy, type, SWIG_POINTER_OWN, size, NULL, frees);
-  if (!obj) free(copy);
   return obj;
 }
 
@@ -990,15 +1220,25 @@ SWIGRUNTIME void qx_pointer_finalize(PyObject *v) {
   Py_DECREF(destroy);
 }
 
+/* Pointer objects whose dealloc is done but for letting go of what they
+ * hold (their keeper, the rest of their chain) and of their memory: a
+ * stack linked through their address field, which the outermost dealloc
+ * of this module drains. Letting go of a keeper or a link deallocates it
+ * in turn, and so on through a structure of any size; each such dealloc
+ * only pushes itself here, so the C stack does not grow with the
+ * structure. */
+static qx_pointer *qx_dying;
+static int qx_draining;
+
 SWIGRUNTIME void qx_pointer_dealloc(PyObject *v) {
   SwigPyObject *sobj = (SwigPyObject *)v;
-  PyObject *next, *keeper;
   if (sobj->own == SWIG_POINTER_OWN) {
     swig_type_info *ty = sobj->ty;
     SwigPyClientData *data = ty ? (SwigPyClientData *)ty->clientdata : 0;
     PyObject *destroy = data ? data->destroy : 0;
     if (destroy && data->delargs) {
-      if (PyObject_CallFinalizerFromDealloc(v) < 0) return; /* the destructor kept it */
+      /* The destructor kept it: it keeps all it holds, its chain too. */
+      if (PyObject_CallFinalizerFromDealloc(v) < 0) return;
     } else if (destroy) {
       /* A destructor binding: converts the object without a reference. */
       PyObject *res, *etype, *evalue, *etb;
@@ -1011,13 +1251,18 @@ SWIGRUNTIME void qx_pointer_dealloc(PyObject *v) {
       }
       PyErr_Restore(etype, evalue, etb);
     } else if (((qx_pointer *)v)->frees) {
+      void *storage = sobj->ptr;
       qx_storage_freed(sobj);
-      free(sobj->ptr);
+      sobj->ptr = 0;
+      free(storage);
     } else {
       const char *name = SWIG_TypePrettyName(ty);
       printf("swig/python detected a memory leak of type '%s', no destructor found.\n", (name ? name : "unknown"));
     }
   }
+  /* Storage that it was made owning and did not free (it gave it away, or
+   * nothing frees it) outlives it, with no maker. */
+  if (((qx_pointer *)v)->made && sobj->ptr) qx_made_orphaned(sobj->ptr, v);
   if (((qx_pointer *)v)->life) {
     /* Storage that it no longer owns, or that nothing freed, outlives it
      * (a freed one is marked where it was freed). */
@@ -1026,27 +1271,22 @@ SWIGRUNTIME void qx_pointer_dealloc(PyObject *v) {
     ((qx_pointer *)v)->life = NULL;
     qx_lifeline_release(life);
   }
-  next = sobj->next;
-  sobj->next = 0;
-  keeper = ((qx_pointer *)v)->keeper;
-  ((qx_pointer *)v)->keeper = NULL;
-  PyObject_Free(v);
-  /* The storage this view pointed into may go now. */
-  Py_XDECREF(keeper);
-  /* The rest of the chain, one link at a time (no recursion). */
-  while (next) {
-    SwigPyObject *link = (SwigPyObject *)next;
-    PyObject *after;
-    if (Py_REFCNT(next) > 1) {
-      Py_DECREF(next);
-      break;
-    }
-    after = link->next;
-    link->next = 0;
-    Py_DECREF(next);
-    next = after;
+  sobj->ptr = (void *)qx_dying;
+  qx_dying = (qx_pointer *)v;
+  if (qx_draining) return;
+  qx_draining = 1;
+  while (qx_dying) {
+    qx_pointer *dead = qx_dying;
+    PyObject *next = dead->base.next, *keeper = dead->keeper;
+    qx_dying = (qx_pointer *)dead->base.ptr;
+    PyObject_Free(dead);
+    /* The rest of its chain, and the storage its view pointed into, may
+     * go now. */
+    Py_XDECREF(next);
+    Py_XDECREF(keeper);
+    Py_XDECREF(Swig_Capsule_global);
   }
-  Py_XDECREF(Swig_Capsule_global);
+  qx_draining = 0;
 }
 
 SWIGRUNTIME PyObject *qx_pointer_repr(PyObject *v) {
@@ -1076,11 +1316,23 @@ SWIGRUNTIME PyObject *qx_pointer_repr_method(PyObject *v, PyObject *SWIGUNUSEDPA
   return qx_pointer_repr(v);
 }
 
+/* The address an object stands for: its own, or the null address for a
+ * view whose storage was freed (qx_link_is_dead), which every conversion
+ * reads too. */
+static inline void *qx_address_of(PyObject *v) {
+  return qx_link_is_dead((SwigPyObject *)v) ? NULL : ((SwigPyObject *)v)->ptr;
+}
+
 SWIGRUNTIME PyObject *qx_pointer_richcompare(PyObject *v, PyObject *w, int op) {
   if ((op != Py_EQ && op != Py_NE) || !qx_is_pointer_object(v) || !qx_is_pointer_object(w)) {
     Py_RETURN_NOTIMPLEMENTED;
   }
-  return PyBool_FromLong((((SwigPyObject *)v)->ptr == ((SwigPyObject *)w)->ptr) == (op == Py_EQ));
+  return PyBool_FromLong((qx_address_of(v) == qx_address_of(w)) == (op == Py_EQ));
+}
+
+/* int(): the address the object stands for. */
+SWIGRUNTIME PyObject *qx_pointer_int(PyObject *v) {
+  return PyLong_FromVoidPtr(qx_address_of(v));
 }
 
 /* __eq__ and __ne__ as methods: the type's slot wrappers of these names call
@@ -1093,25 +1345,52 @@ SWIGRUNTIME PyObject *qx_pointer_ne(PyObject *v, PyObject *w) {
   return qx_pointer_richcompare(v, w, Py_NE);
 }
 
-/* True when `target` is reached from `obj` through the references pointer
- * objects hold (keepers, and chains behind a keeper): `obj` keeps `target`
- * alive, and putting `obj` into target's chain would make a cycle that
- * nothing frees. The walk is bounded; a longer one counts as reaching. */
-SWIGINTERN int qx_keeps_alive(PyObject *obj, PyObject *target) {
-  PyObject *stack[64];
-  int depth = 0, steps = 0;
-  stack[depth++] = ((qx_pointer *)obj)->keeper;
-  while (depth > 0) {
+/* Whether putting `next` right behind `v` in v's chain (next's own former
+ * chain given up for the rest of v's chain) would let an object keep
+ * itself alive. A pointer object holds two references, to the next link
+ * of its chain and to its keeper (a view's maker); none of them is known
+ * to the collector, so such a cycle would never be freed. Any cycle the
+ * append makes runs through one of its two new references, v -> next or
+ * next -> the rest of v's chain: the walk follows the references as they
+ * would be from `next` on, and finds one when it meets `v` or `next`
+ * again. Every object is visited once (its mark), with a stack of its
+ * own, so the walk takes time and C stack that do not grow with the
+ * structure beyond what it reaches. 1 (a cycle), 0, or -1 with
+ * MemoryError. */
+SWIGINTERN int qx_append_closes_cycle(PyObject *v, PyObject *next) {
+  PyObject *local[64], **stack = local, *tail = ((SwigPyObject *)v)->next;
+  size_t depth = 0, room = sizeof local / sizeof local[0];
+  size_t mark = ++qx_made->walks; /* one count for the objects of every module */
+  int found = 0;
+  ((qx_pointer *)next)->mark = mark;
+  stack[depth++] = tail;
+  stack[depth++] = ((qx_pointer *)next)->keeper;
+  while (depth > 0 && !found) {
     PyObject *at = stack[--depth];
-    for (; at; at = ((SwigPyObject *)at)->next) {
-      if (at == target || ++steps > 4096) return 1;
-      if (((qx_pointer *)at)->keeper) {
-        if (depth == (int)(sizeof stack / sizeof stack[0])) return 1;
-        stack[depth++] = ((qx_pointer *)at)->keeper;
-      }
+    if (!at) continue;
+    if (at == v || at == next) {
+      found = 1;
+      break;
     }
+    if (((qx_pointer *)at)->mark == mark) continue;
+    ((qx_pointer *)at)->mark = mark;
+    if (depth + 2 > room) {
+      PyObject **grown = (PyObject **)malloc(2 * room * sizeof *grown);
+      if (!grown) {
+        if (stack != local) free(stack);
+        PyErr_NoMemory();
+        return -1;
+      }
+      memcpy(grown, stack, depth * sizeof *grown);
+      if (stack != local) free(stack);
+      stack = grown;
+      room *= 2;
+    }
+    stack[depth++] = ((SwigPyObject *)at)->next;
+    stack[depth++] = ((qx_pointer *)at)->keeper;
   }
-  return 0;
+  if (stack != local) free(stack);
+  return found;
 }
 
 /* Whether `v` may own its storage from now on: only an object made owning
@@ -1187,9 +1466,11 @@ SWIGRUNTIME PyObject *qx_pointer_append(PyObject *v, PyObject *next) {
       return NULL;
     }
   }
-  if (qx_keeps_alive(next, v)) {
-    PyErr_SetString(PyExc_TypeError, "Attempt to append a SwigPyObject that keeps the chain alive");
-    return NULL;
+  switch (qx_append_closes_cycle(v, next)) {
+    case 0: break;
+    case 1: PyErr_SetString(PyExc_TypeError, "Attempt to append a SwigPyObject that keeps the chain alive");
+    /* fall through */
+    default: return NULL;
   }
   former = ((SwigPyObject *)next)->next;
   ((SwigPyObject *)next)->next = sobj->next;
@@ -1366,6 +1647,7 @@ SWIGINTERN int qx_runtime_init(PyMethodDef *methods) {
     type->tp_finalize = qx_pointer_finalize;
     type->tp_repr = qx_pointer_repr;
     type->tp_richcompare = qx_pointer_richcompare;
+    type->tp_as_number->nb_int = qx_pointer_int;
     PyType_Modified(type);
     qx_runtime.object_type = type;
     qx_runtime.methods = methods;
@@ -1374,6 +1656,20 @@ SWIGINTERN int qx_runtime_init(PyMethodDef *methods) {
     if (strcmp(def->ml_name, "SWIG_PyInstanceMethod_New") == 0) def->ml_meth = qx_instance_method_new;
   }
   swig_module.clientdata = &qx_runtime;
+  if (!qx_made) {
+    /* The table of the storage the modules made: the ring's, where another
+     * module made it already. */
+    swig_module_info *iter = swig_module.next;
+    for (; iter && iter != &swig_module && !qx_made; iter = iter->next) {
+      qx_runtime_info *info = qx_runtime_of(iter);
+      if (info && info->made) qx_made = info->made;
+    }
+    if (!qx_made && !(qx_made = (qx_made_table *)calloc(1, sizeof *qx_made))) {
+      PyErr_NoMemory();
+      return -1;
+    }
+    qx_runtime.made = qx_made;
+  }
   /* The module that made the shared capsule tears it down with this file's
    * destroy function; every other module's objects keep that capsule alive
    * too, so that it outlives every object whose destructor it names. */
