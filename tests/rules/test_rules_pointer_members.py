@@ -259,15 +259,18 @@ def too_few_bytes(binding, argument, record):
                                       f"of type '{record} const *const'")
 
 
-def made_again(module, ctype, give):
+def made_again(module, ctype, give, make=None):
     """Storage given to `give`, then taken back and freed, and storage of
     the same size made at once until one lands where the freed block was:
     (the freed block's address, the storage made there, every object made on
     the way with its destructor), or None where the allocator hands no
-    block out again (the sanitizer's keeps freed blocks aside)."""
+    block out again (the sanitizer's keeps freed blocks aside). `make`
+    makes the storage as storage() does (default: two elements of
+    `ctype`)."""
+    make = make or (lambda: storage(module, ctype, 2))
     made_on_the_way = []
     for _ in range(16):
-        made, _, _, delete = storage(module, ctype, 2)
+        made, _, _, delete = make()
         give(made)
         address = int(made)
         # The allocator's per-thread cache, which calloc passes over, is
@@ -276,11 +279,12 @@ def made_again(module, ctype, give):
         gc.collect()
         gc.disable()
         try:
-            for filler, _, _, free in [storage(module, ctype, 2) for _ in range(8)]:
+            for filler, _, _, free in [make() for _ in range(8)]:
                 free(filler)
-            made.acquire()
+            if made.own() is False:
+                made.acquire()
             delete(made)
-            tries = [storage(module, ctype, 2)[::3] for _ in range(4)]
+            tries = [make()[::3] for _ in range(4)]
         finally:
             gc.enable()
         made_on_the_way += tries
@@ -355,3 +359,142 @@ def test_a_member_set_elsewhere_from_unknown_storage_at_the_same_address_leaves_
     with raises_exactly(ValueError, "invalid null reference in method 'cdata', argument 1 of type 'void *'"):
         st.cdata(get(params), 1)
     put(other, None)
+
+
+# ---- a member's value that no note speaks for --------------------------------------------------
+
+def rewritten(module, record, **fields):
+    """A record whose bytes were written with memmove, as a script copies a
+    record (`fields` as layouts.pack takes them)."""
+    written = qxtest.new_record(module, record)
+    st.memmove(written, layouts.pack(record, **fields))
+    return written
+
+
+def copy_of(module, record, params):
+    """A record copied byte for byte from `params`, its pointer member
+    included."""
+    copy = qxtest.new_record(module, record)
+    st.memmove(copy, st.cdata(params, layouts.size(record)))
+    return copy
+
+
+def null_object():
+    return raises_exactly(ValueError, "invalid null reference in method 'cdata', argument 1 of type 'void *'")
+
+
+@pytest.mark.parametrize("key, binding, argument, record, member, counter, call", COUNTED,
+                         ids=[f"{r[3]}.{r[4]}" for r in COUNTED])
+def test_a_copied_member_reaches_the_storage_its_address_lies_in_and_nothing_once_that_is_freed(
+        sim, cyclic, key, binding, argument, record, member, counter, call):
+    module = qxtest.module(qxtest.registry()[key])
+    put, count, get = counted(module, record, member, counter)
+    ctype = pointee(module, record, member)
+    params = qxtest.new_record(module, record)
+    made, n, unit, delete = storage(module, ctype, 3)
+    content = bytes(range(1, n * unit + 1))
+    st.memmove(made, content)
+    put(params, made)
+    count(params, n)
+    copy = copy_of(module, record, params)
+    view = get(copy)  # all of the storage, and no further
+    assert int(view) == int(made) and st.cdata(view, n * unit) == content
+    with pytest.raises(ValueError, match=r"^too few bytes given for the call in method 'cdata'"):
+        st.cdata(view, n * unit + 1)
+    assert native_calls(sim, binding, lambda: call(cyclic, copy)) == 1
+    if counter:
+        count(copy, n + 1)
+        with too_few_bytes(binding, argument, record):
+            call(cyclic, copy)
+        # an address inside the storage reaches what remains of it
+        inside = rewritten(module, record, **{member: int(made) + unit, counter: n - 1})
+        assert st.cdata(get(inside), (n - 1) * unit) == content[unit:]
+        assert native_calls(sim, binding, lambda: call(cyclic, inside)) == 1
+        count(inside, n)
+        with too_few_bytes(binding, argument, record):
+            call(cyclic, inside)
+        count(copy, n)
+        # the getter's object keeps the storage alive: taken back and let go
+        # of, it goes with the object
+        made.acquire()
+        del made
+        gc.collect()
+        assert st.cdata(view, n * unit) == content
+        del view
+        gc.collect()
+    else:
+        made.acquire()
+        delete(made)
+        inside = None
+    # freed: the copy's member reaches nothing, as the original's does
+    for holder in (copy, params, inside):
+        if holder is None:
+            continue
+        with null_object():
+            st.cdata(get(holder), 1)
+        with too_few_bytes(binding, argument, record):
+            call(cyclic, holder)
+    put(params, None)
+
+
+@pytest.mark.parametrize("key, binding, argument, record, member, counter, call", COUNTED,
+                         ids=[f"{r[3]}.{r[4]}" for r in COUNTED])
+def test_a_copied_member_at_an_address_the_modules_made_storage_at_again_reaches_that_storage(
+        sim, cyclic, key, binding, argument, record, member, counter, call):
+    module = qxtest.module(qxtest.registry()[key])
+    put, count, get = counted(module, record, member, counter)
+    ctype = pointee(module, record, member)
+    params = qxtest.new_record(module, record)
+    count(params, 2 if counter else 1)
+    copies = []
+    found = made_again(module, ctype, lambda made: (put(params, made), copies.append(copy_of(module, record, params))))
+    if found is None:
+        assert "libasan" in os.environ.get("LD_PRELOAD", ""), "the allocator handed no block out again"
+        pytest.skip("the sanitizer's allocator keeps freed blocks aside")
+    address, again, made_on_the_way = found
+    copy = copies[-1]
+    st.memmove(again, bytes(range(7, 7 + len(st.cdata(get(copy), 1)))))
+    assert int(get(copy)) == address and st.cdata(get(copy), 1) == bytes([7])
+    assert native_calls(sim, binding, lambda: call(cyclic, copy)) == 1
+    with too_few_bytes(binding, argument, record):
+        call(cyclic, params)  # its own member still knows its storage was freed
+    for obj, free in made_on_the_way:
+        free(obj)
+
+
+@pytest.mark.parametrize("key, binding, argument, record, member, counter, call", COUNTED,
+                         ids=[f"{r[3]}.{r[4]}" for r in COUNTED])
+def test_a_member_slot_in_record_storage_made_again_follows_the_address_it_holds(
+        sim, cyclic, key, binding, argument, record, member, counter, call):
+    module = qxtest.module(qxtest.registry()[key])
+    put, count, get = counted(module, record, member, counter)
+    ctype = pointee(module, record, member)
+    made, n, unit, delete = storage(module, ctype, 2)
+
+    def record_storage():
+        holder = getattr(module, "new_" + record)()
+        return holder, 1, layouts.size(record), getattr(module, "delete_" + record)
+
+    # a record whose member was set from `made` is freed, and record storage
+    # is made at its address again: its slot holds what is written there now
+    found = made_again(module, ctype, lambda holder: (put(holder, made), count(holder, n)), make=record_storage)
+    if found is None:
+        assert "libasan" in os.environ.get("LD_PRELOAD", ""), "the allocator handed no block out again"
+        pytest.skip("the sanitizer's allocator keeps freed blocks aside")
+    _, again, made_on_the_way = found
+    assert get(again) is None  # made zeroed
+    other, _, _, delete_other = storage(module, ctype, 1)
+    st.memmove(again, layouts.pack(record, **{member: int(other), **({counter: 1} if counter else {})}))
+    assert int(get(again)) == int(other) and st.cdata(get(again), unit) == bytes(unit)
+    with pytest.raises(ValueError, match=r"^too few bytes given for the call in method 'cdata'"):
+        st.cdata(get(again), unit + 1)
+    assert native_calls(sim, binding, lambda: call(cyclic, again)) == 1
+    if counter:
+        count(again, 2)
+        with too_few_bytes(binding, argument, record):
+            call(cyclic, again)
+    delete_other(other)
+    made.acquire()
+    delete(made)
+    for obj, free in made_on_the_way:
+        free(obj)

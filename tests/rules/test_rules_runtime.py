@@ -7,6 +7,7 @@ fault here can crash the interpreter, so most tests run in a forked child
 (`isolated`): a crash, an abort or a hang fails that test only.
 """
 import gc
+import os
 import sys
 
 import pytest
@@ -278,6 +279,109 @@ def test_long_chain_is_shown_and_collected_without_recursion(capfd):
     assert out.count("memory leak") == 200001 and out.count("of type 'Qx_Data_t *'") == 1
 
 
+# ---- appends that would let a chain keep itself alive -----------------------------------------
+#
+# A pointer object holds the next link of its chain and, for a view, the
+# object that made its storage (its keeper); the collector knows neither.
+# Each case makes makers a, b, m, n (records that count their frees) and
+# views of a and b (va, vb: each keeps its maker), runs its appends in
+# order, and the last one either makes a cycle (refused, the chains as
+# they were) or does not; every maker is then freed once all are let go.
+
+RELINKS = [
+    ("a maker relinked in front of its view", ["m.append(va)", "m.append(a)"], True),
+    ("a view behind its own maker", ["a.append(va)"], True),
+    ("relinked behind a longer tail", ["m.append(n)", "m.append(va)", "m.append(a)"], True),
+    ("through another maker's view", ["a.append(vb)", "b.append(va)"], True),
+    ("through a keeper two links on", ["a.append(vb)", "a.append(n)", "b.append(va)"], True),
+    ("a view first, its maker behind it", ["m.append(a)", "m.append(va)"], False),
+    ("a maker behind its view", ["va.append(a)"], False),
+    ("two chains sharing a link", ["va.append(m)", "a.append(m)"], False),
+    ("two views of one maker", ["m.append(va)", "va.append(vb)", "n.append(a)"], False),
+]
+
+
+@pytest.mark.parametrize("appends, cycle", [pytest.param(a, c, id=name) for name, a, c in RELINKS])
+@isolated
+def test_an_append_that_would_let_a_chain_keep_itself_is_refused(capfd, appends, cycle):
+    drained(capfd)
+    freed = []
+
+    def destroy(record):
+        freed.append(int(record))
+        q.delete_Qx_Data_t(record)
+
+    q.Qx_Data_t_swigregister(type("Record", (Proxy,), {"__swig_destroy__": destroy}))
+    objects = {name: q.new_Qx_Data_t() for name in "abmn"}
+    objects.update(va=q.Qx_Data_t_U16_get(objects["a"]), vb=q.Qx_Data_t_U16_get(objects["b"]))
+    *before, last = appends
+    for append in before:
+        eval(append, {}, objects)
+
+    def chains():
+        return {name: repr(obj) for name, obj in objects.items()}
+
+    shown = chains()
+    if cycle:
+        with raises_exactly(TypeError, "Attempt to append a SwigPyObject that keeps the chain alive"):
+            eval(last, {}, objects)
+        assert chains() == shown
+    else:
+        eval(last, {}, objects)
+    addresses = sorted(int(objects[name]) for name in "abmn")
+    objects.clear()
+    gc.collect()
+    assert sorted(freed) == addresses
+    assert "memory leak" not in qxtest.c_stdout(capfd)
+
+
+def long_structure_size():
+    # a million links in the normal build; the sanitizer's and the debug
+    # interpreter's runs, many times slower, free a tenth of that
+    slow = "libasan" in os.environ.get("LD_PRELOAD", "") or hasattr(sys, "gettotalrefcount")
+    return 100_000 if slow else 1_000_000
+
+
+@isolated
+def test_a_long_structure_of_chains_and_keepers_is_freed_without_recursion():
+    st = qxtest.module("_qx_storage")
+    # links alternating between a maker's chain and the maker kept by the
+    # next view: dropping the head frees them all, each dealloc freeing the
+    # next maker through its keeper
+    head = prev = st.new_Qx_InterfaceData_t_array(1)
+    for i in range(long_structure_size()):
+        maker = st.new_Qx_InterfaceData_t_array(1)
+        item = st.Qx_InterfaceData_t_array_getitem(maker, 0)
+        prev.append(item if i % 2 else q.Qx_InterfaceData_t_UsbVersion_get(item))  # a view, or a view of it
+        prev = maker
+    st.Qx_InterfaceData_t_array_setitem(prev, 0, qxtest.new_record(q, "Qx_InterfaceData_t", Serial=4711))
+    last = st.Qx_InterfaceData_t_array_getitem(prev, 0)
+    del prev, maker, item
+    assert q.Qx_InterfaceData_t_Serial_get(last) == 4711
+    del head
+    gc.collect()
+    assert q.Qx_InterfaceData_t_Serial_get(last) == 4711  # kept by its view
+    del last
+
+
+@isolated
+def test_a_link_its_destructor_keeps_keeps_the_rest_of_its_chain():
+    st = qxtest.module("_qx_storage")
+    keep = []
+    q.Qx_InterfaceData_t_swigregister(type("Record", (Proxy,), {"__swig_destroy__": keep.append}))
+    head, link, tail = st.new_u8_array(1), q.new_Qx_InterfaceData_t(), st.new_u8_array(2)
+    st.u8_array_setitem(tail, 1, 42)
+    head.append(tail)
+    head.append(link)  # head -> link -> tail
+    del link, tail
+    del head
+    gc.collect()
+    kept, = keep
+    assert st.u8_array_getitem(kept.next(), 1) == 42
+    q.delete_Qx_InterfaceData_t(kept)
+    keep.clear()
+
+
 # ---- "this" made on access -------------------------------------------------------------
 
 @isolated
@@ -305,6 +409,19 @@ def test_comparing_with_other_objects_is_not_implemented():
     assert record.__eq__(q.int_p_cast(qxtest.new_record(q, "int_p"))) is False
     assert record != other and record == record
     assert q.int_p_cast(cell) == cell  # another type at the same address
+
+
+def test_a_view_of_freed_storage_stands_for_the_null_address(qxt):
+    record = q.new_Qx_InterfaceInfo_t()
+    address = int(record)
+    views = [q.Qx_InterfaceInfo_t_Parameters_get(record),
+             q.Qx_InterfaceInfo_t_Parameters_u_get(q.Qx_InterfaceInfo_t_Parameters_get(record))]
+    q.delete_Qx_InterfaceInfo_t(record)
+    stale = qxt.qxt_view_at_address("Qx_InterfaceInfo_t_Parameters *", address)  # whatever lies there now
+    for view in views:
+        assert int(view) == 0
+        assert view == record and view == views[0] and not (view != record)
+        assert view != stale and not (view == stale)
 
 
 # ---- arguments of the pointer-object methods -------------------------------------------
