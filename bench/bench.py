@@ -170,7 +170,7 @@ def ctypes_namespace(null_dir):
     return dict(ip=IpAddress(), info=InterfaceInfo(), IpAddress=IpAddress, Data=InterfaceData, close=close,
                 check=check, start=start, open=open, command=command, cwr=cwr, ilist=ilist,
                 buffer=(c_uint8 * 64)(), memmove=memmove, cdata=cdata, Signals16=DaqSignal * 16,
-                set_signals=set_signals, update_cmd=UpdateCommand(NumberOfInterfaces=2),
+                set_signals=set_signals, UpdateCommand=UpdateCommand, update_cmd=UpdateCommand(NumberOfInterfaces=2),
                 interfaces=(InterfaceData * 2)(), new_interfaces=lambda n: (InterfaceData * n)(), set_member=set_member,
                 update=update)
 
@@ -200,7 +200,7 @@ def module_namespace():
                 new_interfaces=st.new_Qx_InterfaceData_t_array,
                 delete_command=qx.delete_Qx_Interface_UpdateAllInterfaces_Cmd_t,
                 set_member=qx.Qx_Interface_UpdateAllInterfaces_Cmd_t_InterfaceData_set,
-                update=qx.Qx_Interface_UpdateAllInterfaces)
+                update=qx.Qx_Interface_UpdateAllInterfaces, ns=qx)
 
 
 def update_command(ns):
@@ -228,7 +228,7 @@ def floor_namespace():
                 update_cmd=update_command(fl), interfaces=fl.new_Qx_InterfaceData_t_array(2),
                 new_interfaces=fl.new_Qx_InterfaceData_t_array,
                 set_member=fl.Qx_Interface_UpdateAllInterfaces_Cmd_t_InterfaceData_set,
-                update=fl.Qx_Interface_UpdateAllInterfaces)
+                update=fl.Qx_Interface_UpdateAllInterfaces, ns=fl)
 
 
 def refused(stmt, exc):
@@ -274,6 +274,12 @@ CASES = [
      "set_member(update_cmd, interfaces)", None),
     ("member check + call", "UpdateAllInterfaces(None, cmd)", "update(None, update_cmd)",
      "update(None, update_cmd)", None),
+    # The same call with a copy of the command made with memmove, whose
+    # member no setter noted: the modules look its address up among the
+    # storage they made before the call; the floor and ctypes know nothing
+    # of a copied member, and check nothing.
+    ("copied member call", "UpdateAllInterfaces(None, copy)", "update(None, copied_cmd)",
+     "update(None, copied_cmd)", None),
 ]
 
 SIZES = [8, 64, 512, 4096]
@@ -412,6 +418,10 @@ def main():
     for ns in (mod, flo, cty):
         ns.update(empty=[], data64=list(range(64)), bytes64=bytes(range(64)), r16=range(16))
     verify(mod, flo, cty)
+    for ns in (mod, flo):
+        ns["copied_cmd"] = update_command(ns["ns"])
+        ns["memmove"](ns["copied_cmd"], ns["cdata"](ns["update_cmd"], sizeof(cty["UpdateCommand"])))
+    cty["copied_cmd"] = cty["UpdateCommand"].from_buffer_copy(cty["update_cmd"])
     namespaces = (mod, flo, cty)
 
     print(f"Python {sys.version.split()[0]}; best of {args.repeats} loops of ~{args.target_ms:g} ms; "
@@ -472,6 +482,7 @@ def main():
     mod["delete"](mod["ip"])
     mod["delete_info"](mod["info"])
     mod["delete_command"](mod["update_cmd"])
+    mod["delete_command"](mod["copied_cmd"])
     return 0
 
 
