@@ -321,9 +321,12 @@ SWIGINTERN PyObject *qx_record_copies(const void *block, size_t size, Py_ssize_t
  * and keeps its maker alive, or, once the storage was freed (taken back
  * with acquire() and collected, or deleted), holds a null address that
  * every later use refuses ("invalid null reference ..."), whatever other
- * records note at that address since. Storage the modules did not make (an
- * address the native side wrote, an object made outside the modules, bytes
- * written over the member) is read as far as asked. QX_POINTER_MEMBER(T,
+ * records note at that address since. A member that its setter did not
+ * set (an address the native side wrote, bytes written over the member or
+ * the whole record, a member set from an object made outside the modules)
+ * reaches what the storage the modules made says of its address: the rest
+ * of live storage, nothing at storage freed since, else storage read as
+ * far as asked (qx_made_lookup, qx_runtime.i). QX_POINTER_MEMBER(T,
  * NAME) gives the getter of a data pointer member NAME of type `T *` its
  * result rule (every such member of a library's records is listed in its
  * generated rules).
