@@ -274,6 +274,11 @@ CASES = [
      "set_member(update_cmd, interfaces)", None),
     ("member check + call", "UpdateAllInterfaces(None, cmd)", "update(None, update_cmd)",
      "update(None, update_cmd)", None),
+    # The same call with a file name: what a text argument adds (the
+    # modules and the floor pass the str's own UTF-8 form; ctypes takes
+    # bytes, so its statement encodes the str).
+    ("text argument", "UpdateAllInterfaces(name, cmd)", "update(file_name, update_cmd)",
+     "update(file_name.encode(), update_cmd)", 1.5),
     # The same call with a copy of the command made with memmove, whose
     # member no setter noted: the modules look its address up among the
     # storage they made before the call; the floor and ctypes know nothing
@@ -416,7 +421,8 @@ def main():
 
     mod, flo, cty = module_namespace(), floor_namespace(), ctypes_namespace(args.null)
     for ns in (mod, flo, cty):
-        ns.update(empty=[], data64=list(range(64)), bytes64=bytes(range(64)), r16=range(16))
+        ns.update(empty=[], data64=list(range(64)), bytes64=bytes(range(64)), r16=range(16),
+                  file_name="interfaces.cfg")
     verify(mod, flo, cty)
     for ns in (mod, flo):
         ns["copied_cmd"] = update_command(ns["ns"])

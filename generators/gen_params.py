@@ -69,8 +69,10 @@ columns parted by `|`:
 `reach` has the binding refuse a pointer object known to reach fewer than
 EXPR bytes: for every function it covers, the rules file also defines
 QX_REACH_BYTES_<function>_<PARAM> as EXPR over the wrapper's arguments
-(arg1, arg2, ...), which QX_REACH's check reads. `journal` only sizes the
-journal (texts read up to a zero byte, opaque handles). `unchecked` does
+(arg1, arg2, ...), which QX_REACH's check reads. `terminated` has the
+binding refuse a pointer object known to reach no zero byte, for storage
+that the native side reads up to one (the journal holds the bytes up to
+it). `journal` only sizes the journal (opaque handles). `unchecked` does
 the same for the caller's storage that the native side reads or writes but
 that no binding can size (data whose layout only the library knows, storage
 whose count cell the library gives its meaning): the binding passes it
@@ -127,6 +129,9 @@ records_beside_count_member(MEMBER)  HOLDER .. RECORDS  | *RECORDS, HOLDER, MEMB
 # EXPR being C over the function's parameter names (qx_records.i).
 reach(EXPR)              PARAM ...              | PARAM                            | PARAM: EXPR
 journal(EXPR)            PARAM ...              |                                  | PARAM: EXPR
+# Storage the native side reads up to its zero byte (a file name given as
+# bytes): refused when it is known to hold none (qx_records.i).
+terminated               PARAM ...              | PARAM                            | PARAM: PARAM ? __builtin_strlen((const char *)PARAM) + 1 : 0
 # Caller's storage that no binding can size, passed unchecked: EXPR is what
 # the stand-in reads or writes there (the README names every such binding).
 unchecked(EXPR)          PARAM ...              |                                  | PARAM: EXPR

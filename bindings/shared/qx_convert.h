@@ -303,6 +303,24 @@ static inline PyObject *qx_seq_item(const qx_seq *s, Py_ssize_t i) {
   return PySequence_GetItem(s->obj, i);
 }
 
+/* The largest count an unsigned count parameter of `width` bytes (1, 2, 4
+ * or 8) holds: a list longer than that cannot be described by it. */
+static inline unsigned long long qx_count_max(size_t width) {
+  return width >= sizeof(unsigned long long) ? ~0ull : (1ull << (8 * width)) - 1;
+}
+
+/* The narrow-count rule: a sequence of n items whose length the native
+ * side is told in a count that holds at most `max_count` would reach it
+ * cut (2**32 items as 0) while the items beyond were lost, so it is
+ * refused, before anything is read or allocated: 0, or -1 with ValueError
+ * `too_long` followed by max_count and " elements" ("Expecting a sequence
+ * with at most 255 elements"). */
+static inline int qx_count_holds(Py_ssize_t n, unsigned long long max_count, const char *too_long) {
+  if ((unsigned long long)n <= max_count) return 0;
+  PyErr_Format(PyExc_ValueError, "%s%llu elements", too_long, max_count);
+  return -1;
+}
+
 /* Stores n ints of a list or tuple, each a signed 32-bit value truncated to
  * the element width. Reading an exact int runs no Python code, so the item
  * array stays valid throughout. Returns the index of the first refused item
@@ -330,11 +348,15 @@ static inline Py_ssize_t qx_store_fast(PyObject **items, Py_ssize_t n, void *out
  * taken as a signed 32-bit value and stored truncated to the width (-1 is
  * 255 in a byte, 256 is 0).
  *
- * `limit` is the number of elements `out` holds: with `exact` the sequence
- * must have exactly that many items, else at most that many (ValueError
- * `bad_length`); a negative limit takes any length. With `out` NULL the
- * elements go to a fresh zeroed block of the sequence's length, returned in
- * *block (the caller frees it, also when 0 items were read).
+ * `limit` is the number of elements `out` holds, or for a fresh block the
+ * largest count the native side is told (qx_count_max of the count's
+ * width): with `exact` the sequence must have exactly that many items
+ * (ValueError `bad_length`), else at most that many (ValueError: `bad_length`
+ * followed by the limit and " elements", "Expecting a sequence with at most
+ * 64 elements"). The length is checked before anything is read or
+ * allocated. With `out` NULL the elements go to a fresh zeroed block of the
+ * sequence's length, returned in *block (the caller frees it, also when 0
+ * items were read).
  *
  * An item that is no int raises `item_error` (TypeError or ValueError) with
  * `bad_item`; an int beyond 32 bits raises `overflow_error` (OverflowError,
@@ -342,19 +364,20 @@ static inline Py_ssize_t qx_store_fast(PyObject **items, Py_ssize_t n, void *out
  * Returns the number of items read, or -1 with the exception set; `out` is
  * then partly written, so callers that must stay unchanged read into a
  * buffer of their own first. */
-static inline Py_ssize_t qx_read_ints(PyObject *obj, void *out, void **block, size_t width, Py_ssize_t limit,
-                                      int exact, PyObject *item_error, PyObject *overflow_error,
-                                      const char *not_sequence,
+static inline Py_ssize_t qx_read_ints(PyObject *obj, void *out, void **block, size_t width,
+                                      unsigned long long limit, int exact, PyObject *item_error,
+                                      PyObject *overflow_error, const char *not_sequence,
                                       const char *bad_length, const char *bad_item) {
   qx_seq s;
   Py_ssize_t i;
   int res = QX_OK;
   if (block) *block = NULL;
   if (qx_seq_open(&s, obj, not_sequence) < 0) return -1;
-  if (limit >= 0 && (exact ? s.n != limit : s.n > limit)) {
+  if (exact && (unsigned long long)s.n != limit) {
     PyErr_SetString(PyExc_ValueError, bad_length);
     return -1;
   }
+  if (!exact && qx_count_holds(s.n, limit, bad_length) < 0) return -1;
   if (!out) {
     if ((size_t)s.n > (size_t)PY_SSIZE_T_MAX / width) {
       PyErr_NoMemory();
@@ -422,12 +445,6 @@ static inline Py_ssize_t qx_capacity_block(PyObject *obj, size_t size, void **bl
     return -1;
   }
   return (Py_ssize_t)v;
-}
-
-/* The largest count an unsigned count parameter of `width` bytes (1, 2, 4
- * or 8) holds: a list longer than that cannot be described by it. */
-static inline unsigned long long qx_count_max(size_t width) {
-  return width >= sizeof(unsigned long long) ? ~0ull : (1ull << (8 * width)) - 1;
 }
 
 /* The number of elements an output list holds: the count the native side

@@ -134,12 +134,17 @@ QX_ARRAY_IN(TYPE, PARAM, N)
  *   TypeError  "fail in '<binding>' : Expecting a sequence"
  *   TypeError  "fail in '<binding>' : list must contain u8_t" (an item that
  *              is no int; OverflowError for one beyond 32 bits)
+ *   ValueError "fail in '<binding>' : Expecting a sequence with at most
+ *              4294967295 elements" (the narrow-count rule, qx_count_holds:
+ *              a length the LENGTH parameter's type cannot hold, refused
+ *              before anything is read or allocated)
  * The native function is then not called.
  * ------------------------------------------------------------------------- */
 %define QX_HEAP_BYTES(DATA, LENGTH)
 %typemap(in, noblock=1) (DATA, LENGTH) (void *qx_buf = NULL, Py_ssize_t qx_n = 0) {
-  qx_n = qx_read_ints($input, NULL, &qx_buf, 1, -1, 0, PyExc_TypeError, PyExc_OverflowError,
-                      %qx_message("Expecting a sequence"), NULL, %qx_message("list must contain u8_t"));
+  qx_n = qx_read_ints($input, NULL, &qx_buf, 1, qx_count_max(sizeof($2_basetype)), 0, PyExc_TypeError,
+                      PyExc_OverflowError, %qx_message("Expecting a sequence"),
+                      %qx_message("Expecting a sequence with at most "), %qx_message("list must contain u8_t"));
   if (qx_n < 0) SWIG_fail;
   $1 = ($1_ltype)qx_buf;
   $2 = ($2_ltype)qx_n;
@@ -157,12 +162,14 @@ QX_ARRAY_IN(TYPE, PARAM, N)
  *
  *   QX_HEAP_BYTES_COUNT_FIRST(u32_t dataLength, u8_t const *const data)
  *
- * QX_HEAP_BYTES for a native (length, byte pointer) pair, the length first.
+ * QX_HEAP_BYTES for a native (length, byte pointer) pair, the length first,
+ * with the same messages.
  * ------------------------------------------------------------------------- */
 %define QX_HEAP_BYTES_COUNT_FIRST(LENGTH, DATA)
 %typemap(in, noblock=1) (LENGTH, DATA) (void *qx_buf = NULL, Py_ssize_t qx_n = 0) {
-  qx_n = qx_read_ints($input, NULL, &qx_buf, 1, -1, 0, PyExc_TypeError, PyExc_OverflowError,
-                      %qx_message("Expecting a sequence"), NULL, %qx_message("list must contain u8_t"));
+  qx_n = qx_read_ints($input, NULL, &qx_buf, 1, qx_count_max(sizeof($1_basetype)), 0, PyExc_TypeError,
+                      PyExc_OverflowError, %qx_message("Expecting a sequence"),
+                      %qx_message("Expecting a sequence with at most "), %qx_message("list must contain u8_t"));
   if (qx_n < 0) SWIG_fail;
   $1 = ($1_ltype)qx_n;
   $2 = ($2_ltype)qx_buf;
@@ -188,8 +195,7 @@ QX_ARRAY_IN(TYPE, PARAM, N)
 %typemap(in, noblock=1) PARAM (u8_t qx_bytes[QX_BUFFER_BYTES]) {
   memset(qx_bytes, 0, sizeof(qx_bytes));
   if (qx_read_ints($input, qx_bytes, NULL, 1, QX_BUFFER_BYTES, 0, PyExc_TypeError, PyExc_OverflowError,
-                   %qx_message("Expecting a sequence"),
-                   %qx_message("Expecting a sequence with at most " %qx_spelled(QX_BUFFER_BYTES) " elements"),
+                   %qx_message("Expecting a sequence"), %qx_message("Expecting a sequence with at most "),
                    %qx_message("list must contain u8_t")) < 0) SWIG_fail;
   $1 = qx_bytes;
 }
@@ -211,76 +217,6 @@ QX_ARRAY_IN(TYPE, PARAM, N)
   if ((unsigned long long)$1 > QX_BUFFER_BYTES) {
     SWIG_exception_fail(SWIG_ValueError, %qx_message("$1_name" " above the " %qx_spelled(QX_BUFFER_BYTES) " bytes of the buffer"));
   }
-}
-%enddef
-
-/* -------------------------------------------------------------------------
- * record_list: QX_RECORD_LIST(R, COUNT, ARRAY) (a native (count, record
- * array) pair, one Python argument)
- *
- * Any sequence of records of the element type (record objects, or
- * instances of a registered class), copied into one array made for the call
- * and released after it, whatever the outcome. Each item is held until its
- * record is copied, so items that a sequence makes on access are copied
- * while they still exist.
- *   TypeError "fail in '<binding>' : Expecting a sequence"
- *   TypeError "fail in '<binding>' list must contain '<R>'"  (None, or an
- *             object of another type; nothing is sent)
- * ------------------------------------------------------------------------- */
-%fragment("qx_record_list", "header") %{
-SWIGINTERN Py_ssize_t qx_records_from_sequence(PyObject *obj, swig_type_info *type, size_t size, void **array,
-                                               const char *not_sequence, const char *bad_item) {
-  qx_seq s;
-  Py_ssize_t i;
-  unsigned char *block;
-  *array = NULL;
-  if (qx_seq_open(&s, obj, not_sequence) < 0) return -1;
-  if ((size_t)s.n > (size_t)PY_SSIZE_T_MAX / size) {
-    PyErr_NoMemory();
-    return -1;
-  }
-  block = (unsigned char *)calloc(s.n ? (size_t)s.n : 1, size);
-  if (!block) {
-    PyErr_NoMemory();
-    return -1;
-  }
-  for (i = 0; i < s.n; i++) {
-    void *record = NULL;
-    int res;
-    qx_origin held = QX_NO_ORIGIN;
-    PyObject *item = qx_seq_item(&s, i);
-    if (!item) {
-      free(block);
-      return -1;
-    }
-    /* The item is held until its record is copied. */
-    res = qx_convert(item, &record, type, 0, 0, &held);
-    if (SWIG_IsOK(res) && record) memcpy(block + (size_t)i * size, record, size);
-    qx_release(&held);
-    Py_DECREF(item);
-    if (!SWIG_IsOK(res) || !record) {
-      free(block);
-      /* An item whose "this" raised keeps its own exception. */
-      if (res != QX_ERROR_RAISED) PyErr_SetString(PyExc_TypeError, bad_item);
-      return -1;
-    }
-  }
-  *array = block;
-  return s.n;
-}
-%}
-
-%define QX_RECORD_LIST(RECORD, COUNT, ARRAY)
-%typemap(in, noblock=1, fragment="qx_record_list") (COUNT, ARRAY) (void *qx_records = NULL, Py_ssize_t qx_n = 0) {
-  qx_n = qx_records_from_sequence($input, $descriptor(RECORD *), sizeof(RECORD), &qx_records,
-                                  %qx_message("Expecting a sequence"),
-                                  %qx_item_message("list must contain '" #RECORD "'"));
-  if (qx_n < 0) SWIG_fail;
-  $1 = ($1_ltype)qx_n;
-  $2 = ($2_ltype)qx_records;
-}
-%typemap(freearg, noblock=1) (COUNT, ARRAY) {
-  free(qx_records$argnum);
 }
 %enddef
 
@@ -360,24 +296,31 @@ SWIGINTERN Py_ssize_t qx_records_from_sequence(PyObject *obj, swig_type_info *ty
 %enddef
 
 /* -------------------------------------------------------------------------
- * pointer_list: QX_POINTER_LIST(T, COUNT, ARRAY) (a native (count, element
- * array) pair, one Python argument)
+ * pointer_list: QX_POINTER_LIST(T, COUNT, ARRAY) and record_list:
+ * QX_RECORD_LIST(R, COUNT, ARRAY) (a native (count, element array) pair,
+ * one Python argument)
  *
  *   QX_POINTER_LIST(u8_t, u8_t numberOfNodes, u8_t const *const nodes)
+ *   QX_RECORD_LIST(R, u32_t const msgCount, R const *const msgs)
  *
  * Any sequence (list, tuple, ...) of pointer objects of type `T *` (or one
- * the type table accepts for it); the element each points to is copied, in
- * order, into one zeroed array made for the call and released after it,
- * whatever the outcome. The count passed is the sequence's length.
+ * the type table accepts for it): for a node list `u8_p` cells, for a
+ * record list records (record objects, or instances of a registered
+ * class). The element each points to is copied, in order, into one zeroed
+ * array made for the call and released after it, whatever the outcome.
+ * Each item is held until its element is copied, so items that a sequence
+ * makes on access are copied while they still exist. The count passed is
+ * the sequence's length.
  *   TypeError  "fail in '<binding>' : Expecting a sequence"
  *   TypeError  "fail in '<binding>' list must contain '<T>'"  (None, an int,
  *              a null pointer object or an object of another type)
  *   ValueError "fail in '<binding>' : Expecting a sequence with at most <M>
  *              elements"  (M the largest value of the count's type)
- * The last is the narrow-count rule: a length that the count's type cannot
- * hold (256 items for a u8_t count) would reach the native side truncated
- * (as 0) while the elements were lost, so it is refused before anything is
- * allocated or sent. Nothing is sent on any failure.
+ * The last is the narrow-count rule (qx_count_holds): a length that the
+ * count's type cannot hold (256 items for a u8_t count, 2**32 for a u32_t)
+ * would reach the native side cut while the elements were lost, so it is
+ * refused before anything is allocated or sent. Nothing is sent on any
+ * failure.
  * ------------------------------------------------------------------------- */
 %fragment("qx_pointer_list", "header") %{
 SWIGINTERN Py_ssize_t qx_pointees_from_sequence(PyObject *obj, swig_type_info *type, size_t size,
@@ -389,10 +332,7 @@ SWIGINTERN Py_ssize_t qx_pointees_from_sequence(PyObject *obj, swig_type_info *t
   unsigned char *block;
   *array = NULL;
   if (qx_seq_open(&s, obj, not_sequence) < 0) return -1;
-  if ((unsigned long long)s.n > max_count) {
-    PyErr_Format(PyExc_ValueError, "%s%llu elements", too_long, max_count);
-    return -1;
-  }
+  if (qx_count_holds(s.n, max_count, too_long) < 0) return -1;
   if ((size_t)s.n > (size_t)PY_SSIZE_T_MAX / size) {
     PyErr_NoMemory();
     return -1;
@@ -441,4 +381,8 @@ SWIGINTERN Py_ssize_t qx_pointees_from_sequence(PyObject *obj, swig_type_info *t
 %typemap(freearg, noblock=1) (COUNT, ARRAY) {
   free(qx_elements$argnum);
 }
+%enddef
+
+%define QX_RECORD_LIST(RECORD, COUNT, ARRAY)
+QX_POINTER_LIST(RECORD, COUNT, ARRAY)
 %enddef

@@ -21,8 +21,10 @@
  *    str would be converted to a temporary copy that is gone when the call
  *    returns;
  *  - a char_p cell has room for a terminating zero byte behind its char,
- *    which nothing writes, so a char_p passed for a `char const *` text is
- *    always a terminated text (empty or one character);
+ *    and reaches both bytes. No binding writes the terminator, so a char_p
+ *    passed for a `char const *` text is a terminated text (empty or one
+ *    character); one whose terminator a byte copy (memmove) wrote over is
+ *    refused for a text, as all storage without a zero byte is;
  *  - char_p_cast reads the text at the cell, but never past the cell's one
  *    byte (a view made by char_p_frompointer may point at a single char);
  *  - char_p_assign takes a str whose UTF-8 encoding is at most one byte (the
@@ -72,6 +74,11 @@
 
 %feature("action") char_p::char_p {
   result = (char_p *)calloc(2, sizeof(char));
+}
+/* The cell reaches its terminator too: storage written over it (memmove)
+ * is then known to hold no zero byte, and refused for a text. */
+%typemap(out, noblock=1) char_p *char_p {
+  $result = qx_new_result(SWIG_as_voidptr($1), $1_descriptor, $owner | %newpointer_flags, 2 * sizeof(char), &qx_src1);
 }
 
 %typemap(out, noblock=1) char *cast {

@@ -179,6 +179,14 @@ SWIGINTERN int qx_short_of(size_t extent, int own, unsigned long long need, size
   return extent < 2 * unit ? 1 : 2;
 }
 
+/* Whether storage that the native side reads up to its zero byte (a text,
+ * a file name) holds none within the `extent` bytes at p, so that the read
+ * would run past its end. A null pointer and storage of unknown extent pass:
+ * only the caller knows where such storage ends. */
+SWIGINTERN int qx_unterminated(const void *p, size_t extent) {
+  return p && extent != QX_EXTENT_UNKNOWN && !memchr(p, 0, extent);
+}
+
 /* The number of whole `unit`-byte records an object reaches, at most
  * 0xFFFFFFFF; one of unknown extent reaches 1 if it owns its storage, else
  * as many as a count can say. */
@@ -477,6 +485,32 @@ SWIGINTERN PyObject *qx_record_copies(const void *block, size_t size, Py_ssize_t
 %typemap(check, noblock=1, fragment="qx_extent") PARAM {
   if ($1 && qx_short_of(qx_from$argnum.extent, 0, QX_REACH_BYTES($symname, $1_name), 1)) {
     %qx_too_few_bytes("$argnum", "$type");
+  }
+}
+%enddef
+
+/* -------------------------------------------------------------------------
+ * terminated: QX_TERMINATED(PARAM) (a pointer argument through which the
+ * native side reads up to a zero byte: a file name given as byte storage)
+ *
+ *   QX_TERMINATED(u8_t const *fileName)
+ *
+ * Generated from api/<key>/params.txt (`terminated` lines, which also size
+ * the journal up to the zero byte). After all arguments are converted, an
+ * object known to reach no zero byte is refused before the native call,
+ * which would read past its end:
+ *   ValueError "no zero byte in the storage given for the call in method
+ *              '<binding>', argument <n> of type '<declared type>'"
+ * None and objects of unknown extent (made outside the modules) pass.
+ * ------------------------------------------------------------------------- */
+%define %qx_unterminated(ARGNUM, TYPE)
+SWIG_exception_fail(SWIG_ValueError, "no zero byte in the storage given for the call in method '" "$symname" "', argument " ARGNUM " of type '" TYPE "'")
+%enddef
+
+%define QX_TERMINATED(PARAM)
+%typemap(check, noblock=1, fragment="qx_extent") PARAM {
+  if (qx_unterminated($1, qx_from$argnum.extent)) {
+    %qx_unterminated("$argnum", "$type");
   }
 }
 %enddef

@@ -1,31 +1,51 @@
 /*
  * Texts in and out. (Text results, StringResult, are SWIG's own char *
- * rule; see qx_rules.i.)
+ * rule; see qx_rules.i.) Uses the extents of qx_records.i.
  */
 
 /* -------------------------------------------------------------------------
  * StringIn (a `char const *` argument)
  *
- * SWIG's own rule: a str is encoded as UTF-8 (strict) into a copy that lives
- * for the call; a char pointer object (a char_p) passes the text where it
- * lies; None passes a null pointer; anything else raises TypeError with the
- * argument's message. What differs: a char pointer object is held as every
- * pointer argument is (qx_runtime.i, "Holds"), so its text stays alive
- * until the call returns. (The copy of a str is released by SWIG's own
- * rule, which reads the same locals.)
+ *   - a str passes its UTF-8 encoding (strict), with its terminating zero
+ *     byte; a str holding a zero character passes whole, and the native
+ *     side reads the text up to that zero. The bytes are the interpreter's
+ *     own UTF-8 form of the str, which it keeps with the str (made once, on
+ *     the str's first use as UTF-8): the call's argument tuple holds the
+ *     str until the binding returns, so they live for the call, and the
+ *     binding allocates nothing that it would have to free. A str that
+ *     UTF-8 cannot encode (a lone surrogate) raises TypeError with the
+ *     argument's message; a failed allocation of the UTF-8 form raises
+ *     MemoryError;
+ *   - a char pointer object (a char_p, a view of char storage) passes the
+ *     text where it lies, held as every pointer argument is (qx_runtime.i,
+ *     "Holds"), so it stays alive until the call returns. The native side
+ *     reads it up to its zero byte: storage known to hold none is refused
+ *     before the call, with ValueError "no zero byte in the storage given
+ *     for the call in method '<binding>', argument <n> of type '<T>'";
+ *     storage of unknown extent passes;
+ *   - None passes a null pointer;
+ *   - anything else (bytes among them) raises TypeError with the
+ *     argument's message.
  * ------------------------------------------------------------------------- */
-%typemap(in, noblock=1, fragment="SWIG_AsCharPtrAndSize") char const *, char const *const (int res, char *buf = 0, int alloc = 0, void *qx_argp = 0, swig_type_info *qx_char = 0, QX_HELD_ORIGIN qx_from = QX_NO_ORIGIN) {
-  qx_char = PyUnicode_Check($input) ? NULL : SWIG_pchar_descriptor();
-  if (qx_char) {
-    res = qx_convert($input, &qx_argp, qx_char, 0, 0, &qx_from);
-    buf = (char *)qx_argp;
+%typemap(in, noblock=1, fragment="SWIG_pchar_descriptor,qx_extent") char const *, char const *const (void *qx_argp = 0, int res = 0, QX_HELD_ORIGIN qx_from = QX_NO_ORIGIN) {
+  if (PyUnicode_Check($input)) {
+    Py_ssize_t qx_size;
+    qx_argp = (void *)PyUnicode_AsUTF8AndSize($input, &qx_size);
+    if (!qx_argp) {
+      if (PyErr_ExceptionMatches(PyExc_MemoryError)) SWIG_fail;
+      PyErr_Clear();
+      res = SWIG_TypeError;
+    }
   } else {
-    res = SWIG_AsCharPtrAndSize($input, &buf, NULL, &alloc);
+    res = qx_convert($input, &qx_argp, SWIG_pchar_descriptor(), 0, 0, &qx_from);
   }
   if (!SWIG_IsOK(res)) {
     %argument_fail(res, "$type", $symname, $argnum);
   }
-  $1 = ($1_ltype)buf;
+  if (qx_unterminated(qx_argp, qx_from.extent)) {
+    %qx_unterminated("$argnum", "$type");
+  }
+  $1 = ($1_ltype)qx_argp;
 }
 
 /* -------------------------------------------------------------------------

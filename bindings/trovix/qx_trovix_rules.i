@@ -12,21 +12,24 @@
  *     bytes (strict) and a terminating zero must fit in N bytes, so at most
  *     N - 1 bytes are accepted;
  *   - a char pointer object (a char_p, ...): the text it points to, its zero
- *     byte included, must fit in N bytes;
+ *     byte included, must fit in N bytes and lie inside the storage the
+ *     object is known to reach;
  *   - None: the member is cleared (all N bytes zero).
  * The text is copied into the binding's own N-byte field, the rest of which
  * is zero, and then all N bytes into the member. Anything else, a longer
  * text or a str that cannot be encoded raises TypeError with the argument's
  * message ("in method '<setter>', argument 2 of type 'char [N]'") and the
  * member keeps its old content; an exception that the object's "this"
- * raises propagates as it stands. A None record stores nothing.
+ * raises propagates as it stands, and so does MemoryError. A None record
+ * stores nothing.
  * Getter: a str decoded as UTF-8 with "surrogateescape" from the bytes up to
  * the first zero byte, or from all N bytes when the member holds none.
  * ------------------------------------------------------------------------- */
 %fragment("qx_char_array", "header") %{
 /* Fills `field` (size bytes, zeroed first) from a str, a char pointer object
  * or None: 1, or 0 when the value is refused (no exception set), or -1 when
- * the object's "this" raised (its exception set). */
+ * the object's "this" raised or the str's UTF-8 form could not be made (the
+ * exception set: its own, or MemoryError). */
 SWIGINTERN int qx_char_array_from(PyObject *obj, char *field, size_t size, swig_type_info *char_type) {
   memset(field, 0, size);
   if (obj == Py_None) return 1;
@@ -34,6 +37,7 @@ SWIGINTERN int qx_char_array_from(PyObject *obj, char *field, size_t size, swig_
     Py_ssize_t n = 0;
     const char *text = PyUnicode_AsUTF8AndSize(obj, &n);
     if (!text) {
+      if (PyErr_ExceptionMatches(PyExc_MemoryError)) return -1;
       PyErr_Clear();
       return 0;
     }
@@ -42,13 +46,16 @@ SWIGINTERN int qx_char_array_from(PyObject *obj, char *field, size_t size, swig_
     return 1;
   } else {
     void *p = NULL;
-    size_t n;
+    size_t n, room;
     qx_origin held = QX_NO_ORIGIN;
     int res = qx_convert(obj, &p, char_type, 0, 0, &held);
-    n = SWIG_IsOK(res) && p ? strnlen((const char *)p, size) : size;
-    if (n < size) memcpy(field, p, n);
+    /* The text is read up to its zero byte, but never past the storage the
+     * object is known to reach: storage without a zero byte is refused. */
+    room = held.extent < size ? held.extent : size;
+    n = SWIG_IsOK(res) && p ? strnlen((const char *)p, room) : room;
+    if (n < room) memcpy(field, p, n);
     qx_release(&held);
-    return res == QX_ERROR_RAISED ? -1 : n < size;
+    return res == QX_ERROR_RAISED ? -1 : n < room;
   }
 }
 %}

@@ -43,6 +43,26 @@ def test_reconfiguration_clears_the_registers(sim, port, qxt):
         q.Qx_Fpga_Reconfiguration(port, None)
 
 
+@pytest.mark.parametrize("name, sent", [
+    (b"abcd", None),            # no zero byte: the native side would read past the array
+    (b"abcd\0", b"abcd\0"),      # read up to its zero byte, exactly
+    (b"ab\0cd", b"ab\0"),
+])
+def test_a_file_name_in_storage_needs_its_zero_byte(sim, port, name, sent):
+    st = qxtest.module("_qx_storage")
+    array = st.new_u8_array(len(name))
+    st.memmove(array, name)
+    if sent is None:
+        with raises_exactly(ValueError, "no zero byte in the storage given for the call in method "
+                                        "'Qx_Fpga_Reconfiguration', argument 2 of type 'u8_t const *'"):
+            q.Qx_Fpga_Reconfiguration(port, array)
+        assert sim.calls("Qx_Fpga_Reconfiguration") == 0
+    else:
+        assert q.Qx_Fpga_Reconfiguration(port, array) is None
+        assert sim.last("Qx_Fpga_Reconfiguration").arg(2).bytes == sent
+    st.delete_u8_array(array)
+
+
 def test_fifo_loops_data_back(sim, port, qxt):
     assert q.Qx_Fpga_WriteFifo(port, qxt.qxt_u8_array([1, 2, 3]), 3) is None
     call = sim.last("Qx_Fpga_WriteFifo")

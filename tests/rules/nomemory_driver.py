@@ -94,6 +94,14 @@ def proxy_item():
     return array.__getitem__, [-1], lambda r: type(r) is common.Qx_Common_Xcp_Daq_Signal_t and not r.this.own()
 
 
+def fresh_texts():
+    """A text argument, a new non-ASCII str for every attempt: the
+    interpreter makes a str's UTF-8 form on its first use, and keeps it."""
+    texts = iter(["\u00e9%d" % i * 64 for i in range(2 * SWEEP + 1)])
+    command = base.new_Qx_Interface_UpdateAllInterfaces_Cmd_t()
+    return (lambda: base.Qx_Interface_UpdateAllInterfaces(next(texts), command)), [], lambda r: r is None
+
+
 CASES = {
     "Qx_Interface_GetInterfaceList": base_case("Qx_Interface_GetInterfaceList", [0, 8],
                                                records_of("Qx_InterfaceData_t")),
@@ -103,6 +111,7 @@ CASES = {
     "Qx_GetFirmwarePackageVersion_Installed": base_case("Qx_GetFirmwarePackageVersion_Installed", [], ints(3)),
     "Qx_GetFirmwarePackageVersion_Tested": base_case("Qx_GetFirmwarePackageVersion_Tested", [], ints(3)),
     "Qx_InterfaceConfig_GetInstallDir": base_case("Qx_InterfaceConfig_GetInstallDir", [], is_str),
+    "Qx_Interface_UpdateAllInterfaces": fresh_texts,
     "Qx_Data_t_U8_get": lambda: (base.Qx_Data_t_U8_get, [base.new_Qx_Data_t()], ints(8)),
     "Qx_Can_TxFifo_GetState": can_case("Qx_Can_TxFifo_GetState", lambda can: [open_can_port()], ints(2)),
     "Qx_Can_Data_t_U64_get": can_case("Qx_Can_Data_t_U64_get", lambda can: [can.new_Qx_Can_Data_t()], ints(8)),

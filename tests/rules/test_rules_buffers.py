@@ -136,6 +136,58 @@ def test_string_conversion_released_when_a_later_argument_fails(sim):
                             "'Qx_Interface_UpdateAllInterfaces_Cmd_t const *const'")
 
 
+def update(text, command):
+    return q.Qx_Interface_UpdateAllInterfaces(text, command)
+
+
+def pdu_info(text, _):
+    # refused at argument 3 (12345 is no text), after the text was converted
+    return qxtest.module("_qx_api_trovix").Qx_Trovix_Pdu_PduInfo_Get(0, text, 12345, 0, None)
+
+
+@pytest.mark.parametrize("text", ["P" * 65536, "\u00e9" * 32768], ids=["ascii", "non-ascii"])
+@pytest.mark.parametrize("call, failing, exc", [
+    (update, False, None),                # made
+    (update, True, Exception),            # made, and the native status fails
+    (lambda t, _: update(t, q.new_Qx_Data_t), False, TypeError),  # refused at the next argument
+    (pdu_info, False, TypeError),         # refused at a later argument, in another module
+], ids=["made", "failed", "refused-next", "refused-later"])
+def test_a_text_argument_leaves_nothing_on_the_heap(sim, text, call, failing, exc):
+    command = qxtest.new_record(q, "Qx_Interface_UpdateAllInterfaces_Cmd_t")
+
+    def calls(count):
+        for _ in range(count):
+            if failing:
+                sim.fail("Qx_Interface_UpdateAllInterfaces")
+            try:
+                call(text, command)
+            except Exception as e:  # noqa: B902 - the outcome is checked below
+                assert exc is not None and type(e) is exc, repr(e)
+            else:
+                assert exc is None
+    calls(sim.journal_capacity() + 20)  # the journal's own buffers filled first
+    before = qxtest.c_heap_in_use()
+    if before is None:
+        pytest.skip("this allocator does not say how much of the heap is in use")
+    calls(2000)
+    # a 64 KiB copy kept by each call would be 128 MiB
+    assert qxtest.c_heap_in_use() - before < 1 << 20
+
+
+def test_char_storage_without_a_zero_byte_is_refused_for_a_text(sim):
+    cell = qxtest.new_record(q, "char_p")
+    st = qxtest.module("_qx_storage")
+    st.memmove(cell, b"ab")  # over the char and its terminator
+    with pytest.raises(ValueError) as e:
+        update(cell, None)
+    assert str(e.value) == ("no zero byte in the storage given for the call in method "
+                            "'Qx_Interface_UpdateAllInterfaces', argument 1 of type 'char const *const'")
+    assert sim.calls("Qx_Interface_UpdateAllInterfaces") == 0
+    st.memmove(cell, b"a\0")
+    update(cell, qxtest.new_record(q, "Qx_Interface_UpdateAllInterfaces_Cmd_t"))
+    assert sim.last("Qx_Interface_UpdateAllInterfaces").arg(1).text == b"a"
+
+
 @pytest.mark.parametrize("written, expected", [
     (b"C:\\qx\0garbage", "C:\\qx"),
     (b"\xff\xfe\0", "\udcff\udcfe"),

@@ -31,8 +31,9 @@ def sweep(*args):
     ("Qx_GetFirmwarePackageVersion_Installed", False),
     ("Qx_GetFirmwarePackageVersion_Tested", False),
     ("Qx_Can_TxFifo_GetState", False),
-    # a text output, array getters
+    # a text output, a text argument, array getters
     ("Qx_InterfaceConfig_GetInstallDir", False),
+    ("Qx_Interface_UpdateAllInterfaces", False),
     ("Qx_Data_t_U8_get", False),
     ("Qx_Can_Data_t_U64_get", False),
     # storage the storage module makes, and bytes read from it

@@ -305,6 +305,16 @@ def test_text_member_from_a_char_pointer_and_cleared_by_none(sim):
     assert name_get(signal) == ""
 
 
+def test_text_member_refuses_char_storage_without_a_zero_byte(sim):
+    # a char_p whose terminator was written over: the text would run past it
+    signal = qxtest.new_record(tv, SIG, Name="kept")
+    cell = qxtest.new_record(base, "char_p")
+    qxtest.module("_qx_storage").memmove(cell, b"zz")
+    with qxtest.raises_exactly(TypeError, MESSAGE):
+        name_set(signal, cell)
+    assert name_get(signal) == "kept"
+
+
 def test_text_member_without_a_zero_reads_all_256_bytes_with_surrogateescape(sim, tport):
     # the library fills a description whose name has no terminating zero
     sim.output("Qx_Trovix_Signal_GetSignalInfo", 3, layouts.pack("Qx_Trovix_SignalInfo_t", Name=b"\xff" + b"n" * 255))
