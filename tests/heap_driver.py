@@ -78,11 +78,13 @@ def constant(value, label=None):
 
 
 def fresh(maker, args, destructor, label):
-    """An object made for every call and freed after it: the call may free
-    it itself (delete_R), or give it to a record."""
+    """An object made for every call and freed after it (where it has a
+    destructor): the call may free it itself (delete_R), or give it to a
+    record."""
     def make(frees):
         obj = maker(*args)
-        frees.append(lambda: destructor(obj))
+        if destructor:
+            frees.append(lambda: destructor(obj))
         return obj
     return Value(label, make)
 

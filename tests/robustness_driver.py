@@ -103,7 +103,7 @@ def makers(ctype, modules, storage):
     """The bindings that make an object of the pointer (or record) type
     `ctype` that a message named, best first: a record of one of `modules`,
     an array of 4096 elements or a block cell of the storage module. Each
-    as (maker, its arguments, the destructor of what it makes)."""
+    as (maker, its arguments, the destructor of what it makes, or None)."""
     plain = ctype.replace("const", "").replace("struct ", "").replace(" ", "")
     base = plain.split("[")[0].rstrip("*")
     short = base[:-2] if base.endswith("_t") else base
@@ -113,7 +113,7 @@ def makers(ctype, modules, storage):
         named = [(storage, "u8_array", (4096,))]
     else:
         named = [(m, base, ()) for m in modules] + [(storage, f"{short}_array", (4096,))]
-    return [(getattr(m, "new_" + name), args, getattr(m, "delete_" + name))
+    return [(getattr(m, "new_" + name), args, getattr(m, "delete_" + name, None))
             for m, name, args in named if hasattr(m, "new_" + name)]
 
 
