@@ -275,10 +275,10 @@ CASES = [
     ("member check + call", "UpdateAllInterfaces(None, cmd)", "update(None, update_cmd)",
      "update(None, update_cmd)", None),
     # The same call with a file name: what a text argument adds (the
-    # modules and the floor pass the str's own UTF-8 form; ctypes takes
-    # bytes, so its statement encodes the str).
+    # modules and the floor pass the str's own UTF-8 form; the ctypes
+    # wrapper encodes it).
     ("text argument", "UpdateAllInterfaces(name, cmd)", "update(file_name, update_cmd)",
-     "update(file_name.encode(), update_cmd)", 1.5),
+     "update(file_name, update_cmd)", 1.5),
     # The same call with a copy of the command made with memmove, whose
     # member no setter noted: the modules look its address up among the
     # storage they made before the call; the floor and ctypes know nothing

@@ -31,7 +31,7 @@ Writes
                (a record declared elsewhere is known to the module by name
                only and keeps SWIG's default), and one
                QX_POINTER_MEMBER(T, NAME) for every data pointer member
-               `T *NAME` of its records;
+               `T *NAME` of its records (see "Pointer members" below);
   --out-sizes  the journal sizes (lines `Function parameter C-expression`)
                that sim/gen_journal.py takes, derived from each rule;
   --out-storage  the storage module's arrays of the library's records
@@ -80,6 +80,44 @@ unchecked, EXPR is also what the stand-in reads or writes there, and the
 README names every binding with such a line. Either EXPR may call a lookup
 of the stand-in, declared in sim/<key>/journal_sizes.h.
 
+`single` names a pointer through which the native side reads or writes one
+element of its type (a byte cell, the cell of a handle): the journal takes
+the pointee's size, as for a pointer no row names.
+
+Every pointer argument is accounted for. A pointer argument that no row
+names is taken to reach one element of the type it points to (the
+stand-in journals that many bytes), which is right for a record, a u32_t
+cell or an enumeration: the type tells. Where the type tells nothing of
+how far the native side reads or writes through the pointer, a row must
+name the argument, or a rule that every module applies by type must
+convert it (TYPE_RULES: the text rule of `char const *`). Such a pointee
+is, through typedefs,
+  - a byte (char, signed or unsigned: u8_t and the types defined as it),
+    the unit of byte buffers, whose extent stands beside them or nowhere,
+    and of byte cells alike;
+  - void, which has no size;
+  - a pointer: a pointer to pointers reaches one cell or an array of them.
+A function pointer points at code and needs no row. A row names the
+arguments of its pairs in every function it matches (a `...` kind only
+its first pair: the further ones name what its argument reads); where
+such a pointer does point at one element, a `single` row says so. A
+pointer that needs a row and has none fails the generation, naming the
+function and the argument at its line in the header.
+
+Pointer members: every data pointer member gets QX_POINTER_MEMBER(T, NAME)
+(bindings/shared/qx_records.i), so that its getter follows what its setter
+noted. T is the pointee as a type name spells it, qualifiers kept: a
+typedef name, `struct Tag`, `union Tag` or `enum Tag`; a member declared
+through a typedef of a pointer gives the type that pointer points to,
+which SWIG's typemap search reaches through the typedef. Aside stay
+function pointers (code) and pointers to `char` (through typedefs), whose
+members follow SWIG's own string member rule (a str in, a copy the record
+holds, a str out). A member that the macro cannot serve fails the
+generation, naming the record and the member: a pointer to pointers (SWIG's
+setter of one keeps the object given its storage, where every other
+pointer member's setter gives it to the record) and a pointee that no type
+name spells (an array, a record or enumeration without a name).
+
 `reach_member(MEMBER: COUNT)` has the binding refuse a record whose pointer
 member MEMBER is known to reach fewer than COUNT of what it points to
 (COUNT a member of the record, or a number): the rules file defines, for
@@ -94,7 +132,7 @@ import re
 import sys
 from collections import namedtuple
 
-from pycparser import c_ast
+from pycparser import c_ast, c_generator
 
 import header_walk
 
@@ -135,6 +173,10 @@ terminated               PARAM ...              | PARAM                         
 # Caller's storage that no binding can size, passed unchecked: EXPR is what
 # the stand-in reads or writes there (the README names every such binding).
 unchecked(EXPR)          PARAM ...              |                                  | PARAM: EXPR
+# A pointer through which the native side reads or writes one element, of a
+# type that says nothing of it otherwise (a byte cell, a handle's cell): the
+# default made explicit.
+single                   PARAM ...              |                                  | PARAM: sizeof *PARAM
 # A record argument with a pointer member and, beside it, the count of what
 # the member points to: MEMBER: COUNT, COUNT a member of the record or a
 # number (qx_records.i, QX_REACH_MEMBERS).
@@ -250,6 +292,76 @@ def strip_top(key):
 def pointee(key):
     """Name of the type a pointer pair points to, else of the pair's type."""
     return key[0][-1]
+
+
+def pair_text(key):
+    """A key spelled as a table spells its pair: `u8_t const *const data`."""
+    words, quals, pointers, name = key
+    stars = "".join("*" + "".join(q + " " for q in sorted(level)) for level in pointers)
+    text = " ".join(list(words) + sorted(quals)) + (" " + stars if stars else "")
+    return text + name if text.endswith("*") else f"{text.rstrip()} {name}"
+
+
+def place(node):
+    """`header:line` of a declaration node (or of the first node below it
+    that has a place)."""
+    while node.coord is None and hasattr(node, "type"):
+        node = node.type
+    return f"{os.path.basename(node.coord.file)}:{node.coord.line}"
+
+
+# Pointer types that a rule of bindings/shared/ converts by type in every
+# module, whatever the parameter's name, and the rule's file.
+TYPE_RULES = {
+    "char const *": "qx_texts.i",
+    "char const *const": "qx_texts.i",
+}
+TYPE_RULE_KEYS = {pair_key(f"{spelled} name", "gen_params.py")[:3] for spelled in TYPE_RULES}
+
+
+def unsized_pointee(types, node):
+    """What a parameter of type `node` points to where that type says
+    nothing of how far the native side reads or writes through it ("bytes",
+    "void", "pointers"), else None: no data pointer, or one whose pointee
+    sizes it."""
+    ptr = types.resolve(node)
+    if not isinstance(ptr, c_ast.PtrDecl):
+        return None
+    target = types.resolve(ptr.type)
+    if isinstance(target, c_ast.PtrDecl):
+        return "pointers"
+    if isinstance(target, c_ast.TypeDecl) and isinstance(target.type, c_ast.IdentifierType):
+        if target.type.names == ["void"]:
+            return "void"
+        if "char" in target.type.names:
+            return "bytes"
+    return None
+
+
+def pointers_needing_rows(library):
+    """(function, parameter index, parameter, pointee) of every pointer
+    parameter whose pointee says nothing of its extent (unsized_pointee)
+    and that no rule of TYPE_RULES converts: each needs a row."""
+    for function in library.functions:
+        for index, param in enumerate(function.params):
+            what = unsized_pointee(library.types, param.type)
+            key = node_key(param.decl)
+            if what is not None and not (key and key[:3] in TYPE_RULE_KEYS):
+                yield function, index, param, what
+
+
+def unnamed_pointers(library, named):
+    """One error line for every pointer parameter that needs a row and
+    that no row names (`named` holds (function, parameter index) pairs)."""
+    found = []
+    for function, index, param, what in pointers_needing_rows(library):
+        if (function.name, index) in named:
+            continue
+        key = node_key(param.decl)
+        spelled = pair_text(key) if key else c_generator.CGenerator().visit(param.decl)
+        found.append(f"{place(param.decl)}: {function.name} argument {index + 1}, `{spelled}`, points to {what}: "
+                     "no rule sizes it and no row of the table names it (`single` where it points at one)")
+    return found
 
 
 class Line:
@@ -398,20 +510,51 @@ def nested_records(library):
     return found
 
 
+def spell(node):
+    """A type node as a macro argument spells it (`Item_t const`,
+    `struct Node`), None where no type name can (a pointer, an array, a
+    record or enumeration without a name)."""
+    if not isinstance(node, c_ast.TypeDecl):
+        return None
+    t = node.type
+    if isinstance(t, c_ast.IdentifierType):
+        words = list(t.names)
+    elif isinstance(t, (c_ast.Struct, c_ast.Union, c_ast.Enum)) and t.name:
+        words = [{c_ast.Struct: "struct", c_ast.Union: "union", c_ast.Enum: "enum"}[type(t)], t.name]
+    else:
+        return None
+    return " ".join(words + node.quals)
+
+
 def pointer_members(library):
-    """`TYPE, NAME` of every data pointer member of the library's records
-    (function pointers, which point at code, aside), each pair once, in
-    order of first use."""
-    found = []
+    """`TYPE, NAME` of every data pointer member of the library's records,
+    each pair once, in order of first use (see "Pointer members" above):
+    function pointers and pointers to char aside; a member that
+    QX_POINTER_MEMBER cannot serve is an error naming the record and the
+    member."""
+    types, found = library.types, []
     for record in library.records:
         for member in record.members:
-            t = member.type
-            if not isinstance(t, c_ast.PtrDecl) or not isinstance(t.type, c_ast.TypeDecl) \
-                    or not isinstance(t.type.type, c_ast.IdentifierType):
+            ptr = types.resolve(member.type)
+            if not isinstance(ptr, c_ast.PtrDecl):
                 continue
-            pair = f"{' '.join(t.type.type.names + t.type.quals)}, {member.name}"
-            if pair not in found:
-                found.append(pair)
+            target, spelled, inner = types.resolve(ptr.type), spell(ptr.type), getattr(ptr.type, "type", None)
+            if isinstance(target, c_ast.FuncDecl) or types.is_char(ptr.type):
+                continue
+            if isinstance(target, c_ast.PtrDecl):
+                why = (f"`{c_generator.CGenerator().visit(ptr.type)}`, a pointer: SWIG's setter of a pointer to "
+                       "pointers keeps the object given its storage, which every other pointer member gives to "
+                       "the record")
+            elif spelled is None and isinstance(inner, (c_ast.Struct, c_ast.Union, c_ast.Enum)):
+                why = f"`{type(inner).__name__.lower()}` without a name, which no type name spells"
+            elif spelled is None:
+                why = f"`{c_generator.CGenerator().visit(ptr.type)}`, which no type name spells"
+            else:
+                if f"{spelled}, {member.name}" not in found:
+                    found.append(f"{spelled}, {member.name}")
+                continue
+            raise TableError(f"{place(member.type)}: member {member.name} of {record.name} points to {why}; "
+                             "QX_POINTER_MEMBER cannot serve it")
     return found
 
 
@@ -488,15 +631,17 @@ def generate(library, lines):
     decls = declarations(library)
     funcs = [(name, params) for name, params, _ in decls]
     names_of = {name: names for name, _, names in decls}
-    rules, sizes, reaches = [], {}, []
+    rules, sizes, reaches, named = [], {}, [], set()
     for line in lines:
         kind = line.kind
         check_loose(line, funcs)
         hits = 0
         for fname, params in funcs:
-            if match(line, params) is None:
+            at = match(line, params)
+            if at is None:
                 continue
             hits += 1
+            named.update((fname, index) for index in (at[:1] if kind.mode == "anywhere" else at))
             if kind.name == "reach":
                 reaches.append((fname, line.keys[0][3], wrapper_expression(line.arg, names_of[fname])))
             if kind.sized is None:
@@ -519,6 +664,9 @@ def generate(library, lines):
         text = rule_text(line)
         if text is not None and text not in rules:
             rules.append(text)
+    unnamed = unnamed_pointers(library, named)
+    if unnamed:
+        raise TableError("\n".join(unnamed))
     rules.extend(member_checks(lines, library))
     order = [name for name, _ in funcs]
     size_lines = sorted(((f, p, e) for (f, p), (e, _, _) in sizes.items()), key=lambda s: order.index(s[0]))
@@ -545,6 +693,7 @@ def main():
         lines = read_table(args.table, kinds)
         library = header_walk.read_arguments(args)
         rules, sizes = generate(library, lines)
+        nested, pointers = nested_records(library), pointer_members(library)
     except (TableError, header_walk.WalkError) as e:
         print(f"gen_params: {e}", file=sys.stderr)
         return 1
@@ -552,11 +701,9 @@ def main():
     bases = ", ".join(os.path.basename(h) for h in args.header)
     with open(args.out_rules, "w") as out:
         out.write(f"/* Generated from {source} and {bases}: parameter shapes and record members. */\n\n")
-        nested = nested_records(library)
         if nested:
             out.write("\n/* Members whose type is a record of this module: copied in whole. */\n")
             out.write("".join(f"QX_NESTED_MEMBER_BY_COPY({r})\n" for r in nested))
-        pointers = pointer_members(library)
         if pointers:
             out.write("\n/* Data pointer members: what each getter returns follows what its setter noted. */\n")
             out.write("".join(f"QX_POINTER_MEMBER({p})\n" for p in pointers))

@@ -1,9 +1,11 @@
 """The table of parameter shapes: which functions a line reaches, the journal
 sizes and rule lines derived from it, the lines refused because the module
-and the journal would disagree, and the kinds tables that name the rules
+and the journal would disagree, the kinds tables that name the rules, the
+pointer arguments that need a row and the pointer members the rules serve
 (generators/gen_params.py)."""
 import glob
 import os
+import functools
 import re
 import subprocess
 import sys
@@ -16,28 +18,33 @@ GEN = os.path.join(GENERATORS, "gen_params.py")
 sys.path.insert(0, GENERATORS)
 import gen_params  # noqa: E402
 
-HEADER = """\
+RECORDS = """\
 #include "qx_types.h"
 typedef struct { u8_t b[4]; } Addr_t;
 typedef struct { u32_t Id; Addr_t Own; } Item_t;
 typedef struct { Item_t Inner; u8_t Len; } Wrap_t;
 typedef struct { u8_t *Bytes; Item_t const *Items; void (*Done)(u32_t); u8_t *Again; } Holder_t;
 typedef struct { u8_t *Bytes; } Other_t;
-int Send(u8_t const *const data, u32_t const dataLength);
-int SendReversed(u32_t const dataLength, u8_t const *const data);
+"""
+SEND_REVERSED = "int SendReversed(u32_t const dataLength, u8_t const *const data);\n"
+FILLS = """\
+int Fill(u32_t *const filled, Item_t *const slots);
+int FillLate(Item_t *const slots, u32_t *const filled);
+"""
+HEADER = RECORDS + "int Send(u8_t const *const data, u32_t const dataLength);\n" + SEND_REVERSED + """\
 int SendItems(u32_t const itemCount, Item_t const *const items);
 int Name(char *const text);
 int NameSized(char *const text, u32_t *const textSize);
 int Read(u8_t *const buffer, u32_t *const count);
 int Loose(u8_t const *data, u32_t dataLength);
-int Fill(u32_t *const filled, Item_t *const slots);
-int FillLate(Item_t *const slots, u32_t *const filled);
-"""
+""" + FILLS
 
 
-def generate(tmp_path, table, kinds=None):
-    header = tmp_path / "lib.h"
-    header.write_text(HEADER)
+def generate(tmp_path, table, kinds=None, header=HEADER):
+    """(error, rules, sizes) of the generator run on `header` with `table`:
+    the error text where it fails, else the rules file and the size lines."""
+    text, header = header, tmp_path / "lib.h"
+    header.write_text(text)
     (tmp_path / "params.txt").write_text(table)
     rules, sizes = tmp_path / "rules.i", tmp_path / "sizes.txt"
     extra = []
@@ -56,6 +63,7 @@ def generate(tmp_path, table, kinds=None):
 def test_rules_and_sizes_follow_the_matching_functions(tmp_path):
     error, rules, sizes = generate(tmp_path, """\
 heap_bytes                u8_t const *const data, u32_t const dataLength
+heap_bytes_count_first    u32_t const dataLength, u8_t const *const data
 record_list               u32_t const itemCount, Item_t const *const items
 text_out(16)              char *const text
 text_out_size_last(16)    char *const text, u32_t *const textSize
@@ -63,11 +71,14 @@ capacity_bytes            u8_t *const buffer, u32_t *const count
 journal(dataLength)       u8_t const *data, u32_t dataLength
 """)
     assert error is None
-    # SendReversed holds both pairs, but not in the order of the rule: SWIG
-    # would not apply it, so neither does the journal. Loose differs only in
-    # its qualifiers and follows its own journal line.
+    # SendReversed holds both pairs of heap_bytes, but not in the order of
+    # the rule: SWIG would not apply it, so neither does the journal, and it
+    # follows the count-first line alone (both would size its data twice, an
+    # error). Loose differs only in its qualifiers and follows its own
+    # journal line.
     assert sizes == [
         "Send data (size_t)(dataLength) * sizeof *data",
+        "SendReversed data (size_t)(dataLength) * sizeof *data",
         "SendItems items (size_t)(itemCount) * sizeof *items",
         "Name text 16",
         "NameSized text (size_t)(textSize ? *textSize : 0)",
@@ -112,7 +123,8 @@ def test_lines_that_would_split_module_and_journal_are_refused(tmp_path, table, 
 def test_records_beside_a_count_follow_only_functions_with_the_count_first(tmp_path):
     # The rule's check reads the count before it checks the records: FillLate,
     # with the pair in the other order, does not follow the line.
-    error, rules, sizes = generate(tmp_path, "records_beside_count_cell u32_t *const filled, Item_t *const slots\n")
+    error, rules, sizes = generate(tmp_path, "records_beside_count_cell u32_t *const filled, Item_t *const slots\n",
+                                   header=RECORDS + FILLS)
     assert error is None
     assert sizes == ["Fill slots (size_t)(filled ? *filled : 0) * sizeof *slots"]
     assert "QX_RECORDS_BESIDE_COUNT_CELL(Item_t, u32_t *const filled, Item_t *const slots)\n" in rules
@@ -120,7 +132,7 @@ def test_records_beside_a_count_follow_only_functions_with_the_count_first(tmp_p
 
 def test_byte_list_with_its_count_first_sizes_the_journal_by_the_count(tmp_path):
     error, rules, sizes = generate(tmp_path, "heap_bytes_count_first u32_t const dataLength, "
-                                             "u8_t const *const data\n")
+                                             "u8_t const *const data\n", header=RECORDS + SEND_REVERSED)
     assert error is None
     assert sizes == ["SendReversed data (size_t)(dataLength) * sizeof *data"]
     assert "QX_HEAP_BYTES_COUNT_FIRST(u32_t const dataLength, u8_t const *const data)\n" in rules
@@ -134,7 +146,7 @@ fill_slots(N)   FILLED, SLOTS   | *SLOTS, FILLED, SLOTS, N | SLOTS: (size_t)(N) 
 
 def test_a_modules_own_kinds_come_from_its_kinds_table(tmp_path):
     error, rules, sizes = generate(tmp_path, "fill_slots(3) u32_t *const filled, Item_t *const slots\n",
-                                   kinds=MODULE_KINDS)
+                                   kinds=MODULE_KINDS, header=RECORDS + FILLS)
     assert error is None
     assert "QX_FILL_SLOTS(Item_t, u32_t *const filled, Item_t *const slots, 3)\n" in rules
     # Placeholders become parameter names and the argument, whole words only.
@@ -183,26 +195,195 @@ def test_every_kind_is_the_name_of_a_macro_of_its_own_folder(folder, kinds):
             assert macro not in shared, f"{macro} of bindings/{folder} is a shared rule"
 
 
-# ---- storage that no binding can size ---------------------------------------------------------
+# ---- pointer arguments that need a row ---------------------------------------------------------
+
+CHECKED = RECORDS + """\
+typedef u8_t Flag_t;
+typedef u8_t *Bytes_t;
+typedef enum { KIND_A, KIND_B } Kind_t;
+typedef void (*Done_t)(u32_t);
+int Other(u32_t count);
+"""
+
+
+@pytest.mark.parametrize("declaration, pointee", [
+    ("u8_t *const state", "bytes"),
+    ("signed char *level", "bytes"),
+    ("char *const text", "bytes"),
+    # Through typedefs: of the byte, and of the pointer itself.
+    ("Flag_t *const flag", "bytes"),
+    ("Bytes_t bytes", "bytes"),
+    ("void const *const blob", "void"),
+    ("void **handle", "pointers"),
+    ("Item_t *const *items", "pointers"),
+])
+def test_a_pointer_whose_pointee_tells_no_extent_fails_the_generation_until_a_row_names_it(
+        tmp_path, declaration, pointee):
+    header = CHECKED + f"int Cell(u32_t count,\n         {declaration});\n"
+    error, _, _ = generate(tmp_path, "", header=header)
+    assert error == (f"gen_params: lib.h:{header.count(chr(10))}: Cell argument 2, `{declaration}`, points to "
+                     f"{pointee}: no rule sizes it and no row of the table names it (`single` where it points at "
+                     "one)\n")
+    name = declaration.split()[-1].lstrip("*")
+    error, _, sizes = generate(tmp_path, f"single {declaration}\n", header=header)
+    assert error is None and sizes == [f"Cell {name} sizeof *{name}"]
+
+
+def test_pointers_whose_pointee_tells_their_extent_and_text_arguments_need_no_row(tmp_path):
+    # A record, a cell, an enumeration, an array of known size; code; the
+    # text rule of every module (`char const *`).
+    error, _, sizes = generate(tmp_path, "", header=CHECKED + """\
+int Fine(u32_t *const count, Item_t const *const item, Kind_t *const kind, u8_t (*block)[4], Done_t done,
+         void (*raw)(u32_t), char const *const name, char const *label);
+""")
+    assert error is None and sizes == []
+
+
+NAMING = CHECKED + """\
+int Pair(u8_t *const buffer, u8_t *const other);
+int Forward(u8_t const *const data, u32_t const dataLength);
+int Reversed(u32_t const dataLength, u8_t const *const data);
+"""
+PAIR = "single u8_t *const buffer\nsingle u8_t *const other\n"
+FORWARD = "heap_bytes u8_t const *const data, u32_t const dataLength\n"
+REVERSED = "heap_bytes_count_first u32_t const dataLength, u8_t const *const data\n"
+
+
+@pytest.mark.parametrize("table, unnamed", [
+    # Every argument left out is named, each on a line of its own.
+    ("", ["Pair 1", "Pair 2", "Forward 1", "Reversed 2"]),
+    (PAIR + FORWARD + REVERSED, []),
+    # Any row names its argument, whatever its kind.
+    ("unchecked(4) u8_t *const buffer\njournal(0) u8_t *const other\n" + FORWARD + REVERSED, []),
+    # The further pairs of a `...` row name what its argument reads, not
+    # arguments of their own.
+    ("unchecked(4) u8_t *const buffer, u8_t *const other\n" + FORWARD + REVERSED, ["Pair 2"]),
+    # A rule of several pairs names nothing in a function that holds them
+    # in another order: SWIG does not apply it there.
+    (PAIR + FORWARD, ["Reversed 2"]),
+], ids=["no rows", "every argument", "any kind", "further pairs", "other order"])
+def test_a_row_names_the_arguments_it_reaches(tmp_path, table, unnamed):
+    error, _, _ = generate(tmp_path, table, header=NAMING)
+    assert [" ".join(m) for m in re.findall(r"lib\.h:\d+: (\w+) argument (\d+),", error or "")] == unnamed
+
+
+def test_the_text_rules_by_type_are_those_of_the_shared_texts_file():
+    for spelled, source in gen_params.TYPE_RULES.items():
+        with open(os.path.join(ROOT, "bindings", "shared", source)) as rules:
+            types = [t.strip() for m in re.finditer(r"^%typemap\(in\b[^)]*\)\s*([^({]+)", rules.read(), re.M)
+                     for t in m.group(1).split(",")]
+        assert spelled in types, f"{source} has no `in` rule for {spelled}"
+
+
+# ---- pointer members --------------------------------------------------------------------------
+
+SHAPES = """\
+#include "qx_types.h"
+typedef struct { u32_t Id; } Item_t;
+typedef Item_t *ItemPtr_t;
+typedef char Letter_t;
+typedef void (*Finish_t)(u32_t);
+typedef struct Node {
+  u32_t Id;
+  struct Node *Tagged;
+  ItemPtr_t ViaTypedef;
+  u8_t const *Bytes;
+  char *Name;
+  Letter_t const *Label;
+  Finish_t Finish;%s
+} Node_t;
+"""
+
+
+def swig_wrapper(tmp_path, rules):
+    """The wrapper SWIG makes of the shapes header with the shared rules and
+    the generated `rules`."""
+    (tmp_path / "shapes.i").write_text(f"""\
+%module shapes
+%{{
+#include "lib.h"
+%}}
+#define QX_WORDING_PLAIN
+%include "qx_rules.i"
+QX_UNSIGNED_SCALAR(u32_t)
+{rules}
+%include "lib.h"
+""")
+    proc = subprocess.run(["swig", "-python", "-I" + os.path.join(ROOT, "bindings", "shared"),
+                           "-I" + os.path.join(ROOT, "api"), "-I" + str(tmp_path), "-o", str(tmp_path / "wrap.c"),
+                           str(tmp_path / "shapes.i")], capture_output=True, text=True)
+    assert proc.returncode == 0, proc.stderr
+    return (tmp_path / "wrap.c").read_text()
+
+
+def accessor(wrapper, member, which):
+    return re.search(rf"^SWIGINTERN PyObject \*_wrap_Node_t_{member}_{which}\(.*?^}}$", wrapper, re.M | re.S).group(0)
+
+
+def test_pointer_members_get_the_rule_that_follows_their_setters_note_whatever_spells_them(tmp_path):
+    error, rules, _ = generate(tmp_path, "", header=SHAPES % "")
+    assert error is None
+    # A tagged record, a typedef of a pointer (by the type it points to) and
+    # a byte pointer; code and char pointers (through their typedef too)
+    # are no data the rule serves.
+    members = [line for line in rules.splitlines() if line.startswith("QX_POINTER_MEMBER")]
+    assert members == ["QX_POINTER_MEMBER(struct Node, Tagged)", "QX_POINTER_MEMBER(Item_t, ViaTypedef)",
+                       "QX_POINTER_MEMBER(u8_t const, Bytes)"]
+    # SWIG applies each: the setter notes what it was given, the getter
+    # returns what the note says; the char pointers keep SWIG's own string
+    # member rule (a copy in, a str out).
+    wrapper = swig_wrapper(tmp_path, rules)
+    for member in ("Tagged", "ViaTypedef", "Bytes"):
+        assert f"qx_note_member((const void *)&arg1->{member}," in accessor(wrapper, member, "set")
+        assert f"qx_new_member_view(SWIG_as_voidptr(result), " in accessor(wrapper, member, "get")
+        assert f"(const void *)&arg1->{member});" in accessor(wrapper, member, "get")
+    for member in ("Name", "Label"):
+        assert "memcpy(malloc(" in accessor(wrapper, member, "set")
+        assert "SWIG_FromCharPtr(" in accessor(wrapper, member, "get")
+
+
+@pytest.mark.parametrize("member, message", [
+    ("Item_t **Twice;", "member Twice of Node_t points to `Item_t *`, a pointer: SWIG's setter of a pointer to "
+                        "pointers keeps the object given its storage"),
+    ("ItemPtr_t *Cells;", "member Cells of Node_t points to `ItemPtr_t`, a pointer:"),
+    ("u8_t (*Rows)[4];", "member Rows of Node_t points to `u8_t [4]`, which no type name spells"),
+    ("struct { u8_t Low; } *Inline;", "member Inline of Node_t points to `struct` without a name"),
+])
+def test_a_pointer_member_the_rule_cannot_serve_fails_the_generation_naming_it(tmp_path, member, message):
+    header = SHAPES % f"\n  {member}"
+    error, _, _ = generate(tmp_path, "", header=header)
+    line = header.splitlines().index(f"  {member}") + 1
+    assert error.startswith(f"gen_params: lib.h:{line}: {message}") and "QX_POINTER_MEMBER cannot serve it" in error
+
+
+# ---- the libraries' own tables and headers ------------------------------------------------------
 
 README = os.path.join(ROOT, "README.md")
 API = os.path.join(ROOT, "api")
 
 
-def unchecked_rows():
-    """(function, parameter) of every argument that an `unchecked` row of
-    the libraries' tables covers."""
+@functools.lru_cache(maxsize=None)
+def libraries():
+    """(key, library, table lines) of every library of api/, each header
+    walk made once."""
     import header_walk
-    found = set()
+    found = []
     includes = [API] + sorted(d for d in glob.glob(os.path.join(API, "*")) if os.path.isdir(d))
     for table in sorted(glob.glob(os.path.join(API, "*", "params.txt"))):
         key = os.path.basename(os.path.dirname(table))
         own = os.path.join(ROOT, "bindings", key, "kinds.txt")
         kinds = gen_params.load_kinds([own] if os.path.exists(own) else [])
-        lines = [line for line in gen_params.read_table(table, kinds) if line.kind.name == "unchecked"]
-        if not lines:
-            continue
         library = header_walk.read(sorted(glob.glob(os.path.join(API, key, "*.h"))), includes)
+        found.append((key, library, gen_params.read_table(table, kinds)))
+    return found
+
+
+def unchecked_rows():
+    """(function, parameter) of every argument that an `unchecked` row of
+    the libraries' tables covers."""
+    found = set()
+    for _, library, lines in libraries():
+        lines = [line for line in lines if line.kind.name == "unchecked"]
         for name, params, names in gen_params.declarations(library):
             for line in lines:
                 at = gen_params.match(line, params)
@@ -230,3 +411,16 @@ def test_the_readme_names_every_argument_that_passes_unchecked_and_no_other():
     rows = unchecked_rows()
     assert ("Qx_Common_Xcp_Cmd_GetSeed", "seed") in rows and ("Qx_Trovix_SignalBlock_Write", "blockData") in rows
     assert readme_unchecked() == rows
+
+
+def test_every_pointer_argument_of_the_libraries_is_accounted_for():
+    needing = set()
+    for key, library, lines in libraries():
+        # Fails naming every pointer argument that needs a row and has none.
+        gen_params.generate(library, lines)
+        needing.update((f.name, p.name) for f, _, p, _ in gen_params.pointers_needing_rows(library))
+    # Among them: storage read in a layout of the library's own, byte cells,
+    # the cells of a handle and of a block's address.
+    assert {("Qx_Interface_GetInterfaceList_Serial", "comSettings"), ("Qx_Fw_Read", "command"),
+            ("Qx_AsyncCommunication_AddCallback", "callbackHandle"),
+            ("Qx_Trovix_SignalBlock_Config", "signalBlock")} <= needing

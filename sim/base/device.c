@@ -220,6 +220,8 @@ Qx_Error_t sim_Qx_Interface_GetInterfaceList_Ethernet(Qx_Interface_GetInterfaceL
   return list_interfaces(0, listCount, list, elementSize);
 }
 
+/* The device has no serial interfaces: the port and its settings (of which
+ * the journal keeps QX_BUFFER_BYTES, api/base/params.txt) are ignored. */
 Qx_Error_t sim_Qx_Interface_GetInterfaceList_Serial(u8_t comPort, const u8_t *const comSettings, u32_t *const listCount,
                                                     Qx_InterfaceData_t *const list, const u32_t elementSize) {
   (void)comPort;

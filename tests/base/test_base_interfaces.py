@@ -94,10 +94,15 @@ def test_ethernet_list_passes_the_adapter_record(sim):
         q.Qx_Interface_GetInterfaceList_Ethernet(0, 4, qxtest.new_record(q, "Qx_InterfaceData_t"))
 
 
-def test_serial_list_passes_its_settings_pointer(sim, qxt):
-    settings = qxt.qxt_u8_array([8, 1])
+def test_serial_list_passes_its_settings_unchecked(sim, qxt):
+    # The settings' layout is the native library's: the binding passes the
+    # storage as it is, and the stand-in reads the 64 bytes of a bare byte
+    # pointer (QX_BUFFER_BYTES) there, no more.
+    given = bytes([8, 1]) + bytes(range(100, 170))
+    settings = qxt.qxt_u8_array(list(given))
     q.Qx_Interface_GetInterfaceList_Serial(3, settings, 1)
-    assert sim.last("Qx_Interface_GetInterfaceList_Serial").arg(2).value == int(settings)
+    arg = sim.last("Qx_Interface_GetInterfaceList_Serial").arg(2)
+    assert [arg.value, arg.bytes] == [int(settings), given[:64]]
     with raises_exactly(TypeError, "in method 'Qx_Interface_GetInterfaceList_Serial', argument 2 of type 'u8_t const *const'"):
         q.Qx_Interface_GetInterfaceList_Serial(3, qxtest.new_record(q, "int_p"), 1)
 
