@@ -279,19 +279,25 @@ class Source:
         return memoryview(self.data)
 
 
+class _Mallinfo2(ctypes.Structure):
+    _fields_ = [(name, ctypes.c_size_t) for name in
+                ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks", "fsmblks", "uordblks", "fordblks",
+                 "keepcost")]
+
+
 def c_heap_in_use():
-    """Bytes the C heap has handed out (glibc's mallinfo2), or None where it
-    does not tell (the sanitizers' allocator)."""
+    """Bytes the C heap has handed out: under the sanitizers' allocator (the
+    runtime scripts/test.sh --sanitize preloads) its own count, else glibc's
+    (mallinfo2), the blocks it maps one by one (a large block) with the
+    rest; None where neither tells."""
+    if hasattr(_libc, "__sanitizer_get_current_allocated_bytes"):
+        _libc.__sanitizer_get_current_allocated_bytes.restype = ctypes.c_size_t
+        return _libc.__sanitizer_get_current_allocated_bytes()
     if not hasattr(_libc, "mallinfo2"):
         return None
-
-    class Mallinfo2(ctypes.Structure):
-        _fields_ = [(name, ctypes.c_size_t) for name in
-                    ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks", "fsmblks", "uordblks",
-                     "fordblks", "keepcost")]
-
-    _libc.mallinfo2.restype = Mallinfo2
-    return _libc.mallinfo2().uordblks or None
+    _libc.mallinfo2.restype = _Mallinfo2
+    info = _libc.mallinfo2()
+    return (info.uordblks + info.hblkhd) or None
 
 
 def drained(capfd):

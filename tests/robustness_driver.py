@@ -99,6 +99,24 @@ def arity(function):
     return None
 
 
+def makers(ctype, modules, storage):
+    """The bindings that make an object of the pointer (or record) type
+    `ctype` that a message named, best first: a record of one of `modules`,
+    an array of 4096 elements or a block cell of the storage module. Each
+    as (maker, its arguments, the destructor of what it makes, or None)."""
+    plain = ctype.replace("const", "").replace("struct ", "").replace(" ", "")
+    base = plain.split("[")[0].rstrip("*")
+    short = base[:-2] if base.endswith("_t") else base
+    if plain.endswith("**"):
+        named = [(storage, f"{short}_pp", ())]
+    elif base == "void":
+        named = [(storage, "u8_array", (4096,))]
+    else:
+        named = [(m, base, ()) for m in modules] + [(storage, f"{short}_array", (4096,))]
+    return [(getattr(m, "new_" + name), args, getattr(m, "delete_" + name, None))
+            for m, name, args in named if hasattr(m, "new_" + name)]
+
+
 class ThisRaised(Exception):
     pass
 
@@ -136,20 +154,11 @@ class ThisSweep:
 
     def made(self, ctype):
         """An object of the pointer (or record) type `ctype` that a message
-        named: a record, an array of 4096 elements or a block cell made by
-        the modules; None where none is made."""
+        named, made once by the first of its makers; None where none is
+        made."""
         if ctype not in self.objects:
-            plain = ctype.replace("const", "").replace("struct ", "").replace(" ", "")
-            base = plain.split("[")[0].rstrip("*")
-            short = base[:-2] if base.endswith("_t") else base
-            makers = [(m, "new_" + base, ()) for m in self.modules]
-            if plain.endswith("**"):
-                makers = [(self.storage, f"new_{short}_pp", ())]
-            elif base == "void":
-                makers = [(self.storage, "new_u8_array", (4096,))]
-            else:
-                makers.append((self.storage, f"new_{short}_array", (4096,)))
-            self.objects[ctype] = next((getattr(m, n)(*a) for m, n, a in makers if hasattr(m, n)), None)
+            found = makers(ctype, self.modules, self.storage)
+            self.objects[ctype] = found[0][0](*found[0][1]) if found else None
         return self.objects[ctype]
 
     def callable(self, name, function, count):
