@@ -43,15 +43,17 @@ def test_reconfiguration_clears_the_registers(sim, port, qxt):
         q.Qx_Fpga_Reconfiguration(port, None)
 
 
-@pytest.mark.parametrize("name, sent", [
-    (b"abcd", None),            # no zero byte: the native side would read past the array
-    (b"abcd\0", b"abcd\0"),      # read up to its zero byte, exactly
-    (b"ab\0cd", b"ab\0"),
+@pytest.mark.parametrize("name, sent, known", [
+    (b"abcd", None, True),             # no zero byte: the native side would read past the array
+    (b"abcd\0", b"abcd\0", True),      # read up to its zero byte, exactly
+    (b"ab\0cd", b"ab\0", True),
+    (b"ab\0cd", b"ab\0", False),       # storage of unknown extent passes as it is
 ])
-def test_a_file_name_in_storage_needs_its_zero_byte(sim, port, name, sent):
+def test_a_file_name_in_storage_needs_its_zero_byte(sim, port, qxt, name, sent, known):
     st = qxtest.module("_qx_storage")
-    array = st.new_u8_array(len(name))
-    st.memmove(array, name)
+    array = st.new_u8_array(len(name)) if known else qxt.qxt_u8_array(list(name))
+    if known:
+        st.memmove(array, name)
     if sent is None:
         with raises_exactly(ValueError, "no zero byte in the storage given for the call in method "
                                         "'Qx_Fpga_Reconfiguration', argument 2 of type 'u8_t const *'"):
@@ -60,7 +62,8 @@ def test_a_file_name_in_storage_needs_its_zero_byte(sim, port, name, sent):
     else:
         assert q.Qx_Fpga_Reconfiguration(port, array) is None
         assert sim.last("Qx_Fpga_Reconfiguration").arg(2).bytes == sent
-    st.delete_u8_array(array)
+    if known:
+        st.delete_u8_array(array)
 
 
 def test_fifo_loops_data_back(sim, port, qxt):
