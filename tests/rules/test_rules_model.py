@@ -236,13 +236,13 @@ class Wrapper:
 
 
 class Handle:
-    """What the test holds, as Hypothesis names it in a failing sequence."""
+    """An object the world holds, by the number the model gives it."""
 
     def __init__(self, number):
         self.number = number
 
     def __repr__(self):
-        return f"Handle({self.number})"
+        return f"v{self.number}"
 
 
 class Model:
@@ -932,13 +932,13 @@ class ModelMachine(RuleBasedStateMachine):
                                      f"{f', reading {data}' if size else ''}")
         return handles
 
-    def name(self, handle):
-        """The name Hypothesis gave a handle (number) in the steps it prints
-        (its first, where a step named it again), else "the new object"."""
-        number = handle.number if isinstance(handle, Handle) else handle
-        names = [name for name, value in self.names_to_values.items()
-                 if isinstance(value, Handle) and value.number == number]
-        return min(names, key=lambda name: int(name.lstrip("v")), default=f"the new object {number}")
+    @staticmethod
+    def name(handle):
+        """The name of a handle (or of its number) in the steps Hypothesis
+        prints: it names what the operations make v1, v2, ... in order, as
+        the model numbers them (give() names its object anew, and numbers
+        it anew)."""
+        return f"v{handle.number if isinstance(handle, Handle) else handle}"
 
     def check_output(self, leaks, stderr, expected, what):
         if stderr:
@@ -972,7 +972,8 @@ class ModelMachine(RuleBasedStateMachine):
 
     @initialize(targets=(objects, records))
     def start_with_an_array(self):
-        return self.step("make_array", 2, False)
+        """Of the storage module's array class, which slices."""
+        return self.step("make_array", 2, True)
 
     @rule(targets=(objects, records), how=st.sampled_from(["new", "list"]))
     def make_record(self, how):
@@ -1021,7 +1022,10 @@ class ModelMachine(RuleBasedStateMachine):
         """The command's pointer member set from the object, which gives its
         storage to the command: the object, named anew in `given`."""
         self.step("member_set", h, value)
-        return value if self.succeeded else multiple()
+        if not self.succeeded:
+            return multiple()
+        self.model.handles += 1  # the number of the name Hypothesis gives it
+        return value
 
     @rule(h=objects, value=st.none() | objects)
     def member_set_any(self, h, value):
