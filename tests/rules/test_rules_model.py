@@ -847,11 +847,15 @@ class ModelMachine(RuleBasedStateMachine):
 
     def __init__(self):
         super().__init__()
-        self.failed = False
+        self.failed, self.succeeded = False, False
         self.world = model_world.World(ModelMachine.sim)
-        self.model = Model(self.world.hello)
-        self.calls = self.world.hello["calls"]
-        self.check_output(self.world.start_leaks, self.world.start_stderr, [], "the world's start")
+        try:
+            self.model = Model(self.world.hello)
+            self.calls = self.world.hello["calls"]
+            self.check_output(self.world.start_leaks, self.world.start_stderr, [], "the world's start")
+        except BaseException:
+            self.world.kill()  # (no teardown follows)
+            raise
 
     # ---- one operation --------------------------------------------------------------------
 
