@@ -1,7 +1,7 @@
-"""A stateful model test of the storage and its ownership (issue 55, section
-5): Hypothesis runs random sequences of operations on real objects of the
-modules and checks every outcome against a model, in plain Python, of what
-each object reaches and of when an operation must be refused.
+"""A stateful model test of the storage and its ownership: Hypothesis runs
+random sequences of operations on real objects of the modules and checks
+every outcome against a model, in plain Python, of what each object reaches
+and of when an operation must be refused.
 
 The operations: making records (new_R, the owned records of a returned
 list), update commands, record arrays (flat, and the storage module's array
