@@ -2,30 +2,34 @@
 
     /usr/bin/python3 tests/harness.py <folder> <version>
 
-The test suite imports two things from outside the standard library: pytest
-and pycparser (the generators' tests). Debian's packages have them for
-Debian's python3 only; no other package registry is reachable here. Run
-under an interpreter that has them, this script fills <folder> with links to
-the top-level packages that pytest and pycparser import (pytest's own
-dependencies among them), and nothing else of that interpreter's
+The test suite imports three things from outside the standard library:
+pytest, pycparser (the generators' tests) and Hypothesis (the model test,
+tests/rules/test_rules_model.py). Debian's packages have them for Debian's
+python3 only; no other package registry is reachable here. Run under an
+interpreter that has them, this script fills <folder> with links to the
+top-level packages that pytest, pycparser and Hypothesis import (their own
+dependencies among them: pytest's pluggy and iniconfig, Hypothesis's attr,
+of attrs, and sortedcontainers), and nothing else of that interpreter's
 site-packages. Put on PYTHONPATH, the folder gives them to another CPython,
 such as 3.12 or 3.13: every one of them is pure Python, which the script
 checks.
 
 <version> is the version of the interpreter the folder is for (3.10, or
-3.10.13 as CMake's Python3_VERSION gives it). Below 3.11 pytest also
-imports backports of what the standard library has from 3.11 on, which an
-interpreter of 3.11 or newer never imports: the script imports and links
-them too for such a version. When one cannot be imported the script makes
-no folder and fails, naming the Debian package that brings it.
+3.10.13 as CMake's Python3_VERSION gives it). Below 3.11 pytest and
+Hypothesis also import backports of what the standard library has from 3.11
+on, which an interpreter of 3.11 or newer never imports: the script imports
+and links them too for such a version. When one cannot be imported (or
+Hypothesis cannot), the script makes no folder and fails, naming the Debian
+package that brings it.
 """
 import glob
 import importlib
 import os
 import sys
 
-# Imported by pytest below the version given, in place of the standard
-# library's own from that version on: {name: (version, Debian package)}.
+# Imported by pytest (and Hypothesis) below the version given, in place of
+# the standard library's own from that version on: {name: (version, Debian
+# package)}.
 BACKPORTS = {
     "exceptiongroup": ((3, 11), "python3-exceptiongroup"),  # the builtin ExceptionGroup
     "tomli": ((3, 11), "python3-tomli"),  # tomllib, for pyproject.toml
@@ -39,6 +43,14 @@ import pytest  # noqa: E402,F401
 from _pytest.config import get_config  # noqa: E402
 
 get_config()  # imports pytest's built-in plugins, and what they import
+
+# The parts of Hypothesis the model test uses, and what they import (attr,
+# sortedcontainers); where it is missing, it says which package brings it.
+try:
+    import hypothesis.stateful  # noqa: E402,F401
+    import hypothesis.strategies  # noqa: E402,F401
+except ImportError as e:
+    sys.exit(f"harness: {sys.executable} cannot import Hypothesis ({e}): install python3-hypothesis")
 
 
 def target_version(text):

@@ -1,10 +1,11 @@
-"""The test harness: tests/harness.py links the tools' interpreter's pytest
-and pycparser (Debian's, pure Python) into a folder that an interpreter
-without its own puts on PYTHONPATH, and tests/CMakeLists.txt makes it as
-<build>/harness. Below CPython 3.11 pytest also imports the backports
-exceptiongroup and tomli, which the tools' interpreter (3.11) never imports:
-the harness links them for such a version, and without them there is no
-harness, said plainly."""
+"""The test harness: tests/harness.py links the tools' interpreter's pytest,
+pycparser and Hypothesis (Debian's, pure Python), with what they import,
+into a folder that an interpreter without its own puts on PYTHONPATH, and
+tests/CMakeLists.txt makes it as <build>/harness. Below CPython 3.11 pytest
+(and Hypothesis) also import the backports exceptiongroup and tomli, which
+the tools' interpreter (3.11) never imports: the harness links them for
+such a version, and without them there is no harness, said plainly; nor
+is there one without Hypothesis."""
 import os
 import subprocess
 
@@ -15,6 +16,9 @@ import qxtest
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 HARNESS = os.path.join(ROOT, "tests", "harness.py")
 BACKPORTS = {"exceptiongroup", "tomli"}
+# What the model test imports from outside the standard library, and what
+# that imports.
+HYPOTHESIS = {"hypothesis", "attr", "sortedcontainers"}
 
 
 def tools_python():
@@ -68,7 +72,7 @@ def test_the_backports_are_linked_below_3_11_only(tmp_path, environment, version
     assert done.returncode == 0, done.stderr
     linked = set(os.listdir(folder))
     assert linked == set(done.stdout.split())
-    assert {"pytest", "_pytest", "pluggy", "pycparser"} <= linked
+    assert {"pytest", "_pytest", "pluggy", "pycparser"} | HYPOTHESIS <= linked
     assert (BACKPORTS <= linked) if backports else not (BACKPORTS & linked), linked
     assert all(os.path.exists(folder / name) for name in linked)  # no dangling link
 
@@ -91,6 +95,67 @@ def test_pytest_runs_under_an_interpreter_below_3_11_with_its_harness(tmp_path, 
                           "-c", str(suite / "pyproject.toml"), str(suite)],
                          capture_output=True, text=True, env=env, cwd=suite, timeout=120)
     assert ran.returncode == 0 and "1 passed" in ran.stdout, ran.stdout + ran.stderr
+
+
+def pyenv_3():
+    """pyenv's CPython 3.9 and newer on this machine, newest of each."""
+    return [pytest.param(python, id=".".join(map(str, version)))
+            for version, python in qxtest.pyenv_interpreters().items() if version >= (3, 9)]
+
+
+STATE_MACHINE = """
+from hypothesis import settings, strategies as st
+from hypothesis.stateful import Bundle, RuleBasedStateMachine, rule
+
+
+class Stack(RuleBasedStateMachine):
+    items = Bundle("items")
+
+    def __init__(self):
+        super().__init__()
+        self.stack = []
+
+    @rule(target=items, value=st.integers())
+    def push(self, value):
+        self.stack.append(value)
+        return value
+
+    @rule(value=items)
+    def pop(self, value):
+        if self.stack:
+            assert self.stack.pop() is not None
+
+
+TestStack = Stack.TestCase
+TestStack.settings = settings(max_examples=20, database=None, derandomize=True)
+"""
+
+
+@pytest.mark.parametrize("python", pyenv_3() or [pytest.param(None, marks=pytest.mark.skip(
+    reason="no CPython 3.9 or newer from pyenv on this machine"))])
+def test_hypothesis_runs_a_state_machine_under_pyenvs_interpreters_with_their_harness(tmp_path, environment, python):
+    # What the model test uses: a RuleBasedStateMachine with bundles, run
+    # by pytest (unittest's TestCase), attrs and sortedcontainers under it.
+    folder = tmp_path / "harness"
+    done = make_harness(folder, qxtest.python_version(python), environment())
+    assert done.returncode == 0, done.stderr
+    suite = tmp_path / "suite"
+    suite.mkdir()
+    (suite / "pyproject.toml").write_text('[tool.pytest.ini_options]\npython_files = ["probe_*.py"]\n')
+    (suite / "probe_machine.py").write_text(STATE_MACHINE)
+    env = dict(environment(), PYTHONPATH=str(folder))
+    ran = subprocess.run([python, "-m", "pytest", "-q", "-p", "no:cacheprovider",
+                          "-c", str(suite / "pyproject.toml"), str(suite)],
+                         capture_output=True, text=True, env=env, cwd=suite, timeout=300)
+    assert ran.returncode == 0 and "1 passed" in ran.stdout, ran.stdout + ran.stderr
+
+
+def test_no_harness_without_hypothesis_and_it_names_the_package(tmp_path, environment):
+    folder = tmp_path / "harness"
+    done = make_harness(folder, "3.12.1", environment("hypothesis"))
+    assert done.returncode != 0
+    assert "install python3-hypothesis" in done.stderr, done.stderr
+    assert not folder.exists()
 
 
 @pytest.mark.parametrize("hidden, package, other", [

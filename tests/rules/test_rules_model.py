@@ -1,0 +1,1220 @@
+"""A stateful model test of the storage and its ownership: Hypothesis runs
+random sequences of operations on real objects of the modules and checks
+every outcome against a model, in plain Python, of what each object reaches
+and of when an operation must be refused.
+
+The operations: making records (new_R, the owned records of a returned
+list), update commands, record arrays (flat, and the storage module's array
+class), byte arrays and int_p cells; views (a record array's items, slices
+of the array class, a nested record's getter, int_p_cast and
+int_p_frompointer, a pointer member's getter); setting a pointer member and
+the count beside it; copying bytes with memmove and cdata (records,
+commands, a command copied into a new one, or through a byte array, an
+address written over a member); field getters and setters; disown(),
+acquire(), own(), `thisown`; append; the destructors (the object's own, or
+any); dropping an object (at once, or held by a reference cycle until
+gc.collect()); gc.collect(); failed instance creations (a class registered
+for Qx_InterfaceData_t whose __new__, __init__ or __setattr__ of "this"
+deletes the object, gives it to a pointer member, disowns it, keeps it,
+keeps a view of it or does nothing, then raises; on every path that makes
+an instance: the owned records of a returned list, a constructor, a record
+array's item, a pointer member's getter); and native calls that read
+members (Qx_Interface_UpdateAllInterfaces, which checks the command's member
+against its count first, and Qx_Interface_Name_Get). Every example starts
+with a command, a record of the device and an array of two records; what a
+pointer member was given is named anew (`given`), for the take-back that
+frees it (acquire(), then the destructor).
+
+The model (Model) knows, for every block of storage the modules made, its
+bytes, whether it was freed, the object made owning it, and whether its
+entry among the storage the modules made stays, marked freed, once it is
+freed (a pointer member was set to it or in it); for every object, the
+storage it reaches (block, offset, extent, or an address nobody knows), the
+object it keeps alive, its chain, whether it owns its storage, and who
+holds it; for every command's pointer member, what its setter noted; which
+classes are registered. The allocator's addresses are the one thing it
+learns from the world rather than predicts. After every operation it
+compares:
+  - the outcome: the value returned, or the exception's class and message;
+  - what the native side received (the simulated device's journal: the
+    command's bytes as the call saw them, and whether the call was made);
+  - the leak warnings printed (records collected owning their storage while
+    no class is registered);
+  - every object held: its class, the address it stands for (0 once its
+    storage was freed), whether it owns its storage, its chain;
+  - the bytes read through every object that reaches live storage, and the
+    refusal of every object whose storage was freed;
+  - what the pointer member of every command held reaches: the getter's
+    object, and the bytes read through it (or its refusal);
+  - that no storage the allocator hands out overlaps storage the model
+    holds live (storage freed behind the model's back).
+Operations whose outcome the README leaves to the native library (reading
+through an address whose extent nobody knows, a record read through an
+object that reaches less than one) are not made: the model skips them.
+
+Isolation. Registering a class changes the type table for the rest of the
+process, and a double free or a sanitizer report ends it. Hypothesis runs
+in the test's own process, on the model only; every example gets a world
+of its own (model_world.py): a child forked from the test process before
+the example's first operation, which holds the real objects, runs each
+operation the example draws and shows its objects after it, and is gone
+when the example ends. A world that crashes, aborts, hangs or ends with a
+sanitizer report fails that operation with what the process said (its
+signal, its stderr, the sanitizer's report), like any other mismatch; so
+Hypothesis shrinks crashes too, and the failure prints the shortest
+sequence of operations found that reproduces it (Hypothesis's
+"state = ModelMachine() ..." steps, whose v1, v2, ... the messages name)
+below the mismatch or the world's end.
+
+Settings. A fixed seed (SEED), no example database, and DEFAULT_EXAMPLES
+examples of at most DEFAULT_STEPS steps, so that each CI run, the
+sanitizer's and python3-dbg's among them, takes well under a minute (a
+failure takes longer: Hypothesis shrinks it). QX_MODEL_EXAMPLES=<n> asks
+for n examples on demand, QX_MODEL_STEPS=<n> for up to n steps in each and
+QX_MODEL_SEED=<n> for another seed:
+
+    QX_MODEL_EXAMPLES=2000 bash scripts/test.sh tests/rules/test_rules_model.py
+"""
+import collections
+import os
+import struct
+import traceback
+
+import pytest
+
+import layouts
+import qxtest
+
+from hypothesis import HealthCheck, seed, settings, strategies as st
+from hypothesis.stateful import (Bundle, RuleBasedStateMachine, initialize, multiple, precondition, rule,
+                                 run_state_machine_as_test)
+
+qxtest.module("_qx_storage")
+import model_world  # noqa: E402  (imports _qx_storage)
+
+# The default run: a fixed seed, and so many examples of at most so many
+# steps (QX_MODEL_SEED, QX_MODEL_EXAMPLES and QX_MODEL_STEPS ask for others).
+SEED = 55
+DEFAULT_EXAMPLES = 100
+DEFAULT_STEPS = 40
+
+REC = model_world.REC
+CMD = model_world.CMD
+UPDATE = model_world.UPDATE
+REC_SIZE = layouts.size(REC)
+CMD_SIZE = layouts.size(CMD)
+COUNT_AT = layouts.offset(CMD, "NumberOfInterfaces")
+SLOT_AT = layouts.offset(CMD, "InterfaceData")
+SERIAL_AT = layouts.offset(REC, "Serial")
+USB_AT, USB_SIZE = layouts.offset(REC, "UsbVersion"), layouts.size(REC, "UsbVersion")
+TRIPLE = [layouts.offset(REC, name) for name in ("InterfaceType", "ControllerNumber", "InterfaceNumber")]
+POINTER = "<Q" if layouts.POINTER_SIZE == 8 else "<I"
+CELL_SIZE = 4
+
+# The pointer types, by the letter the model calls them.
+TYPES = {"R": f"{REC} *", "C": f"{CMD} *", "U": f"{REC}_UsbVersion *", "B": "u8_t *", "I": "int_p *",
+         "W": "u32_t *"}
+# The proxy classes of qx_api for them (importing qx_api registers them).
+PROXIES = {"R": REC, "C": CMD, "U": f"{REC}_UsbVersion", "I": "int_p"}
+DESTRUCTORS = {"record": ("R", f"delete_{REC}"), "array": ("R", f"delete_{REC}_array"),
+               "command": ("C", f"delete_{CMD}"), "bytes": ("B", "delete_u8_array"), "cell": ("I", "delete_int_p"),
+               "usb": ("U", f"delete_{REC}_UsbVersion")}
+# The types a binding taking the key's type accepts besides it (the type
+# table casts an int_p * to the u32_t * it holds).
+ACCEPTED = {"W": ("W", "I")}
+UNKNOWN = None  # the extent of an address nobody knows
+
+# An object whose storage was freed refuses a read of a record's bytes
+# (which, read from freed storage, the sanitizers would report: a read of
+# one byte never reaches them).
+NULL_READ = REC_SIZE
+REFUSED_AS_NULL = ("raised", "ValueError", "invalid null reference in method 'cdata', argument 1 of type 'void *'")
+
+VIEW = "it is a view into storage that another object owns"
+NOT_MADE = "its address is not the start of storage allocated for it"
+FREED = "it holds a null address (its storage was freed)"
+
+# The failed creations: (path, hook, action). __new__ runs before the
+# instance holds the object, so it can only raise; __init__ is a
+# constructor's.
+ACTIONS = ["deleted", "given", "disowned", "kept", "viewed", "nothing"]
+CREATIONS = {path: [(hook, action) for hook in hooks for action in (ACTIONS if hook != "__new__" else ["nothing"])]
+             for path, hooks in [("list", ["__setattr__", "__new__"]), ("constructor", ["__setattr__", "__init__"]),
+                                 ("item", ["__setattr__", "__new__"]), ("getter", ["__setattr__", "__new__"])]}
+
+
+class Refusal(Exception):
+    """An exception the model predicts (class name, message)."""
+
+    def __init__(self, cls, message):
+        super().__init__(cls, message)
+        self.cls, self.message = cls, message
+
+
+class Skip(Exception):
+    """An operation whose outcome the README leaves to the native library."""
+
+
+def null_reference(method, argument, ctype):
+    return Refusal("ValueError", f"invalid null reference in method '{method}', argument {argument} of type '{ctype}'")
+
+
+def too_few_bytes(method, argument, ctype):
+    return Refusal("ValueError", f"too few bytes given for the call in method '{method}', argument {argument} of "
+                                 f"type '{ctype}'")
+
+
+class Block:
+    """Storage the modules made: its bytes, where the allocator put it (learnt
+    from the world), whether it was freed, and whether its entry among the
+    storage the modules made stays behind, marked freed, once it is freed
+    (the object freeing it has a lifeline: a pointer member was set to it,
+    or in it)."""
+
+    def __init__(self, kind, size, data=None):
+        self.kind, self.size = kind, size
+        self.data = bytearray(data if data is not None else bytes(size))
+        self.address = None
+        self.freed = False
+        self.entry_stays = False
+        self.maker = None  # the object made owning it, while that object lives and has not freed it
+        self.note = None   # a command's: what the setter of its pointer member noted
+
+    def __repr__(self):
+        return f"<{self.kind} of {self.size} bytes at {self.address and hex(self.address)}{' freed' * self.freed}>"
+
+    def u32(self, at):
+        return struct.unpack_from("<I", self.data, at)[0]
+
+    def pointer(self, at):
+        return struct.unpack_from(POINTER, self.data, at)[0]
+
+
+class Note:
+    """What a pointer member's setter noted: the address it stored, the
+    extent of the object given, the storage, and the object holding the
+    storage's lifeline (whose storage it is, or a view of storage no object
+    owns any more)."""
+
+    def __init__(self, target, extent, block, owner):
+        self.target, self.extent, self.block, self.owner = target, extent, block, owner
+
+
+class Obj:
+    """A pointer object of the world."""
+
+    def __init__(self, ctype, block=None, offset=0, extent=UNKNOWN, made=False, own=False, frees=False, keeper=None,
+                 raw=0, null=False):
+        self.ctype, self.block, self.offset, self.extent = ctype, block, offset, extent
+        self.made, self.own, self.frees, self.keeper = made, own, frees, keeper
+        self.raw, self.null = raw, null
+        self.next = None
+        self.life = False   # holds a lifeline (a pointer member noted its storage, or the member's record)
+        self.refs = 0
+        self.alive = True
+        if keeper is not None:
+            keeper.refs += 1
+
+    def dead(self):
+        """A view whose storage's maker freed it."""
+        return self.keeper is not None and self.keeper.null
+
+    def address(self):
+        if self.null or self.dead():
+            return 0
+        return self.block.address + self.offset if self.block is not None else self.raw
+
+
+class Wrapper:
+    """An instance that holds a pointer object: of a registered class
+    ("proxy": qx_api's, "hooked": a failed creation's), or of the storage
+    module's array class ("array")."""
+
+    def __init__(self, kind, this, count=None):
+        self.kind, self.this, self.count = kind, this, count
+        this.refs += 1
+
+
+class Handle:
+    """An object the world holds, by the number the model gives it."""
+
+    def __init__(self, number):
+        self.number = number
+
+    def __repr__(self):
+        return f"v{self.number}"
+
+
+class Model:
+    def __init__(self, hello):
+        self.first, self.names, self.serial = hello["first"], hello["names"], hello["serial"]
+        self.proxies = hello["proxies"]
+        self.registered = {t: ("proxy" if self.proxies else None) for t in PROXIES}
+        self.held = {}        # handle number -> Obj or Wrapper
+        self.garbage = []     # dropped into reference cycles, until collected
+        self.table = {}       # address -> Block: the storage the modules made (and freed, where its entry stays)
+        self.handles = 0
+        self.leaks = []
+        self.learn = []       # (block, where its address comes from) for the storage made by the operation
+        self.fixups = []      # pointer members set, by the operation, to storage it made
+        self.call = None      # the bytes the native call receives, where the operation makes one
+
+    # ---- references ---------------------------------------------------------------------
+
+    def hold(self, target):
+        """A handle for an object (a reference more) or a wrapper (which holds
+        its object; only the handle holds the wrapper)."""
+        self.handles += 1
+        self.held[self.handles] = target
+        if not isinstance(target, Wrapper):
+            target.refs += 1
+        return self.handles
+
+    def head(self, h):
+        """The pointer object behind a handle, a wrapper or an object."""
+        target = self.held[h.number] if isinstance(h, Handle) else h
+        return target.this if isinstance(target, Wrapper) else target
+
+    def release(self, target):
+        self.decref(target.this if isinstance(target, Wrapper) else target)
+
+    def decref(self, obj):
+        obj.refs -= 1
+        assert obj.refs >= 0, "the model dropped a reference it did not hold"
+        if obj.refs == 0:
+            self.dealloc(obj)
+
+    def settle(self, obj):
+        """A temporary of an operation: gone unless something holds it."""
+        if obj.refs == 0:
+            self.dealloc(obj)
+
+    def dealloc(self, obj):
+        obj.alive = False
+        if obj.own:
+            if self.registered.get(obj.ctype) or obj.frees:
+                self.free(obj)   # the class's destructor, or the storage module's own free
+            else:
+                self.leaks.append(TYPES[obj.ctype])  # the storage stays, unfreed
+        if obj.made and not obj.null and obj.block is not None and obj.block.maker is obj:
+            obj.block.maker = None  # its storage outlives it with no maker
+        for other in (obj.next, obj.keeper):
+            if other is not None:
+                self.decref(other)
+
+    def shadow(self, obj):
+        """A returned object as the bindings return it: an instance of the
+        class registered for its type, if any."""
+        kind = self.registered.get(obj.ctype)
+        return Wrapper(kind, obj) if kind else obj
+
+    def import_proxies(self):
+        if not self.proxies:
+            self.proxies = True
+            for ctype in PROXIES:
+                self.registered[ctype] = "proxy"
+
+    # ---- storage -------------------------------------------------------------------------
+
+    def made(self, kind, size, ctype, frees, data=None, learn=("new", 0)):
+        block = Block(kind, size, data)
+        obj = Obj(ctype, block, 0, size, made=True, own=True, frees=frees)
+        block.maker = obj
+        if learn:
+            self.learn.append((block, learn))
+        return obj
+
+    def free(self, obj):
+        """`obj`, which owns its storage, frees it."""
+        block = obj.block
+        block.freed, block.entry_stays = True, obj.life
+        obj.null, obj.own = True, False
+        if block.maker is obj:
+            block.maker = None
+        if block.address is not None and not block.entry_stays and self.table.get(block.address) is block:
+            del self.table[block.address]
+
+    def place(self, block, address):
+        """The allocator put `block` at `address`."""
+        for other in self.table.values():  # (live storage stays there until it is freed)
+            if other is not block and not other.freed and other.address is not None and \
+                    address < other.address + other.size and other.address < address + block.size:
+                raise AssertionError(f"the modules made {block.kind} storage at {address:#x}, inside storage the "
+                                     f"model holds live: {other!r}; it was freed behind the model's back")
+        block.address = address
+        self.table[address] = block  # in place of storage freed there
+        if block.freed and not block.entry_stays:
+            del self.table[address]
+        for fixup in [f for f in self.fixups if f[0] is block]:
+            self.fixups.remove(fixup)
+            _, offset, command, at, note = fixup
+            struct.pack_into(POINTER, command.data, at, address + offset)
+            if note is not None:
+                note.target = address + offset
+
+    def lookup(self, address):
+        """What the storage the modules made says of an address: ("live",
+        block, offset), ("freed",) or ("unknown",)."""
+        block = self.table.get(address)
+        if block is not None and not block.freed:
+            return "live", block, 0
+        freed = False
+        for block in self.table.values():
+            if block.address <= address < block.address + block.size:
+                if not block.freed:
+                    return "live", block, address - block.address
+                freed = True
+        return ("freed",) if freed else ("unknown",)
+
+    def reach(self, command):
+        """What a command's pointer member reaches: ("none",), ("freed",),
+        ("live", block, offset, extent, keeper) or ("unknown", address)."""
+        block = command.block
+        value = block.pointer(command.offset + SLOT_AT)
+        if not value:
+            return ("none",)
+        note = block.note
+        if note is not None and note.target == value:
+            if note.block.freed:
+                return ("freed",)
+            owner = note.owner if note.owner.alive else None
+            return "live", note.block, value - note.block.address, note.extent, owner
+        found = self.lookup(value)
+        if found[0] == "live":
+            _, storage, offset = found
+            return "live", storage, offset, storage.size - offset, storage.maker
+        return found if found[0] == "freed" else ("unknown", value)
+
+    # ---- conversions ----------------------------------------------------------------------
+
+    def take(self, h, ctype, method, argument, declared, destructor=False):
+        """The link of the handle's chain that a binding converts as `ctype`
+        (None: any pointer)."""
+        link = self.head(h)
+        while link is not None and ctype is not None and link.ctype not in ACCEPTED.get(ctype, (ctype,)):
+            link = link.next
+        if link is None:
+            raise Refusal("TypeError", f"in method '{method}', argument {argument} of type '{declared}'")
+        if (link.null or link.dead()) and not destructor:
+            raise null_reference(method, argument, declared)
+        return link
+
+    def view(self, link, ctype, offset, extent):
+        keeper = link if link.made else link.keeper
+        return Obj(ctype, link.block, link.offset + offset, extent, keeper=keeper)
+
+    def bytes_of(self, h, size, method):
+        """The bytes cdata or memmove reach through the handle."""
+        obj = self.take(h, None, method, 1, "void *")
+        if obj.extent is UNKNOWN:
+            raise Skip
+        if obj.extent < size:
+            raise too_few_bytes(method, 1, "void *")
+        return obj
+
+    def claim(self, obj):
+        why = VIEW if obj.keeper is not None else FREED if obj.null else NOT_MADE if not obj.made else None
+        if why:
+            raise Refusal("ValueError", f"cannot take ownership of an object of type '{TYPES[obj.ctype]}': {why}")
+
+    def record_of(self, h, method, declared):
+        """A record argument that the binding reads whole."""
+        link = self.take(h, "R", method, 1, declared)
+        if link.extent is UNKNOWN or link.extent < REC_SIZE:
+            raise Skip
+        return link
+
+    # ---- making ------------------------------------------------------------------------------
+
+    def op_make_record(self, how):
+        if how == "new":
+            return None, [self.made("record", REC_SIZE, "R", False)]
+        return None, [self.shadow(self.made("record", REC_SIZE, "R", False, self.first))]
+
+    def op_make_command(self):
+        return None, [self.made("command", CMD_SIZE, "C", False)]
+
+    def op_make_array(self, count, proxy):
+        obj = self.made("array", count * REC_SIZE, "R", True)
+        return None, [Wrapper("array", obj, count) if proxy else obj]
+
+    def op_make_bytes(self, count):
+        return None, [self.made("bytes", count, "B", True)]
+
+    def op_make_cell(self):
+        return None, [self.made("cell", CELL_SIZE, "I", False)]
+
+    # ---- views -------------------------------------------------------------------------------
+
+    def op_item(self, h, index):
+        method = f"{REC}_array_getitem"
+        link = self.take(h, "R", method, 1, TYPES["R"])
+        if link.extent is UNKNOWN:
+            raise Skip
+        if index >= link.extent // REC_SIZE:
+            raise Refusal("IndexError", f"index out of range in method '{method}', argument 2 of type 'size_t'")
+        return None, [self.shadow(self.view(link, "R", index * REC_SIZE, REC_SIZE))]
+
+    def op_slice(self, h, start, stop):
+        array = self.held[h.number]
+        if not isinstance(array, Wrapper) or array.kind != "array":
+            raise Skip
+        self.import_proxies()  # the array class imports qx_api on its first item
+        if not array.this.address():
+            raise null_reference(f"{REC}_array_getitem", 1, TYPES["R"])
+        return None, [self.shadow(self.view(array.this, "R", i * REC_SIZE, REC_SIZE))
+                      for i in range(*slice(start, stop).indices(array.count))]
+
+    def op_usb(self, h):
+        link = self.record_of(h, f"{REC}_UsbVersion_get", TYPES["R"])
+        return None, [self.shadow(self.view(link, "U", USB_AT, USB_SIZE))]
+
+    def op_cast(self, h):
+        link = self.take(h, "I", "int_p_cast", 1, TYPES["I"])
+        if link.extent is UNKNOWN:
+            raise Skip
+        return None, [self.view(link, "W", 0, link.extent)]
+
+    def op_frompointer(self, h):
+        link = self.take(h, "W", "int_p_frompointer", 1, TYPES["W"])
+        if link.extent is UNKNOWN:
+            raise Skip
+        return None, [self.shadow(self.view(link, "I", 0, link.extent))]
+
+    def member_object(self, found):
+        """The object a pointer member's getter makes for what the member
+        reaches (reach()); None for a null member."""
+        if found[0] == "none":
+            return None
+        if found[0] == "freed":
+            return Obj("R", null=True)
+        if found[0] == "unknown":
+            return Obj("R", raw=found[1])
+        _, block, offset, extent, keeper = found
+        return Obj("R", block, offset, extent, keeper=keeper)
+
+    def op_member_get(self, h):
+        command = self.take(h, "C", f"{CMD}_InterfaceData_get", 1, TYPES["C"])
+        obj = self.member_object(self.reach(command))
+        return None, [] if obj is None else [self.shadow(obj)]
+
+    # ---- writing and reading -------------------------------------------------------------
+
+    def member_set(self, h, value):
+        method = f"{CMD}_InterfaceData_set"
+        command = self.take(h, "C", method, 1, TYPES["C"])
+        link = None if value is None else self.take(value, "R", method, 2, TYPES["R"])
+        block = command.block
+        if link is None:
+            block.note, address = None, 0
+        else:
+            address = link.address() if link.block is None or link.block.address is not None else None
+            if link.extent is not UNKNOWN:
+                owner = link.keeper or link
+                owner.life = True
+                (command.keeper or command).life = True
+                block.note = Note(address, link.extent, link.block, owner)
+            else:
+                block.note = None
+            link.own = False  # the record holds the storage now
+            if address is None:  # storage this operation made: where, the world says
+                self.fixups.append((link.block, link.offset, block, command.offset + SLOT_AT, block.note))
+                address = 0
+        struct.pack_into(POINTER, block.data, command.offset + SLOT_AT, address)
+
+    def op_member_set(self, h, value):
+        self.member_set(h, value)
+        return None, []
+
+    def op_count_set(self, h, count):
+        command = self.take(h, "C", f"{CMD}_NumberOfInterfaces_set", 1, TYPES["C"])
+        struct.pack_into("<I", command.block.data, command.offset + COUNT_AT, count)
+        return None, []
+
+    def memmove(self, h, data):
+        obj = self.bytes_of(h, len(data), "memmove")
+        obj.block.data[obj.offset:obj.offset + len(data)] = data
+
+    def op_write_member(self, h, count, address):
+        self.memmove(h, layouts.pack(CMD, NumberOfInterfaces=count, InterfaceData=address))
+        return None, []
+
+    def op_copy(self, dst, src, size):
+        obj = self.bytes_of(src, size, "cdata")
+        self.memmove(dst, bytes(obj.block.data[obj.offset:obj.offset + size]))
+        return None, []
+
+    def op_copy_through(self, dst, buffer, src, at):
+        obj = self.bytes_of(src, CMD_SIZE, "cdata")
+        self.memmove(buffer, bytes(at) + bytes(obj.block.data[obj.offset:obj.offset + CMD_SIZE]))
+        obj = self.bytes_of(buffer, at + CMD_SIZE, "cdata")
+        self.memmove(dst, bytes(obj.block.data[obj.offset + at:obj.offset + at + CMD_SIZE]))
+        return None, []
+
+    def op_fill(self, h, data):
+        self.memmove(h, data)
+        return None, []
+
+    def op_read(self, h, size):
+        obj = self.bytes_of(h, size, "cdata")
+        return bytes(obj.block.data[obj.offset:obj.offset + size]), []
+
+    def op_serial_set(self, h, value):
+        link = self.record_of(h, f"{REC}_Serial_set", TYPES["R"])
+        struct.pack_into("<I", link.block.data, link.offset + SERIAL_AT, value)
+        return None, []
+
+    def op_serial_get(self, h):
+        link = self.record_of(h, f"{REC}_Serial_get", TYPES["R"])
+        return link.block.u32(link.offset + SERIAL_AT), []
+
+    def op_usb_major(self, h):
+        link = self.take(h, "U", f"{REC}_UsbVersion_Major_get", 1, TYPES["U"])
+        if link.extent is UNKNOWN:
+            raise Skip
+        return link.block.data[link.offset], []
+
+    def op_int_value(self, h):
+        link = self.take(h, "I", "int_p_value", 1, TYPES["I"])
+        if link.extent is UNKNOWN or link.extent < CELL_SIZE:
+            raise Skip
+        return link.block.u32(link.offset), []
+
+    # ---- native calls that read members ------------------------------------------------------
+
+    def triple(self, block, at):
+        return tuple(block.data[at + offset] for offset in TRIPLE)
+
+    def op_update(self, h):
+        declared = f"{CMD} const *const"
+        command = self.take(h, "C", UPDATE, 2, declared)
+        block = command.block
+        value, count = block.pointer(command.offset + SLOT_AT), block.u32(command.offset + COUNT_AT)
+        found = self.reach(command) if value else ("none",)
+        if value and count:
+            if found[0] == "unknown":
+                raise Skip
+            if (found[3] if found[0] == "live" else 0) < count * REC_SIZE:
+                raise too_few_bytes(UPDATE, 2, declared)
+        self.call = bytes(block.data[command.offset:command.offset + CMD_SIZE])
+        if count and not value:
+            raise Refusal("Exception", f"{UPDATE}: {count} interfaces announced but no interface data given")
+        for i in range(count):
+            storage, at = found[1], found[2] + i * REC_SIZE
+            kind, controller, number = self.triple(storage, at)
+            if (kind, controller, number) not in self.names:
+                raise Refusal("Exception", f"{UPDATE}: interface {i}: no interface of type {kind} on controller "
+                                           f"{controller}, interface {number}")
+        return None, []
+
+    def op_name(self, h):
+        method = "Qx_Interface_Name_Get"
+        link = self.record_of(h, method, f"{REC} const *const")
+        block, at = link.block, link.offset
+        triple, serial = self.triple(block, at), block.u32(at + SERIAL_AT)
+        if serial != self.serial or triple not in self.names:
+            raise Refusal("Exception", f"{method}: no interface of type {triple[0]} on controller {triple[1]}, "
+                                       f"interface {triple[2]} of device {serial}")
+        return self.names[triple], []
+
+    # ---- ownership, chains, lifetime -----------------------------------------------------------
+
+    def op_disown(self, h):
+        self.head(h).own = False
+        return None, []
+
+    def op_acquire(self, h):
+        obj = self.head(h)
+        self.claim(obj)
+        obj.own = True
+        return None, []
+
+    def op_own(self, h, flag):
+        obj = self.head(h)
+        was = obj.own
+        if flag is not None:
+            if flag:
+                self.claim(obj)
+            obj.own = flag
+        return was, []
+
+    def op_thisown(self, h, flag):
+        target = self.held[h.number]
+        if not isinstance(target, Wrapper) or target.kind != "proxy":
+            raise Skip
+        was, _ = self.op_own(h, flag)
+        return (was if flag is None else None), []
+
+    def op_append(self, h, other):
+        chain, link = self.head(h), self.head(other)
+        at = chain
+        while at is not None:
+            if at is link:
+                raise Refusal("TypeError", "Attempt to append a SwigPyObject already in the chain")
+            at = at.next
+        # The references the append adds are chain -> link -> the rest of
+        # chain's chain: a cycle runs through one of them.
+        stack, seen = [chain.next, link.keeper], set()
+        while stack:
+            at = stack.pop()
+            if at is None:
+                continue
+            if at is chain or at is link:
+                raise Refusal("TypeError", "Attempt to append a SwigPyObject that keeps the chain alive")
+            if id(at) not in seen:
+                seen.add(id(at))
+                stack += [at.next, at.keeper]
+        former = link.next
+        link.next, chain.next = chain.next, link
+        link.refs += 1
+        if former is not None:
+            self.decref(former)
+        return None, []
+
+    def delete(self, h, destructor):
+        ctype, method = DESTRUCTORS[destructor]
+        link = self.take(h, ctype, method, 1, TYPES[ctype], destructor=True)
+        if link.own:
+            self.free(link)
+        link.own = False
+
+    def op_delete(self, h, destructor):
+        self.delete(h, destructor)
+        return None, []
+
+    def op_drop(self, h, how):
+        target = self.held.pop(h.number)
+        if how == "cycle":
+            self.garbage.append(target)
+        else:
+            self.release(target)
+        return None, []
+
+    def op_collect(self):
+        garbage, self.garbage = self.garbage, []
+        for target in garbage:
+            self.release(target)
+        return None, []
+
+    # ---- failed instance creations ------------------------------------------------------------
+
+    def op_failed_creation(self, path, hook, action, holder, source):
+        # What the path makes, judged before anything changes (Skip leaves
+        # the model as it was); the class is registered whatever follows.
+        refused, link, found = None, None, None
+        try:
+            if path == "item":
+                method = f"{REC}_array_getitem"
+                link = self.take(source, "R", method, 1, TYPES["R"])
+                if link.extent is UNKNOWN:
+                    raise Skip
+                if link.extent < REC_SIZE:
+                    raise Refusal("IndexError", f"index out of range in method '{method}', argument 2 of type "
+                                                "'size_t'")
+            elif path == "getter":
+                found = self.reach(self.take(source, "C", f"{CMD}_InterfaceData_get", 1, TYPES["C"]))
+                if action == "viewed" and (found[0] == "unknown" or found[0] == "live" and found[3] < REC_SIZE):
+                    raise Skip  # (a record read through an object that reaches less than one)
+        except Refusal as e:
+            refused = e
+        self.registered["R"] = "hooked"
+        if refused is not None:
+            return {"outcome": ("raised", refused.cls, refused.message), "seen": 0}, []
+        learn = ("seen", 0) if hook != "__new__" else None
+        if path == "list":
+            obj = self.made("record", REC_SIZE, "R", False, self.first, learn)
+        elif path == "constructor":
+            obj = self.made("record", REC_SIZE, "R", False, None, learn)
+        elif path == "item":
+            obj = self.view(link, "R", 0, REC_SIZE)
+        else:
+            obj = self.member_object(found)
+            if obj is None:  # a null member: None, no instance
+                return {"outcome": ("ok",), "seen": 0}, []
+        kept, outcome = [], ("raised", "Refused", hook)
+        if hook != "__new__":
+            try:
+                self.act(action, obj, holder, kept)
+            except Refusal as e:
+                outcome = ("raised", e.cls, e.message)
+        if path != "constructor" and obj.own and not obj.null:
+            self.free(obj)  # what the binding made, the hook left owning: freed once
+        if not any(k is obj for k in kept):
+            self.settle(obj)  # a constructor's record goes with the instance, unless kept
+        return {"outcome": outcome, "seen": 0 if hook == "__new__" else 1}, kept
+
+    def act(self, action, obj, holder, kept):
+        if action == "deleted":
+            if obj.own:
+                self.free(obj)
+            obj.own = False
+        elif action == "given":
+            self.member_set(holder, obj)
+            kept.append(obj)
+        elif action == "disowned":
+            obj.own = False
+            kept.append(obj)
+        elif action == "kept":
+            kept.append(obj)
+        elif action == "viewed":
+            if obj.null or obj.dead():
+                raise null_reference(f"{REC}_UsbVersion_get", 1, TYPES["R"])
+            kept.append(self.shadow(self.view(obj, "U", USB_AT, USB_SIZE)))
+
+    # ---- what the world shows ---------------------------------------------------------------
+
+    def describe(self, target):
+        obj = self.head(target)
+        if isinstance(target, Wrapper):
+            cls = {"proxy": PROXIES.get(obj.ctype), "hooked": "Hooked", "array": f"{REC}_array"}[target.kind]
+        else:
+            cls = "SwigPyObject"
+        chain, link = [], obj
+        while link is not None:
+            chain.append(TYPES[link.ctype])
+            link = link.next
+        return cls, obj.address(), obj.own, chain
+
+    def objects(self):
+        return {number: self.describe(target) for number, target in self.held.items()}
+
+    def reads(self):
+        """What cdata reads through every object held: {handle: (size,
+        bytes)}, or the refusal of an object whose storage was freed."""
+        found = {}
+        for number, target in self.held.items():
+            obj = self.head(target)
+            if obj.null or obj.dead():
+                found[number] = (NULL_READ, REFUSED_AS_NULL)
+            elif obj.extent is not UNKNOWN and obj.extent > 0:
+                assert not obj.block.freed, f"the model lets {obj} reach freed storage"
+                size = min(obj.extent, 2 * REC_SIZE)
+                found[number] = (size, bytes(obj.block.data[obj.offset:obj.offset + size]))
+        return found
+
+    def members(self):
+        """What the pointer member of every command held reaches:
+        {handle: (describe() of the getter's object or None, the bytes read
+        through it, or the refusal)}, the size read being the first of
+        the two."""
+        found = {}
+        for number, target in self.held.items():
+            command = self.head(target)
+            if command.ctype != "C" or command.null:
+                continue
+            obj = self.member_object(self.reach(command))
+            if obj is None:
+                found[number] = (None, (0, None))
+                continue
+            wrapper = self.shadow(obj)
+            described = self.describe(wrapper)
+            if obj.null or obj.dead():
+                read = (NULL_READ, REFUSED_AS_NULL)
+            elif obj.extent is not UNKNOWN and obj.extent > 0:
+                size = min(obj.extent, 2 * REC_SIZE)
+                read = (size, bytes(obj.block.data[obj.offset:obj.offset + size]))
+            else:
+                read = (0, None)
+            if wrapper is obj:
+                self.settle(obj)  # a temporary: let go of at once
+            else:
+                self.release(wrapper)
+            found[number] = (described, read)
+        return found
+
+    def end(self):
+        held, self.held = self.held, {}
+        for target in held.values():
+            self.release(target)
+        self.op_collect()
+
+
+class ModelMachine(RuleBasedStateMachine):
+    """The operations, each run in the model and in the example's world and
+    compared (step()). Every object the world holds is in `objects`, and in
+    the bundle of its family (records and their views, commands, byte
+    arrays and cells), from which the operations that take one draw; an
+    object dropped stays in the bundles, and an operation given it does
+    nothing."""
+
+    sim = None  # the test's simulated device (its journal)
+
+    objects = Bundle("objects")
+    records = Bundle("records")
+    commands = Bundle("commands")
+    buffers = Bundle("buffers")
+    given = Bundle("given")  # objects a pointer member was set from (the same handles, named anew)
+
+    def __init__(self):
+        super().__init__()
+        self.failed, self.succeeded = False, False
+        self.world = model_world.World(ModelMachine.sim)
+        try:
+            self.model = Model(self.world.hello)
+            self.calls = self.world.hello["calls"]
+            self.check_output(self.world.start_leaks, self.world.start_stderr, [], "the world's start")
+        except BaseException:
+            self.world.kill()  # (no teardown follows)
+            raise
+
+    # ---- one operation --------------------------------------------------------------------
+
+    def step(self, op, *args):
+        """Runs the operation in the model and in the world and compares
+        them: the handles of what it made."""
+        try:
+            return multiple(*self.compared(op, *args))
+        except BaseException:
+            self.failed = True
+            raise
+
+    def compared(self, op, *args):
+        model = self.model
+        self.succeeded = False
+        if not all(a.number in model.held for a in args if isinstance(a, Handle)):
+            return []  # dropped by an earlier operation
+        model.leaks, model.learn, model.call = [], [], None
+        try:
+            value, made = getattr(model, "op_" + op)(*args)
+            expected = ("ok", value)
+        except Refusal as refused:
+            expected, made = ("raised", refused.cls, refused.message), []
+        except Skip:
+            self.succeeded = False
+            return []
+        self.succeeded = expected[0] == "ok"
+        handles = [Handle(model.hold(target)) for target in made]
+        what = f"{op}({', '.join(self.name(a) if isinstance(a, Handle) else repr(a) for a in args)})"
+        reply = self.world.run(op, [a.number if isinstance(a, Handle) else a for a in args],
+                               [h.number for h in handles], what)
+        result, seen = reply["result"], []
+        if op == "failed_creation" and result[0] == "ok":
+            seen = result[1]["seen"]
+            result = ("ok", {"outcome": result[1]["outcome"], "seen": len(seen)})
+        if result != expected:
+            raise AssertionError(f"{what}: the world gave {result}; the model expected {expected}")
+        new = reply["new"]
+        if len(new) != len(made):
+            raise AssertionError(f"{what} made {len(new)} objects; the model expected {len(made)}")
+        for block, (source, index) in model.learn:
+            address = new[index][1] if source == "new" else seen[index]
+            if block.address is None and address:
+                model.place(block, address)
+        expected_new = [model.describe(target) for target in made]
+        if [tuple(n) for n in new] != expected_new:
+            raise AssertionError(f"{what} made {new}; the model expected {expected_new}")
+        self.check_output(reply["leaks"], reply["stderr"], model.leaks, what)
+        if reply["journal"] is not None:
+            calls, received = reply["journal"]
+            if model.call is None and calls != self.calls:
+                raise AssertionError(f"{what}: the native call was made, receiving {received.hex()}, though the "
+                                     "model refuses it before the call")
+            if model.call is not None and (calls != self.calls + 1 or received != model.call):
+                raise AssertionError(f"{what}: the native side received {received and received.hex()} in "
+                                     f"{calls - self.calls} calls; the model expected {model.call.hex()} in one")
+            self.calls = calls
+        reads, members = model.reads(), model.members()
+        reply = self.world.look({n: size for n, (size, _) in reads.items()},
+                                {n: size for n, (_, (size, _)) in members.items()}, what)
+        objects = model.objects()
+        world = {n: tuple(d) for n, d in reply["objects"].items()}
+        if world != objects:
+            differ = {n: (objects.get(n), world.get(n)) for n in sorted(set(objects) | set(world))
+                      if objects.get(n) != world.get(n)}
+            raise AssertionError(f"after {what}, the objects (class, address, owns, chain) differ from the model: "
+                                 + "; ".join(f"{self.name(n)}: the world {w}, the model {m}"
+                                             for n, (m, w) in differ.items()))
+        for number, (size, data) in reads.items():
+            if reply["reads"][number] != data:
+                raise AssertionError(f"after {what}, cdata({self.name(number)}, {size}) gave "
+                                     f"{reply['reads'][number]}; the model expected {data}")
+        for number, (described, (size, data)) in members.items():
+            got, read = reply["members"][number]
+            if (got and tuple(got)) != described or read != data:
+                raise AssertionError(f"after {what}, the pointer member of {self.name(number)} gave {got}"
+                                     f"{f', reading {read}' if size else ''}; the model expected {described}"
+                                     f"{f', reading {data}' if size else ''}")
+        return handles
+
+    @staticmethod
+    def name(handle):
+        """The name of a handle (or of its number) in the steps Hypothesis
+        prints: it names what the operations make v1, v2, ... in order, as
+        the model numbers them (give() names its object anew, and numbers
+        it anew)."""
+        return f"v{handle.number if isinstance(handle, Handle) else handle}"
+
+    def check_output(self, leaks, stderr, expected, what):
+        if stderr:
+            raise AssertionError(f"{what}: the world printed on stderr:\n{stderr}")
+        if collections.Counter(leaks) != collections.Counter(expected):
+            raise AssertionError(f"{what}: leak warnings for {sorted(leaks)}; the model expected {sorted(expected)}")
+
+    def teardown(self):
+        if self.failed:
+            self.world.kill()
+            return
+        self.failed = True  # a failure from here on kills the world
+        model = self.model
+        model.leaks = []
+        model.end()
+        reply = self.world.end()
+        self.check_output(reply["leaks"], reply["stderr"], model.leaks,
+                          "the end of the example (every object dropped)")
+
+    # ---- making ----------------------------------------------------------------------------
+    # Every example starts with a command, a record of the device and an
+    # array of two records (in an order of its own), and makes more.
+
+    @initialize(targets=(objects, commands))
+    def start_with_a_command(self):
+        return self.step("make_command")
+
+    @initialize(targets=(objects, records))
+    def start_with_a_record(self):
+        return self.step("make_record", "list")
+
+    @initialize(targets=(objects, records))
+    def start_with_an_array(self):
+        """Of the storage module's array class, which slices."""
+        return self.step("make_array", 2, True)
+
+    @rule(targets=(objects, records), how=st.sampled_from(["new", "list"]))
+    def make_record(self, how):
+        return self.step("make_record", how)
+
+    @rule(targets=(objects, commands))
+    def make_command(self):
+        return self.step("make_command")
+
+    @rule(targets=(objects, records), count=st.integers(1, 3), proxy=st.booleans())
+    def make_array(self, count, proxy):
+        return self.step("make_array", count, proxy)
+
+    @rule(targets=(objects, buffers), kind=st.sampled_from(["bytes 4", "bytes 20", "bytes 40", "bytes 80", "cell"]))
+    def make_buffer(self, kind):
+        """A byte array of the storage module, or an int_p cell of _qx_api."""
+        op, *count = kind.split()
+        return self.step("make_" + op, *map(int, count))
+
+    # ---- views ----------------------------------------------------------------------------------
+
+    @rule(targets=(objects, records), h=records, how=st.sampled_from(["item 0", "item 1", "item 2", "usb"]))
+    def view(self, h, how):
+        """A record array's item, or the view of a record's nested record."""
+        op, *index = how.split()
+        return self.step(op, h, *map(int, index))
+
+    @rule(targets=(objects, records), h=records, start=st.integers(-3, 3), stop=st.integers(-3, 3))
+    def slice_items(self, h, start, stop):
+        """A slice of a record array of the storage module's array class
+        (whose first item imports qx_api, which registers its classes)."""
+        return self.step("slice", h, start, stop)
+
+    @rule(targets=(objects, buffers), h=buffers, how=st.sampled_from(["cast", "frompointer"]))
+    def cast(self, h, how):
+        return self.step(how, h)
+
+    @rule(targets=(objects, records), h=commands)
+    def member_get(self, h):
+        return self.step("member_get", h)
+
+    # ---- writing ----------------------------------------------------------------------------------
+
+    @rule(target=given, h=commands, value=records)
+    def give(self, h, value):
+        """The command's pointer member set from the object, which gives its
+        storage to the command: the object, named anew in `given`."""
+        self.step("member_set", h, value)
+        if not self.succeeded:
+            return multiple()
+        self.model.handles += 1  # the number of the name Hypothesis gives it
+        return value
+
+    @rule(h=objects, value=st.none() | objects)
+    def member_set_any(self, h, value):
+        """The pointer member's setter given anything: None (a null member),
+        objects of other types (refused), a chain holding a command or a
+        record further on."""
+        self.step("member_set", h, value)
+
+    @rule(h=commands, count=st.integers(0, 3))
+    def count_set(self, h, count):
+        self.step("count_set", h, count)
+
+    @rule(h=commands, at=objects, index=st.integers(0, 1), count=st.integers(0, 3))
+    def write_member(self, h, at, index, count):
+        """An address written over the member, as bytes: the address of `at`,
+        or of the next record after it (where storage was, is, or never
+        was)."""
+        if at.number not in self.model.held:
+            return
+        obj = self.model.head(at)
+        base = obj.block.address + obj.offset if obj.block is not None else obj.raw
+        self.step("write_member", h, count, base + index * REC_SIZE if base else 0)
+
+    @rule(dst=objects, src=objects, size=st.sampled_from([CMD_SIZE, REC_SIZE]))
+    def copy(self, dst, src, size):
+        self.step("copy", dst, src, size)
+
+    @rule(dst=commands, src=commands)
+    def copy_command(self, dst, src):
+        """A command copied byte for byte, its pointer member included."""
+        self.step("copy", dst, src, CMD_SIZE)
+
+    @rule(targets=(objects, commands), src=commands)
+    def copy_into_a_new_command(self, src):
+        """A new command, the source copied into it byte for byte."""
+        made = self.step("make_command")
+        for h in made.values:
+            self.step("copy", h, src, CMD_SIZE)
+        return made
+
+    @rule(targets=(objects, buffers), dst=commands, src=commands, at=st.sampled_from([0, CMD_SIZE]))
+    def copy_through_a_buffer(self, dst, src, at):
+        """A command's bytes copied into a new byte array (at offset `at`), and
+        from there into a command: a copy of a copy, nested in other
+        storage."""
+        made = self.step("make_bytes", 2 * CMD_SIZE)
+        for h in made.values:
+            self.step("copy_through", dst, h, src, at)
+        return made
+
+    @rule(h=records, what=st.sampled_from(["interface", "serial", "device serial"]))
+    def write_record(self, h, what):
+        """The device's first interface description copied in with memmove, or
+        a serial number set."""
+        if what == "interface":
+            self.step("fill", h, self.model.first)
+        else:
+            self.step("serial_set", h, self.model.serial if what == "device serial" else 4711)
+
+    # ---- reading ---------------------------------------------------------------------------------
+
+    @rule(h=objects, size=st.sampled_from([1, CMD_SIZE, REC_SIZE, 2 * REC_SIZE, 3 * REC_SIZE]))
+    def read(self, h, size):
+        self.step("read", h, size)
+
+    @rule(h=objects, how=st.sampled_from(["serial_get", "usb_major", "int_value", "name"]))
+    def read_member(self, h, how):
+        """A field getter, int_p_value, or the native call that reads a record
+        (Qx_Interface_Name_Get)."""
+        self.step(how, h)
+
+    @rule(h=commands)
+    def update(self, h):
+        """The native call that reads the records the command's pointer
+        member points to, as many as its count says."""
+        self.step("update", h)
+
+    # ---- ownership, chains, lifetime -------------------------------------------------------
+
+    OWNERSHIP = {"disown()": ("disown",), "acquire()": ("acquire",), "own()": ("own", None),
+                 "own(True)": ("own", True), "own(False)": ("own", False), "thisown": ("thisown", None),
+                 "thisown = True": ("thisown", True), "thisown = False": ("thisown", False)}
+
+    @rule(h=objects, how=st.sampled_from(sorted(OWNERSHIP)))
+    def ownership(self, h, how):
+        """A pointer object's ownership methods, or `thisown` of an instance of
+        qx_api's classes."""
+        op, *flag = self.OWNERSHIP[how]
+        self.step(op, h, *flag)
+
+    @rule(h=objects, other=objects)
+    def append(self, h, other):
+        """The other pointer object appended to the chain of the first."""
+        self.step("append", h, other)
+
+    @rule(h=objects)
+    def delete(self, h):
+        """The destructor of the object's own type."""
+        if h.number in self.model.held:
+            ctype = self.model.head(h).ctype
+            self.step("delete", h, next((d for d, (t, _) in DESTRUCTORS.items() if t == ctype), "bytes"))
+
+    @rule(h=given)
+    def take_back_and_delete(self, h):
+        """acquire(), then the destructor of the object's own type: how a script
+        frees storage it gave to a pointer member."""
+        self.step("acquire", h)
+        self.delete(h)
+
+    @rule(h=objects, destructor=st.sampled_from(sorted(DESTRUCTORS)))
+    def delete_with(self, h, destructor):
+        """Any destructor: it converts the first link of the chain of its
+        type, or refuses the object."""
+        self.step("delete", h, destructor)
+
+    @rule(h=objects, how=st.sampled_from(["now", "cycle"]))
+    def drop(self, h, how):
+        """The object let go of: at once, or held by a reference cycle until
+        gc.collect()."""
+        self.step("drop", h, how)
+
+    @precondition(lambda self: self.model.garbage)
+    @rule()
+    def collect(self):
+        self.step("collect")
+
+    # ---- failed instance creations ------------------------------------------------------------
+
+    # The class registered for Qx_InterfaceData_t stays registered (its hook
+    # spent) for the rest of the example. `holder` is the command whose
+    # pointer member a hook that gives the object away sets.
+
+    @rule(targets=(objects, records), creation=st.sampled_from(
+        [(path, hook, action) for path in ("list", "constructor") for hook, action in CREATIONS[path]]),
+        holder=commands)
+    def failed_creation(self, creation, holder):
+        """An owned record of a returned list (Qx_Interface_GetInterfaceList),
+        or a constructor's record (the class's __init__ as SWIG's proxy
+        classes make one): what the hook kept."""
+        return self.step("failed_creation", *creation, holder, None)
+
+    @rule(targets=(objects, records), creation=st.sampled_from(CREATIONS["item"]), holder=commands, source=records)
+    def failed_creation_of_an_item(self, creation, holder, source):
+        """A view: the source's record array item 0."""
+        return self.step("failed_creation", "item", *creation, holder, source)
+
+    @rule(targets=(objects, records), creation=st.sampled_from(CREATIONS["getter"]), holder=commands,
+          source=commands)
+    def failed_creation_of_a_member(self, creation, holder, source):
+        """What the source command's pointer member's getter returns."""
+        return self.step("failed_creation", "getter", *creation, holder, source)
+
+
+def settings_of_the_run():
+    """The default run, or the one QX_MODEL_EXAMPLES and QX_MODEL_STEPS ask
+    for; health checks that judge the speed or size of the examples do not
+    apply to a world forked for each."""
+    return settings(max_examples=int(os.environ.get("QX_MODEL_EXAMPLES", DEFAULT_EXAMPLES)),
+                    stateful_step_count=int(os.environ.get("QX_MODEL_STEPS", DEFAULT_STEPS)),
+                    database=None, deadline=None, print_blob=False, report_multiple_bugs=False,
+                    suppress_health_check=list(HealthCheck))
+
+
+# Hypothesis registers its own random generator, held by its module, on
+# first use, and warns where gc.get_referrers() does not see that module's
+# dict: it does not see objects that the suite froze (tests/conftest.py
+# freezes what survives each test, the modules imported meanwhile among
+# them).
+@pytest.mark.filterwarnings("ignore:It looks like `register_random` was passed an object that could be garbage "
+                            "collected")
+def test_storage_and_ownership_follow_the_model(sim):
+    """Every operation of every example either works as the model says or is
+    refused as it says; none reaches freed storage, frees twice or leaves
+    storage behind unnoticed."""
+    ModelMachine.sim = sim
+    machine = seed(int(os.environ.get("QX_MODEL_SEED", SEED)))(ModelMachine)
+    try:
+        run_state_machine_as_test(machine, settings=settings_of_the_run())
+        failure = None
+    except Exception as e:
+        # Hypothesis adds the steps to the exception as notes (PEP 678),
+        # which not every pytest shows: they are shown here.
+        steps = "\n".join(getattr(e, "__notes__", []))
+        where = "" if isinstance(e, AssertionError) else "".join(traceback.format_tb(e.__traceback__))
+        failure = (f"{where}{type(e).__name__}: {e}\n\nThe shortest sequence of operations found that reproduces "
+                   f"it:\n{steps}")
+    if failure:
+        pytest.fail(failure, pytrace=False)
