@@ -82,18 +82,24 @@ def test_the_backports_are_linked_below_3_11_only(tmp_path, environment, version
 def test_pytest_runs_under_an_interpreter_below_3_11_with_its_harness(tmp_path, environment, python):
     # pyproject.toml is read through tomli below 3.11, and only the file it
     # names is collected; pytest imports exceptiongroup as it starts.
+    run_probe(tmp_path, environment, python, "import pycparser\n\n\ndef test_probe():\n"
+                                             "    assert pycparser.c_parser.CParser\n")
+
+
+def run_probe(tmp_path, environment, python, probe, timeout=120):
+    """Runs pytest under `python` with its harness on a suite of one file,
+    `probe`, whose one test must pass."""
     folder = tmp_path / "harness"
     done = make_harness(folder, qxtest.python_version(python), environment())
     assert done.returncode == 0, done.stderr
     suite = tmp_path / "suite"
     suite.mkdir()
     (suite / "pyproject.toml").write_text('[tool.pytest.ini_options]\npython_files = ["probe_*.py"]\n')
-    (suite / "probe_harness.py").write_text("import pycparser\n\n\ndef test_probe():\n"
-                                            "    assert pycparser.c_parser.CParser\n")
+    (suite / "probe_harness.py").write_text(probe)
     env = dict(environment(), PYTHONPATH=str(folder))
     ran = subprocess.run([python, "-m", "pytest", "-q", "-p", "no:cacheprovider",
                           "-c", str(suite / "pyproject.toml"), str(suite)],
-                         capture_output=True, text=True, env=env, cwd=suite, timeout=120)
+                         capture_output=True, text=True, env=env, cwd=suite, timeout=timeout)
     assert ran.returncode == 0 and "1 passed" in ran.stdout, ran.stdout + ran.stderr
 
 
@@ -136,18 +142,7 @@ TestStack.settings = settings(max_examples=20, database=None, derandomize=True)
 def test_hypothesis_runs_a_state_machine_under_pyenvs_interpreters_with_their_harness(tmp_path, environment, python):
     # What the model test uses: a RuleBasedStateMachine with bundles, run
     # by pytest (unittest's TestCase), attrs and sortedcontainers under it.
-    folder = tmp_path / "harness"
-    done = make_harness(folder, qxtest.python_version(python), environment())
-    assert done.returncode == 0, done.stderr
-    suite = tmp_path / "suite"
-    suite.mkdir()
-    (suite / "pyproject.toml").write_text('[tool.pytest.ini_options]\npython_files = ["probe_*.py"]\n')
-    (suite / "probe_machine.py").write_text(STATE_MACHINE)
-    env = dict(environment(), PYTHONPATH=str(folder))
-    ran = subprocess.run([python, "-m", "pytest", "-q", "-p", "no:cacheprovider",
-                          "-c", str(suite / "pyproject.toml"), str(suite)],
-                         capture_output=True, text=True, env=env, cwd=suite, timeout=300)
-    assert ran.returncode == 0 and "1 passed" in ran.stdout, ran.stdout + ran.stderr
+    run_probe(tmp_path, environment, python, STATE_MACHINE, timeout=300)
 
 
 def test_no_harness_without_hypothesis_and_it_names_the_package(tmp_path, environment):
