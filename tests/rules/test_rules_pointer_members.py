@@ -3,7 +3,9 @@ getter returns reaches exactly the storage the member was set from and
 keeps it alive, or, once that storage was taken back and freed, holds
 nothing; a record that holds a count beside a pointer member is refused
 before a native call reads more than the member's storage."""
+import ctypes
 import gc
+import mmap
 import os
 import re
 
@@ -113,10 +115,17 @@ def test_the_getter_reaches_exactly_the_storage_the_member_was_set_from(key, rec
 def test_storage_made_outside_the_modules_is_read_as_far_as_asked(qxt):
     can = qxtest.module("_qx_api_can")
     holder = qxtest.new_record(can, "Qx_Can_CyclicMsgs_Checksum_Define_GeneralCrc_Parameters_t")
-    outside = qxt.qxt_u8_array(list(range(16)))  # nobody knows its extent
-    can.Qx_Can_CyclicMsgs_Checksum_Define_GeneralCrc_Parameters_t_UserBytesAfter_set(holder, outside)
-    view = can.Qx_Can_CyclicMsgs_Checksum_Define_GeneralCrc_Parameters_t_UserBytesAfter_get(holder)
-    assert st.cdata(view, 16) == bytes(range(16))
+    # A mapped page: never at an address where the modules freed storage
+    # that a member was set to (which such an address would stand for,
+    # reaching nothing), as a block of the C heap may be.
+    with mmap.mmap(-1, mmap.PAGESIZE) as page:
+        page[:16] = bytes(range(16))
+        cell = ctypes.c_char.from_buffer(page)
+        outside = qxt.qxt_view_at_address("u8_t *", ctypes.addressof(cell))  # nobody knows its extent
+        can.Qx_Can_CyclicMsgs_Checksum_Define_GeneralCrc_Parameters_t_UserBytesAfter_set(holder, outside)
+        view = can.Qx_Can_CyclicMsgs_Checksum_Define_GeneralCrc_Parameters_t_UserBytesAfter_get(holder)
+        assert st.cdata(view, 16) == bytes(range(16))
+        del cell
 
 
 def test_a_member_keeps_no_record_of_its_former_storage():
