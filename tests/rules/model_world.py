@@ -46,6 +46,7 @@ import _qx_api as q
 import _qx_storage as st
 import layouts
 import qxtest
+from registrations import failing_class
 
 REC = "Qx_InterfaceData_t"
 CMD = "Qx_Interface_UpdateAllInterfaces_Cmd_t"
@@ -66,10 +67,6 @@ DESTRUCTORS = {
 LEAK = re.compile(re.escape(qxtest.LEAK_WARNING) + r" of type '([^']*)', no destructor found\.")
 
 _libc = ctypes.CDLL(None)
-
-
-class Refused(Exception):
-    """What the hook of a failed instance creation raises."""
 
 
 def pointer(obj):
@@ -260,28 +257,11 @@ class Executor:
             armed, env["armed"] = env.get("armed", False), False
             return armed
 
-        attributes = {"__swig_destroy__": q.delete_Qx_InterfaceData_t}
+        make = None
         if path == "constructor":
-            def __init__(self):  # as SWIG's proxy classes make a record
-                q.Qx_InterfaceData_t_swiginit(self, q.new_Qx_InterfaceData_t())
-                if hook == "__init__" and fire():
-                    act(self.this)
-                    raise Refused(hook)
-            attributes["__init__"] = __init__
-        if hook == "__setattr__":
-            def __setattr__(self, name, value):
-                if fire():
-                    act(value)
-                    raise Refused(hook)
-                object.__setattr__(self, name, value)
-            attributes["__setattr__"] = __setattr__
-        if hook == "__new__":
-            def __new__(cls):
-                if fire():
-                    raise Refused(hook)
-                return object.__new__(cls)
-            attributes["__new__"] = staticmethod(__new__)
-        cls = type("Hooked", (), attributes)
+            def make(obj):
+                q.Qx_InterfaceData_t_swiginit(obj, q.new_Qx_InterfaceData_t())
+        cls = failing_class(q.delete_Qx_InterfaceData_t, hook, fire, act, make)
         q.Qx_InterfaceData_t_swigregister(cls)
         made = []
         try:

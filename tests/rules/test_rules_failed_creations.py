@@ -17,6 +17,7 @@ import pytest
 import _qx_api as q
 import qxtest
 from qxtest import drained, isolated, raises_exactly
+from rules.registrations import Refused, failing_class
 
 can = qxtest.module("_qx_api_can")
 common = qxtest.module("_qx_api_common")
@@ -25,10 +26,6 @@ CUSTOM12 = "Qx_Can_CyclicMsgs_Checksum_Define_Custom12_Parameters_t"
 UPDATE = "Qx_Interface_UpdateAllInterfaces_Cmd_t"
 member_set = getattr(q, f"{UPDATE}_InterfaceData_set")
 member_get = getattr(q, f"{UPDATE}_InterfaceData_get")
-
-
-class Refused(Exception):
-    pass
 
 
 def address(obj):
@@ -127,28 +124,12 @@ def hooked_class(path, hook, action, env):
         done.append(1)
         return len(done) == 1
 
-    attributes = {"__swig_destroy__": getattr(path.module, f"delete_{path.rtype}")}
+    make = None
     if path.name == "a constructor":
-        def __init__(self):  # as SWIG's proxy classes make a record
+        def make(self):
             q.Qx_InterfaceData_t_swiginit(self, q.new_Qx_InterfaceData_t())
-            if hook == "__init__" and first():
-                action(path, self.this, env)
-                raise Refused(hook)
-        attributes["__init__"] = __init__
-    if hook == "__setattr__":
-        def __setattr__(self, name, value):
-            if first():
-                action(path, value, env)
-                raise Refused(hook)
-            object.__setattr__(self, name, value)
-        attributes["__setattr__"] = __setattr__
-    if hook == "__new__":
-        def __new__(cls):
-            if first():
-                raise Refused(hook)
-            return object.__new__(cls)
-        attributes["__new__"] = staticmethod(__new__)
-    return type("Record", (), attributes)
+    return failing_class(getattr(path.module, f"delete_{path.rtype}"), hook, first,
+                         lambda obj: action(path, obj, env), make)
 
 
 @pytest.mark.parametrize("name, hook, action", cases())
