@@ -26,7 +26,10 @@
  *     argument is converted (the `terminated` rule, QX_TERMINATED of
  *     qx_records.i), since a later argument's conversion runs Python code
  *     (a "this" property, a sequence's items) that may write over the zero
- *     byte;
+ *     byte; a char pointer object holding a null address (a deleted char_p,
+ *     a view of freed storage) raises ValueError "invalid null reference in
+ *     method '<binding>', argument <n> of type '<T>'", as every pointer
+ *     argument does;
  *   - None passes a null pointer;
  *   - anything else (bytes among them) raises TypeError with the
  *     argument's message.
@@ -45,6 +48,9 @@
   }
   if (!SWIG_IsOK(res)) {
     %argument_fail(res, "$type", $symname, $argnum);
+  }
+  if (!qx_argp && $input != Py_None) {
+    SWIG_exception_fail(SWIG_ValueError, "invalid null reference in method '" "$symname" "', argument " "$argnum" " of type '" "$type" "'");
   }
   $1 = ($1_ltype)qx_argp;
 }
