@@ -491,17 +491,24 @@ SWIGINTERN PyObject *qx_record_copies(const void *block, size_t size, Py_ssize_t
 
 /* -------------------------------------------------------------------------
  * terminated: QX_TERMINATED(PARAM) (a pointer argument through which the
- * native side reads up to a zero byte: a file name given as byte storage)
+ * native side reads up to a zero byte: a file name given as byte storage,
+ * every text argument)
  *
  *   QX_TERMINATED(u8_t const *fileName)
  *
  * Generated from api/<key>/params.txt (`terminated` lines, which also size
- * the journal up to the zero byte). After all arguments are converted, an
+ * the journal up to the zero byte); the text rule of qx_texts.i applies it
+ * to every `char const *` parameter. After all arguments are converted, an
  * object known to reach no zero byte is refused before the native call,
  * which would read past its end:
  *   ValueError "no zero byte in the storage given for the call in method
  *              '<binding>', argument <n> of type '<declared type>'"
  * None and objects of unknown extent (made outside the modules) pass.
+ * Looking earlier, inside the argument's own conversion, would not do: the
+ * conversions of later arguments run Python code (a "this" property, a
+ * sequence's items, a buffer's source) that can write over the zero byte.
+ * The parameter's own rule converts it and records its extent (its local
+ * qx_from).
  * ------------------------------------------------------------------------- */
 %define %qx_unterminated(ARGNUM, TYPE)
 SWIG_exception_fail(SWIG_ValueError, "no zero byte in the storage given for the call in method '" "$symname" "', argument " ARGNUM " of type '" TYPE "'")

@@ -22,12 +22,19 @@
  *     reads it up to its zero byte: storage known to hold none is refused
  *     before the call, with ValueError "no zero byte in the storage given
  *     for the call in method '<binding>', argument <n> of type '<T>'";
- *     storage of unknown extent passes;
+ *     storage of unknown extent passes. The storage is looked at once every
+ *     argument is converted (the `terminated` rule, QX_TERMINATED of
+ *     qx_records.i), since a later argument's conversion runs Python code
+ *     (a "this" property, a sequence's items) that may write over the zero
+ *     byte; a char pointer object holding a null address (a deleted char_p,
+ *     a view of freed storage) raises ValueError "invalid null reference in
+ *     method '<binding>', argument <n> of type '<T>'", as every pointer
+ *     argument does;
  *   - None passes a null pointer;
  *   - anything else (bytes among them) raises TypeError with the
  *     argument's message.
  * ------------------------------------------------------------------------- */
-%typemap(in, noblock=1, fragment="SWIG_pchar_descriptor,qx_extent") char const *, char const *const (void *qx_argp = 0, int res = 0, QX_HELD_ORIGIN qx_from = QX_NO_ORIGIN) {
+%typemap(in, noblock=1, fragment="SWIG_pchar_descriptor") char const *, char const *const (void *qx_argp = 0, int res = 0, QX_HELD_ORIGIN qx_from = QX_NO_ORIGIN) {
   if (PyUnicode_Check($input)) {
     Py_ssize_t qx_size;
     qx_argp = (void *)PyUnicode_AsUTF8AndSize($input, &qx_size);
@@ -42,11 +49,14 @@
   if (!SWIG_IsOK(res)) {
     %argument_fail(res, "$type", $symname, $argnum);
   }
-  if (qx_unterminated(qx_argp, qx_from.extent)) {
-    %qx_unterminated("$argnum", "$type");
+  if (!qx_argp && $input != Py_None) {
+    SWIG_exception_fail(SWIG_ValueError, "invalid null reference in method '" "$symname" "', argument " "$argnum" " of type '" "$type" "'");
   }
   $1 = ($1_ltype)qx_argp;
 }
+/* A str's extent is unknown (qx_from keeps QX_NO_ORIGIN's): it passes. */
+QX_TERMINATED(char const *)
+QX_TERMINATED(char const *const)
 
 /* -------------------------------------------------------------------------
  * text_out(N): QX_TEXT_OUT(TEXT, N),

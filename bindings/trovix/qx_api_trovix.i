@@ -65,7 +65,7 @@
  *   float64_t, s32_t, s64_t                      QX_OPAQUE_VALUE (pointer objects;
  *                                                 a getter's copy frees itself)
  *   char [256] members                           QX_CHAR_ARRAY_MEMBER
- *   char const * arguments                       StringIn (SWIG's own)
+ *   char const * arguments                       StringIn (qx_texts.i)
  *   void *, void const * arguments               QX_ANY_POINTER_IN
  *   u8_t [N], u32_t [N] members                  lists (every bad item a
  *                                                 ValueError)

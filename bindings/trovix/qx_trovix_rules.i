@@ -19,17 +19,23 @@
  * is zero, and then all N bytes into the member. Anything else, a longer
  * text or a str that cannot be encoded raises TypeError with the argument's
  * message ("in method '<setter>', argument 2 of type 'char [N]'") and the
- * member keeps its old content; an exception that the object's "this"
- * raises propagates as it stands, and so does MemoryError. A None record
- * stores nothing.
+ * member keeps its old content; so does a char pointer object holding a
+ * null address (a deleted char_p, a view of freed storage), with ValueError
+ * "invalid null reference in method '<setter>', argument 2 of type
+ * 'char [N]'", as every pointer argument refuses one; an exception that the
+ * object's "this" raises propagates as it stands, and so does MemoryError.
+ * A None record stores nothing. The value is the setter's last argument:
+ * nothing runs between reading the text and storing it.
  * Getter: a str decoded as UTF-8 with "surrogateescape" from the bytes up to
  * the first zero byte, or from all N bytes when the member holds none.
  * ------------------------------------------------------------------------- */
 %fragment("qx_char_array", "header") %{
 /* Fills `field` (size bytes, zeroed first) from a str, a char pointer object
- * or None: 1, or 0 when the value is refused (no exception set), or -1 when
- * the object's "this" raised or the str's UTF-8 form could not be made (the
- * exception set: its own, or MemoryError). */
+ * or None: 1, or 0 when the value is refused, or QX_CHAR_ARRAY_NULL when it
+ * is a pointer object holding a null address (no exception set for either),
+ * or -1 when the object's "this" raised or the str's UTF-8 form could not
+ * be made (the exception set: its own, or MemoryError). */
+#define QX_CHAR_ARRAY_NULL 2
 SWIGINTERN int qx_char_array_from(PyObject *obj, char *field, size_t size, swig_type_info *char_type) {
   memset(field, 0, size);
   if (obj == Py_None) return 1;
@@ -49,10 +55,14 @@ SWIGINTERN int qx_char_array_from(PyObject *obj, char *field, size_t size, swig_
     size_t n, room;
     qx_origin held = QX_NO_ORIGIN;
     int res = qx_convert(obj, &p, char_type, 0, 0, &held);
+    if (SWIG_IsOK(res) && !p) {
+      qx_release(&held);
+      return QX_CHAR_ARRAY_NULL;
+    }
     /* The text is read up to its zero byte, but never past the storage the
      * object is known to reach: storage without a zero byte is refused. */
     room = held.extent < size ? held.extent : size;
-    n = SWIG_IsOK(res) && p ? strnlen((const char *)p, room) : room;
+    n = SWIG_IsOK(res) ? strnlen((const char *)p, room) : room;
     if (n < room) memcpy(field, p, n);
     qx_release(&held);
     return res == QX_ERROR_RAISED ? -1 : n < room;
@@ -64,6 +74,9 @@ SWIGINTERN int qx_char_array_from(PyObject *obj, char *field, size_t size, swig_
 %typemap(in, noblock=1, fragment="qx_char_array") char [SIZE] (char qx_field[SIZE], int qx_taken = 0) {
   qx_taken = qx_char_array_from($input, qx_field, SIZE, $descriptor(char *));
   if (qx_taken < 0) SWIG_fail;
+  if (qx_taken == QX_CHAR_ARRAY_NULL) {
+    SWIG_exception_fail(SWIG_ValueError, "invalid null reference in method '" "$symname" "', argument " "$argnum" " of type '" "$type" "'");
+  }
   if (!qx_taken) {
     %argument_fail(SWIG_TypeError, "$type", $symname, $argnum);
   }
