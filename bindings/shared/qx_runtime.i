@@ -160,17 +160,19 @@ typedef struct {
 /* The state that the modules of the ring share, made by the first of them
  * and found through the ring by the others: storage one module made is set
  * into another's records, and a chain can hold objects of several modules.
- *   blocks, oldest_mark, newest_mark, marks, mark_limit
- *           the storage the modules made and the freed marks
+ *   blocks, marks, oldest_mark, newest_mark, mark_limit, spare_blocks,
+ *   spares  the storage the modules made and the freed marks
  *           (qx_runtime_storage.i);
  *   notes   the notes of pointer members (qx_runtime_storage.i);
  *   walks   the mark of the last walk of qx_append_closes_cycle
  *           (qx_runtime_chains.i). */
 struct qx_block;
 typedef struct {
-  qx_index blocks;
+  qx_index blocks, marks;
   struct qx_block *oldest_mark, *newest_mark;
-  size_t marks, mark_limit;
+  size_t mark_limit;
+  struct qx_block *spare_blocks;
+  size_t spares;
   qx_index notes;
   size_t walks;
 } qx_ring;

@@ -9,19 +9,19 @@
  *    getter's copy, an owned record of a returned list) enters that
  *    storage, a block, into one address index for all the modules of the
  *    ring (qx_ring.blocks), until it is freed: storage one module made is
- *    set into another's records. Blocks never overlap: making a block
- *    takes out whatever the index held over any of its bytes.
+ *    set into another's records.
  *  - Freed marks. A block that a pointer member was set to or into, or
  *    that holds a pointer member that was set (the object made owning it
  *    has a lifeline), leaves a mark "freed" in its place when it is freed,
- *    for a member that still holds an address in it. A mark is forgotten
- *    when the modules make storage over any byte of it, and the index
- *    keeps at most qx_ring.mark_limit marks (QX_FREED_MARKS unless the test
- *    helpers set another), the oldest forgotten first: what it holds is
+ *    for a member that still holds an address in it, in an index of the
+ *    marks (qx_ring.marks). A mark is forgotten when the modules make
+ *    storage over any byte of it, and the index keeps at most
+ *    qx_ring.mark_limit marks (QX_FREED_MARKS unless the test helpers set
+ *    another), the oldest forgotten first: what the two indexes hold is
  *    what is live plus a bounded number of marks, whatever the allocator
  *    does with addresses and however long the process runs. An address
  *    whose mark is gone is unknown storage again, as an address written by
- *    hand is.
+ *    hand is. No live block and no mark overlap one another.
  *  - Lifelines. The object made owning storage carries a lifeline of it
  *    once a pointer member was set to that storage or into it, or in it:
  *    whether the storage was freed since, and its maker while that lives.
@@ -58,6 +58,10 @@
 /* The freed marks the index keeps at most, unless the test helpers set
  * another bound (qx_ring.mark_limit). */
 #define QX_FREED_MARKS 4096
+
+/* Blocks that went are kept for the next ones, at most this many: making
+ * and freeing a record costs no allocation of the runtime's own. */
+#define QX_SPARE_BLOCKS 64
 
 /* A block of the storage the modules made, live or a freed mark. */
 typedef struct qx_block {
@@ -123,6 +127,7 @@ SWIGINTERN void qx_note_forget(qx_member_note *note) {
 /* The notes of the members that lay in the `size` bytes at `start` go. */
 SWIGINTERN void qx_notes_forget_in(uintptr_t start, size_t size) {
   qx_index_node *node;
+  if (!qx_shared->notes.count) return;
   while ((node = qx_index_at_or_after(&qx_shared->notes, start)) && node->key - start < size)
     qx_note_forget((qx_member_note *)node);
 }
@@ -161,42 +166,61 @@ SWIGINTERN int qx_note_member(const void *slot, const void *value, size_t extent
 
 /* ---- the storage the modules made -------------------------------------- */
 
+/* The live block that starts at `start`; NULL where there is none. */
 static inline qx_block *qx_made_find(const void *start) {
   return qx_shared && start ? (qx_block *)qx_index_find(&qx_shared->blocks, (uintptr_t)start) : NULL;
 }
 
-/* Takes the block out of the index (and a mark out of the marks) and frees
- * it. */
+/* The block of `index` that `at` lies in (or a block of no bytes starting
+ * there); NULL where there is none. */
+static inline qx_block *qx_made_around(const qx_index *index, uintptr_t at) {
+  qx_block *block = (qx_block *)qx_index_at_or_before(index, at);
+  return block && (block->node.key == at || at - block->node.key < block->size) ? block : NULL;
+}
+
+/* Takes the block out of its index (a mark out of the marks too) and keeps
+ * it for the next one, or frees it. */
 SWIGINTERN void qx_made_forget(qx_block *block) {
   if (block->freed) {
     *(block->older ? &block->older->newer : &qx_shared->oldest_mark) = block->newer;
     *(block->newer ? &block->newer->older : &qx_shared->newest_mark) = block->older;
-    qx_shared->marks--;
+    qx_index_remove(&qx_shared->marks, &block->node);
+  } else {
+    qx_index_remove(&qx_shared->blocks, &block->node);
   }
-  qx_index_remove(&qx_shared->blocks, &block->node);
-  free(block);
+  if (qx_shared->spares < QX_SPARE_BLOCKS) {
+    block->older = qx_shared->spare_blocks;
+    qx_shared->spare_blocks = block;
+    qx_shared->spares++;
+  } else {
+    free(block);
+  }
 }
 
 /* Forgets the oldest marks until at most `limit` stay. */
 SWIGINTERN void qx_marks_trim(size_t limit) {
-  while (qx_shared->marks > limit) qx_made_forget(qx_shared->oldest_mark);
+  while (qx_shared->marks.count > limit) qx_made_forget(qx_shared->oldest_mark);
 }
 
-/* Enters `size` bytes of live storage at `start`, with no owner yet; what
- * the index held over any of its bytes goes (a freed mark: the allocator
- * hands that storage out again). The block, whose owner the caller sets;
- * NULL with MemoryError (nothing changed). */
+/* Enters `size` bytes of live storage at `start`, with no owner yet; the
+ * freed marks over any of its bytes go (the allocator hands that storage
+ * out again). The block, whose owner the caller sets; NULL with
+ * MemoryError (nothing changed). */
 SWIGINTERN qx_block *qx_made_enter(void *start, size_t size) {
   uintptr_t at = (uintptr_t)start, end = at + (size ? size : 1);
-  qx_block *block = (qx_block *)malloc(sizeof *block), *before;
+  qx_block *block = qx_shared->spare_blocks, *stale;
   qx_index_node *node;
-  if (!block) {
+  if (block) {
+    qx_shared->spare_blocks = block->older;
+    qx_shared->spares--;
+  } else if (!(block = (qx_block *)malloc(sizeof *block))) {
     PyErr_NoMemory();
     return NULL;
   }
-  before = (qx_block *)qx_index_at_or_before(&qx_shared->blocks, at);
-  if (before && (before->node.key == at || at - before->node.key < before->size)) qx_made_forget(before);
-  while ((node = qx_index_at_or_after(&qx_shared->blocks, at)) && node->key < end) qx_made_forget((qx_block *)node);
+  if (qx_shared->marks.count) {
+    if ((stale = qx_made_around(&qx_shared->marks, at))) qx_made_forget(stale);
+    while ((node = qx_index_at_or_after(&qx_shared->marks, at)) && node->key < end) qx_made_forget((qx_block *)node);
+  }
   block->node.key = at;
   block->size = size;
   block->owner = NULL;
@@ -211,19 +235,20 @@ SWIGINTERN qx_block *qx_made_enter(void *start, size_t size) {
  * an address in it (`kept`), becomes the newest freed mark. */
 SWIGINTERN void qx_made_freed(const void *start, int kept) {
   qx_block *block = qx_made_find(start);
-  if (!block || block->freed) return;
+  if (!block) return;
   qx_notes_forget_in(block->node.key, block->size);
   if (!kept) {
     qx_made_forget(block);
     return;
   }
+  qx_index_remove(&qx_shared->blocks, &block->node);
   block->owner = NULL;
   block->freed = 1;
   block->newer = NULL;
   block->older = qx_shared->newest_mark;
   *(block->older ? &block->older->newer : &qx_shared->oldest_mark) = block;
   qx_shared->newest_mark = block;
-  qx_shared->marks++;
+  qx_index_insert(&qx_shared->marks, &block->node);
   qx_marks_trim(qx_shared->mark_limit);
 }
 
@@ -242,18 +267,20 @@ SWIGINTERN void qx_storage_freed(SwigPyObject *link) {
   qx_made_freed(link->ptr, life != NULL);
 }
 
-/* What the index says of the address `at`: inside live storage (*extent
+/* What the indexes say of the address `at`: inside live storage (*extent
  * the bytes from `at` to its end, *owner its maker, borrowed, NULL where
  * none lives), inside a freed mark, or nothing known. */
 SWIGINTERN qx_made_state qx_made_lookup(const void *at, size_t *extent, PyObject **owner) {
   uintptr_t p = (uintptr_t)at;
-  qx_block *block = qx_shared && p ? (qx_block *)qx_index_at_or_before(&qx_shared->blocks, p) : NULL;
-  size_t offset = block ? (size_t)(p - block->node.key) : 0;
-  if (!block || (offset >= block->size && (offset || block->freed))) return QX_MADE_UNKNOWN;
-  if (block->freed) return QX_MADE_FREED;
-  *extent = block->size - offset;
-  *owner = block->owner;
-  return QX_MADE_LIVE;
+  qx_block *block;
+  if (!qx_shared || !p) return QX_MADE_UNKNOWN;
+  if ((block = qx_made_around(&qx_shared->blocks, p))) {
+    *extent = block->size - (size_t)(p - block->node.key);
+    *owner = block->owner;
+    return QX_MADE_LIVE;
+  }
+  block = qx_shared->marks.count ? qx_made_around(&qx_shared->marks, p) : NULL;
+  return block && p - block->node.key < block->size ? QX_MADE_FREED : QX_MADE_UNKNOWN;
 }
 
 /* ---- what a pointer member reaches --------------------------------------- */

@@ -158,7 +158,7 @@ PyObject *qxt_freed_marks(PyObject *obj) {
 /* What the modules hold of storage: (live blocks, freed marks, member
  * notes). */
 PyObject *qxt_known_storage(void) {
-  return Py_BuildValue("(nnn)", (Py_ssize_t)(qx_shared->blocks.count - qx_shared->marks), (Py_ssize_t)qx_shared->marks,
+  return Py_BuildValue("(nnn)", (Py_ssize_t)qx_shared->blocks.count, (Py_ssize_t)qx_shared->marks.count,
                        (Py_ssize_t)qx_shared->notes.count);
 }
 
