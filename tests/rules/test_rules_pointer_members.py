@@ -130,9 +130,15 @@ def test_storage_made_outside_the_modules_is_read_as_far_as_asked(qxt, sim, cycl
     # someone else's storage at that address: the C heap hands the block out
     # again once its per-thread cache of such blocks, which the block goes
     # to, was emptied first (the sanitizer's allocator keeps it aside)
-    emptied = [LIBC.malloc(40) for _ in range(8)]
-    st.delete_u8_array(freed)
-    block = LIBC.malloc(40)
+    # (and the collector, which could free blocks meanwhile, waits)
+    gc.collect()
+    gc.disable()
+    try:
+        emptied = [LIBC.malloc(40) for _ in range(8)]
+        st.delete_u8_array(freed)
+        block = LIBC.malloc(40)
+    finally:
+        gc.enable()
     for other in emptied:
         LIBC.free(other)
     try:
