@@ -17,6 +17,7 @@ module / floor. Run through bench/run.sh, which builds everything first.
 import argparse
 import ctypes
 import json
+import mmap
 import os
 import subprocess
 import sys
@@ -200,6 +201,7 @@ def module_namespace():
                 new_interfaces=st.new_Qx_InterfaceData_t_array,
                 delete_command=qx.delete_Qx_Interface_UpdateAllInterfaces_Cmd_t,
                 set_member=qx.Qx_Interface_UpdateAllInterfaces_Cmd_t_InterfaceData_set,
+                member_get=qx.Qx_Interface_UpdateAllInterfaces_Cmd_t_InterfaceData_get,
                 update=qx.Qx_Interface_UpdateAllInterfaces, ns=qx)
 
 
@@ -284,8 +286,19 @@ CASES = [
     # storage they made before the call; the floor and ctypes know nothing
     # of a copied member, and check nothing.
     ("copied member call", "UpdateAllInterfaces(None, copy)", "update(None, copied_cmd)",
-     "update(None, copied_cmd)", None),
+     "update(None, copied_cmd)", 1.5),
 ]
+
+# The modules at scale: what the modules know of the storage they made is
+# looked up (the copied member's call) or consulted (the getter of a member
+# set from storage made outside them, here a mapped page) with a few records
+# live, with SCALE_RECORDS live (a returned list of them), and again once
+# those were freed. Each figure is judged against the case's first one:
+# at most SCALE_TARGET times it.
+SCALE_CASES = [("copied member call", "update(None, copied_cmd)"),
+               ("outside-set getter", "member_get(outside_cmd)")]
+SCALE_RECORDS = 100_000
+SCALE_TARGET = 1.2
 
 SIZES = [8, 64, 512, 4096]
 
@@ -429,6 +442,17 @@ def main():
         ns["memmove"](ns["copied_cmd"], ns["cdata"](ns["update_cmd"], sizeof(cty["UpdateCommand"])))
     cty["copied_cmd"] = cty["UpdateCommand"].from_buffer_copy(cty["update_cmd"])
     namespaces = (mod, flo, cty)
+    # A command whose member was set, through its setter, from an object at
+    # a mapped page: what a member's getter returns for an address written
+    # there, which nobody knows the extent of.
+    page = mmap.mmap(-1, mmap.PAGESIZE)
+    at = ctypes.c_char.from_buffer(page)
+    written = update_command(mod["ns"])
+    mod["memmove"](written, bytes(cty["UpdateCommand"](InterfaceData=ctypes.cast(ctypes.addressof(at),
+                                                                                  ctypes.POINTER(InterfaceData)))))
+    mod["outside_cmd"] = update_command(mod["ns"])
+    mod["set_member"](mod["outside_cmd"], mod["member_get"](written))
+    assert mod["member_get"](mod["outside_cmd"]) is not None
 
     print(f"Python {sys.version.split()[0]}; best of {args.repeats} loops of ~{args.target_ms:g} ms; "
           "ns per call, loop included")
@@ -449,6 +473,25 @@ def main():
         print(f"{name:<20} {binding:<31} {fmt(m)} {fmt(f)} {fmt(c)} {ratio:9.2f} {bound:>7}{mark}")
     print("\nctypes: getter/setter are field accesses on a ctypes union, new_ + delete_ makes one;"
           " list outs return ctypes array items (views, not copies); no range check, so no refused argument.")
+
+    print(f"\nScale: the module's ns per call with a few records live, {SCALE_RECORDS:,} live, and after they "
+          f"were freed (target: each <={SCALE_TARGET:g} x the first)")
+    head = f"{'case':<20} {'a few':>9} {f'{SCALE_RECORDS:,} live':>13} {'freed again':>12} {'worst/few':>9}"
+    print(head)
+    print("-" * len(head))
+    stmts = [stmt for _, stmt in SCALE_CASES]
+    few = measure(stmts, [mod] * len(stmts), args.repeats, target_ns)
+    records = mod["ilist"](0, SCALE_RECORDS)
+    assert len(records) == SCALE_RECORDS
+    live = measure(stmts, [mod] * len(stmts), args.repeats, target_ns)
+    del records
+    freed = measure(stmts, [mod] * len(stmts), args.repeats, target_ns)
+    for (name, _), f, l, g in zip(SCALE_CASES, few, live, freed):
+        ratio = max(l, g) / f
+        mark = "" if ratio <= SCALE_TARGET else "  over"
+        if mark:
+            over.append(f"{name} at scale")
+        print(f"{name:<20} {fmt(f)} {l:13.1f} {g:12.1f} {ratio:9.2f}{mark}")
 
     print(f"\nGrowth: Qx_Command with n items in, Qx_CommandWithResponse with capacity n out (ns per call)")
     head = f"{'n':>6} {'in module':>10} {'floor':>9} {'ctypes':>9} {'ratio':>6}   {'out module':>10} {'floor':>9} {'ctypes':>9} {'ratio':>6}"
@@ -489,6 +532,10 @@ def main():
     mod["delete_info"](mod["info"])
     mod["delete_command"](mod["update_cmd"])
     mod["delete_command"](mod["copied_cmd"])
+    mod["delete_command"](mod["outside_cmd"])
+    mod["delete_command"](written)
+    del at
+    page.close()
     return 0
 
 

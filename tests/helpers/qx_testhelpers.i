@@ -143,6 +143,25 @@ PyObject *qxt_view_reaching(const char *type, Py_ssize_t count) {
   return qx_new_object(block, info, 0, (size_t)count, NULL, 0);
 }
 
+/* Sets the bound of the freed marks the modules keep (qx_runtime_storage.i)
+ * to `obj` for the rest of the process, forgetting the oldest marks beyond
+ * it at once; the bound before. */
+PyObject *qxt_freed_marks(PyObject *obj) {
+  size_t n = PyLong_AsSize_t(obj), before;
+  if (n == (size_t)-1 && PyErr_Occurred()) return NULL;
+  before = qx_shared->mark_limit;
+  qx_shared->mark_limit = n;
+  qx_marks_trim(n);
+  return PyLong_FromSize_t(before);
+}
+
+/* What the modules hold of storage: (live blocks, freed marks, member
+ * notes). */
+PyObject *qxt_known_storage(void) {
+  return Py_BuildValue("(nnn)", (Py_ssize_t)qx_shared->blocks.count, (Py_ssize_t)qx_shared->marks.count,
+                       (Py_ssize_t)qx_shared->notes.count);
+}
+
 void qxt_release_all(void) {
   size_t i;
   for (i = 0; i < qxt_count; i++) free(qxt_blocks[i]);

@@ -5,7 +5,6 @@ nothing; a record that holds a count beside a pointer member is refused
 before a native call reads more than the member's storage."""
 import ctypes
 import gc
-import mmap
 import os
 import re
 
@@ -112,20 +111,53 @@ def test_the_getter_reaches_exactly_the_storage_the_member_was_set_from(key, rec
             st.cdata(reader, 1)
 
 
-def test_storage_made_outside_the_modules_is_read_as_far_as_asked(qxt):
+CUSTOM12 = "Qx_Can_CyclicMsgs_Checksum_Define_Custom12_Parameters_t"
+LIBC = ctypes.CDLL(None)
+LIBC.malloc.restype, LIBC.malloc.argtypes, LIBC.free.argtypes = ctypes.c_void_p, [ctypes.c_size_t], [ctypes.c_void_p]
+
+
+def test_storage_made_outside_the_modules_is_read_as_far_as_asked(qxt, sim, cyclic):
     can = qxtest.module("_qx_api_can")
-    holder = qxtest.new_record(can, "Qx_Can_CyclicMsgs_Checksum_Define_GeneralCrc_Parameters_t")
-    # A mapped page: never at an address where the modules freed storage
-    # that a member was set to (which such an address would stand for,
-    # reaching nothing), as a block of the C heap may be.
-    with mmap.mmap(-1, mmap.PAGESIZE) as page:
-        page[:16] = bytes(range(16))
-        cell = ctypes.c_char.from_buffer(page)
-        outside = qxt.qxt_view_at_address("u8_t *", ctypes.addressof(cell))  # nobody knows its extent
-        can.Qx_Can_CyclicMsgs_Checksum_Define_GeneralCrc_Parameters_t_UserBytesAfter_set(holder, outside)
-        view = can.Qx_Can_CyclicMsgs_Checksum_Define_GeneralCrc_Parameters_t_UserBytesAfter_get(holder)
-        assert st.cdata(view, 16) == bytes(range(16))
-        del cell
+    put = getattr(can, f"{CUSTOM12}_DataArray_set")
+    get = getattr(can, f"{CUSTOM12}_DataArray_get")
+    first, second = qxtest.new_record(can, CUSTOM12), qxtest.new_record(can, CUSTOM12)
+    # storage the modules freed after a member was set to it
+    freed = st.new_u8_array(40)
+    put(first, freed)
+    put(first, None)
+    freed.acquire()
+    address = int(freed)
+    # someone else's storage at that address: the C heap hands the block out
+    # again once its per-thread cache of such blocks, which the block goes
+    # to, was emptied first (the sanitizer's allocator keeps it aside)
+    # (and the collector, which could free blocks meanwhile, waits)
+    gc.collect()
+    gc.disable()
+    try:
+        emptied = [LIBC.malloc(40) for _ in range(8)]
+        st.delete_u8_array(freed)
+        block = LIBC.malloc(40)
+    finally:
+        gc.enable()
+    for other in emptied:
+        LIBC.free(other)
+    try:
+        at = block if block == address else address
+        put(second, qxt.qxt_view_at_address("u8_t *", at))  # nobody knows its extent
+        view = get(second)
+        assert int(view) == at and not view.own()
+        if block != address:
+            assert "libasan" in os.environ.get("LD_PRELOAD", ""), "the allocator handed no block out again"
+            put(second, None)
+            return  # the freed block is not to be read
+        ctypes.memmove(block, bytes(range(40)), 40)
+        assert st.cdata(view, 40) == bytes(range(40))
+        getattr(can, f"{CUSTOM12}_DataArray_Size_set")(second, 40)
+        call = checksum("Qx_Can_CyclicMsgs_Checksum_Define_Custom12")
+        assert native_calls(sim, "Qx_Can_CyclicMsgs_Checksum_Define_Custom12", lambda: call(cyclic, second)) == 1
+        put(second, None)
+    finally:
+        LIBC.free(block)
 
 
 def test_a_member_keeps_no_record_of_its_former_storage():
@@ -507,3 +539,88 @@ def test_a_member_slot_in_record_storage_made_again_follows_the_address_it_holds
     delete(made)
     for obj, free in made_on_the_way:
         free(obj)
+
+
+# ---- what the modules remember of storage, and for how long ------------------------------------
+
+GENERAL_CRC = "Qx_Can_CyclicMsgs_Checksum_Define_GeneralCrc_Parameters_t"
+
+
+@pytest.fixture
+def marks(qxt):
+    """The bound of the freed marks, set by a test for itself and put back."""
+    before = qxt.qxt_freed_marks(2**62)
+    yield qxt.qxt_freed_marks
+    qxt.qxt_freed_marks(before)
+
+
+def test_the_freed_marks_are_bounded_and_the_oldest_is_forgotten_first(qxt, marks):
+    marks(2)
+    params = qxtest.new_record(q, "Qx_Interface_UpdateAllInterfaces_Cmd_t", NumberOfInterfaces=1)
+    put = q.Qx_Interface_UpdateAllInterfaces_Cmd_t_InterfaceData_set
+    get = q.Qx_Interface_UpdateAllInterfaces_Cmd_t_InterfaceData_get
+    blocks, copies = [], []
+    for _ in range(3):
+        block = st.new_Qx_InterfaceData_t_array(2)
+        put(params, block)
+        copies.append(copy_of(q, "Qx_Interface_UpdateAllInterfaces_Cmd_t", params))
+        put(params, None)
+        block.acquire()
+        blocks.append(block)
+    addresses = [int(block) for block in blocks]
+    for block in blocks:
+        st.delete_Qx_InterfaceData_t_array(block)
+    assert qxt.qxt_known_storage()[1] == 2
+    # the two newest freed blocks are known to be gone; the first, whose
+    # mark went, is an address nobody knows (not read: it was freed)
+    first, *rest = [get(copy) for copy in copies]
+    assert int(first) == addresses[0]
+    for view in rest:
+        assert int(view) == 0
+        with null_object():
+            st.cdata(view, 1)
+    with too_few_bytes("Qx_Interface_UpdateAllInterfaces", 2, "Qx_Interface_UpdateAllInterfaces_Cmd_t"):
+        q.Qx_Interface_UpdateAllInterfaces("update.bin", copies[2])
+    # a lower bound forgets the oldest at once
+    marks(1)
+    assert int(get(copies[1])) == addresses[1] and int(get(copies[2])) == 0
+
+
+def test_what_the_modules_remember_follows_what_is_live_however_long_the_run(qxt):
+    can = qxtest.module("_qx_api_can")
+    put = getattr(can, f"{GENERAL_CRC}_UserBytesBefore_set")
+    live, marks, notes = qxt.qxt_known_storage()
+    # set, taken back and freed, as a long-running rig does: each round
+    # leaves two freed blocks behind (the array, and the record the member
+    # lay in), which any allocator may hand out again anywhere
+    for size in range(1, 6001):
+        params = getattr(can, f"new_{GENERAL_CRC}")()
+        made = st.new_u8_array(size % 700 + 1)
+        put(params, made)
+        made.acquire()
+        st.delete_u8_array(made)
+        getattr(can, f"delete_{GENERAL_CRC}")(params)
+        bytearray(size % 300)
+    after = qxt.qxt_known_storage()
+    assert after[0] == live and after[2] == notes
+    assert after[1] <= max(marks, 4096)
+
+
+def test_a_table_of_many_records_answers_as_a_small_one_and_lets_them_go(qxt):
+    live = qxt.qxt_known_storage()[0]
+    records = [qxtest.new_record(q, "Qx_InterfaceData_t") for _ in range(20000)]
+    assert qxt.qxt_known_storage()[0] == live + 20000
+    # an address written into a member, inside each of a few of them,
+    # reaches the rest of that record
+    written = q.new_Qx_Interface_UpdateAllInterfaces_Cmd_t()
+    for record in records[::4999]:
+        st.memmove(written, layouts.pack("Qx_Interface_UpdateAllInterfaces_Cmd_t", InterfaceData=int(record) + 8))
+        view = q.Qx_Interface_UpdateAllInterfaces_Cmd_t_InterfaceData_get(written)
+        assert int(view) == int(record) + 8
+        assert len(st.cdata(view, layouts.size("Qx_InterfaceData_t") - 8)) == layouts.size("Qx_InterfaceData_t") - 8
+        with pytest.raises(ValueError, match=r"^too few bytes given for the call in method 'cdata'"):
+            st.cdata(view, layouts.size("Qx_InterfaceData_t") - 7)
+    q.delete_Qx_Interface_UpdateAllInterfaces_Cmd_t(written)
+    for record in records:
+        q.delete_Qx_InterfaceData_t(record)
+    assert qxt.qxt_known_storage()[0] == live
