@@ -624,3 +624,37 @@ def test_a_table_of_many_records_answers_as_a_small_one_and_lets_them_go(qxt):
     for record in records:
         q.delete_Qx_InterfaceData_t(record)
     assert qxt.qxt_known_storage()[0] == live
+
+
+def test_a_freed_mark_is_forgotten_once_storage_is_made_over_it():
+    cmd = "Qx_Interface_UpdateAllInterfaces_Cmd_t"
+    params = qxtest.new_record(q, cmd)
+    get = q.Qx_Interface_UpdateAllInterfaces_Cmd_t_InterfaceData_get
+    big = st.new_Qx_InterfaceData_t_array(100)  # beyond the allocator's per-thread cache
+    q.Qx_Interface_UpdateAllInterfaces_Cmd_t_InterfaceData_set(params, big)
+    inside = rewritten(q, cmd, InterfaceData=int(big) + 2000)
+    q.Qx_Interface_UpdateAllInterfaces_Cmd_t_InterfaceData_set(params, None)
+    big.acquire()
+    start, end = int(big), int(big) + 40 * 100
+    gc.collect()
+    gc.disable()
+    try:
+        st.delete_Qx_InterfaceData_t_array(big)
+        assert int(get(inside)) == 0  # freed, and known to be
+        # smaller storage made until the allocator carves one out of the
+        # freed block (a size nothing else here asks for)
+        made = []
+        while len(made) < 8 and not (made and start <= int(made[-1]) < end):
+            made.append(st.new_u8_array(1000))
+    finally:
+        gc.enable()
+    try:
+        if not start <= int(made[-1]) < end:
+            assert "libasan" in os.environ.get("LD_PRELOAD", ""), "the allocator handed no block out again"
+            pytest.skip("the sanitizer's allocator keeps freed blocks aside")
+        assert not int(made[-1]) <= start + 2000 < int(made[-1]) + 1000
+        # the rest of the freed block is an address nobody knows: not read
+        assert int(get(inside)) == start + 2000
+    finally:
+        for array in made:
+            st.delete_u8_array(array)
