@@ -464,6 +464,15 @@ def growth(caller, function, lists):
     return [(min(each) // CALLS, args) for each, args in zip(rounds, lists) if min(each) > THRESHOLD]
 
 
+def lasting(function, args):
+    """What the check makes of `function` called with `args` (plain values,
+    given as they are to every call) alone: growth's list, for a check of the
+    check."""
+    device = Device(importlib.import_module("_qx_api"))
+    device.settle_journal()
+    return growth(Caller(device, {}), function, [[constant(arg) for arg in args]])
+
+
 def control():
     """What the measurement sees of a block of 4096 bytes left on every
     call, a call."""

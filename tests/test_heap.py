@@ -7,7 +7,8 @@ after the positions before it converted, and a list with its last item
 refused; then calls each binding with each list, a few times to warm up,
 then CALLS times between two readings of the C heap
 (qxtest.c_heap_in_use: glibc's count, or the sanitizers' allocator's in the
-sanitizer run). A binding whose heap grew is measured again, each list
+sanitizer run; what the interpreter's type attribute cache holds is not
+counted). A binding whose heap grew is measured again, each list
 alone, in rounds: one that grows in every round is named, with what it
 grew by a call and the list. Texts are 4 KiB and lists 1024 items long, so
 that a copy left behind on every call is unmistakable. The reference-leak
@@ -24,12 +25,14 @@ import pytest
 import _qx_api
 import qxtest
 
+TESTS = os.path.dirname(os.path.abspath(__file__))
+DRIVER = os.path.join(TESTS, "heap_driver.py")
+
 
 @pytest.fixture(scope="module")
 def report():
     env = qxtest.child_env(os.path.dirname(_qx_api.__file__))
-    driver = os.path.join(os.path.dirname(__file__), "heap_driver.py")
-    done = subprocess.run([sys.executable, driver], env=env, capture_output=True, text=True, timeout=900)
+    done = subprocess.run([sys.executable, DRIVER], env=env, capture_output=True, text=True, timeout=900)
     assert done.returncode == 0, done.stderr[-3000:] + done.stdout[-3000:]
     assert qxtest.LEAK_WARNING not in done.stdout  # the driver frees all it makes and is given
     return done.stdout
@@ -60,3 +63,28 @@ def test_the_heap_does_not_grow_with_the_number_of_calls(report):
     assert 4096 <= control < 4096 + 64
     grows = lines(report, "grows")
     assert grows == [], f"{len(grows)} bindings grow the C heap with every call:\n" + "\n".join(grows)
+
+
+@pytest.mark.parametrize("setup, args, variables, kept", [
+    # A registration repeated replaces the last one and keeps nothing: the
+    # names it looks up fill the interpreter's type attribute cache, which
+    # without the small-object allocator holds them as blocks of the C heap.
+    pytest.param("function = _qx_api.Qx_Data_t_swigregister", "0", {"PYTHONMALLOC": "malloc"}, 0,
+                 id="registration-repeated"),
+    pytest.param("class Record:\n    pass\nfunction = _qx_api.Qx_Data_t_swigregister", "Record",
+                 {"PYTHONMALLOC": "malloc"}, 0, id="class-registered-again"),
+    # A binding that keeps 16 bytes a call (the helper module's arrays stay
+    # until qxt_release_all): named, in the run's own allocator.
+    pytest.param("function = qxt.qxt_u8_array", "[0] * 16", {}, 16, id="16-bytes-a-call"),
+])
+def test_the_check_names_what_is_kept_and_not_what_settles(setup, args, variables, kept):
+    script = (f"import _qx_api, _qx_testhelpers as qxt, heap_driver\n{setup}\n"
+              f"for size, _ in heap_driver.lasting(function, [{args}]):\n    print(size)\n")
+    env = qxtest.child_env(os.path.dirname(_qx_api.__file__), TESTS, **variables)
+    done = subprocess.run([sys.executable, "-c", script], env=env, capture_output=True, text=True, timeout=300)
+    assert done.returncode == 0 and not done.stderr, done.stderr[-3000:]
+    named = [int(size) for size in done.stdout.split()]
+    if kept:
+        assert len(named) == 1 and named[0] >= kept, f"named growing by {named} bytes a call, keeping {kept}"
+    else:
+        assert named == [], f"named growing by {named} bytes a call, keeping nothing"
