@@ -13,7 +13,10 @@ alone, in rounds: one that grows in every round is named, with what it
 grew by a call and the list. Texts are 4 KiB and lists 1024 items long, so
 that a copy left behind on every call is unmistakable. The reference-leak
 check (test_refleaks.py) cannot see such a copy; this check cannot see a
-reference kept too many.
+reference kept too many. QX_HEAP_CALLS=<n> measures n calls in place of
+CALLS (16, the least), to see smaller leaks:
+
+    QX_HEAP_CALLS=256 bash scripts/test.sh tests/test_heap.py
 """
 import os
 import re
@@ -23,16 +26,19 @@ import sys
 import pytest
 
 import _qx_api
+import heap_driver
 import qxtest
 
 TESTS = os.path.dirname(os.path.abspath(__file__))
 DRIVER = os.path.join(TESTS, "heap_driver.py")
+# The driver's run takes longer with the number of calls measured.
+TIMEOUT = 900 * heap_driver.CALLS // heap_driver.DEFAULT_CALLS
 
 
 @pytest.fixture(scope="module")
 def report():
     env = qxtest.child_env(os.path.dirname(_qx_api.__file__))
-    done = subprocess.run([sys.executable, DRIVER], env=env, capture_output=True, text=True, timeout=900)
+    done = subprocess.run([sys.executable, DRIVER], env=env, capture_output=True, text=True, timeout=TIMEOUT)
     assert done.returncode == 0, done.stderr[-3000:] + done.stdout[-3000:]
     assert qxtest.LEAK_WARNING not in done.stdout  # the driver frees all it makes and is given
     return done.stdout
@@ -65,6 +71,19 @@ def test_the_heap_does_not_grow_with_the_number_of_calls(report):
     assert grows == [], f"{len(grows)} bindings grow the C heap with every call:\n" + "\n".join(grows)
 
 
+# A callable that keeps a 64-byte block on every 8th call: 8 bytes a call,
+# which 16 calls (two blocks) leave under the threshold.
+EVERY_EIGHTH = """
+class Sometimes:
+    calls = 0
+    def __call__(self):
+        self.calls += 1
+        if self.calls % 8 == 0:
+            qxt.qxt_u8_array(bytes(64))
+function = Sometimes()
+"""
+
+
 @pytest.mark.parametrize("setup, args, variables, kept", [
     # A registration repeated replaces the last one and keeps nothing: the
     # names it looks up fill the interpreter's type attribute cache, which
@@ -76,6 +95,8 @@ def test_the_heap_does_not_grow_with_the_number_of_calls(report):
     # A binding that keeps 16 bytes a call (the helper module's arrays stay
     # until qxt_release_all): named, in the run's own allocator.
     pytest.param("function = qxt.qxt_u8_array", "[0] * 16", {}, 16, id="16-bytes-a-call"),
+    # 8 bytes a call on average, seen over 64 calls a round.
+    pytest.param(EVERY_EIGHTH, "", {"QX_HEAP_CALLS": "64"}, 8, id="a-block-every-8th-call-over-64-calls"),
 ])
 def test_the_check_names_what_is_kept_and_not_what_settles(setup, args, variables, kept):
     script = (f"import _qx_api, _qx_testhelpers as qxt, heap_driver\n{setup}\n"
