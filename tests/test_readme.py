@@ -27,6 +27,7 @@ def python_blocks():
 # Lines a block prints, where its comments say what the device answers: a
 # line of code that names the block, and the lines it must print.
 PRINTS = {
+    'print(st.cdata(data, 16).hex(" "))': ["a0 a1 a2 a3 a4 a5 a6 a7 a8 a9 aa ab ac ad ae af"],
     "tv.Qx_Trovix_Pdu_NumberOfPdus_Get(port, pdus)": ["(portHandle)", "(portHandle, numberOfPdus)", "2", "1", "[]"],
 }
 
