@@ -38,7 +38,11 @@ pytest=("$QX_PYTHON" "$root/scripts/pytest_run.py" -q -p no:cacheprovider)
 if [ "$mode" = sanitize ]; then
   # The interpreter itself is not instrumented: preload the runtimes, and
   # leave leak detection off (the interpreter keeps memory until exit).
+  # PYTHONMALLOC=malloc turns the interpreter's small-object allocator off,
+  # so that its objects (a str's UTF-8 form, a bytes object's data) come
+  # from the sanitizers' allocator too, which sees a read past their end.
   log=$(mktemp -d)
+  export PYTHONMALLOC=malloc
   export LD_PRELOAD="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libubsan.so)"
   export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:allocator_may_return_null=1:log_path=$log/asan"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$log/ubsan"

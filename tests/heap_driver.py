@@ -36,8 +36,13 @@ BUDGET = 120  # calls to find the accepted arguments of one binding
 # names and free lists settle), and calls measured. A leak of a block of 16
 # bytes or more on every call grows the heap by CALLS * 16 bytes at least
 # (glibc counts 32 bytes for the smallest block), over the threshold.
+# QX_HEAP_CALLS=<n> measures n calls instead (n above the default), which
+# sees a smaller leak: more than THRESHOLD / n bytes a call, one left every
+# few calls, or of a few bytes where the sanitizers' allocator counts the
+# bytes asked for.
 WARM_UP = 3
-CALLS = 16
+DEFAULT_CALLS = 16
+CALLS = max(DEFAULT_CALLS, int(os.environ.get("QX_HEAP_CALLS", DEFAULT_CALLS)))
 THRESHOLD = 255
 # A binding that grew over THRESHOLD is measured again, each argument list
 # alone, in ROUNDS rounds of CALLS calls: it grows with the number of calls
@@ -462,6 +467,15 @@ def growth(caller, function, lists):
         return []
     rounds = [[measure(caller, function, [args], CALLS) for _ in range(ROUNDS)] for args in lists]
     return [(min(each) // CALLS, args) for each, args in zip(rounds, lists) if min(each) > THRESHOLD]
+
+
+def lasting(function, args):
+    """What the check makes of `function` called with `args` (plain values,
+    given as they are to every call) alone: growth's list, for a check of the
+    check."""
+    device = Device(importlib.import_module("_qx_api"))
+    device.settle_journal()
+    return growth(Caller(device, {}), function, [[constant(arg) for arg in args]])
 
 
 def control():

@@ -285,11 +285,28 @@ class _Mallinfo2(ctypes.Structure):
                  "keepcost")]
 
 
+# Empties the interpreter's type attribute cache (3.13 names it anew).
+_clear_type_cache = getattr(sys, "_clear_internal_caches", None) or sys._clear_type_cache
+
+
 def c_heap_in_use():
     """Bytes the C heap has handed out: under the sanitizers' allocator (the
     runtime scripts/test.sh --sanitize preloads) its own count, else glibc's
     (mallinfo2), the blocks it maps one by one (a large block) with the
-    rest; None where neither tells."""
+    rest; None where neither tells.
+
+    The interpreter's type attribute cache is emptied first, so that what it
+    holds is never counted. Each of its 4096 entries keeps the name of a
+    recent attribute look-up alive, in the entry that the name's address
+    picks: a look-up by a name made afresh (the runtime's "__new__" and
+    "__swig_destroy__" of a registration, a getattr with a name built in
+    Python) keeps that str in some entry, until another name takes the
+    entry. Over thousands of calls the cache fills with such strs, up to
+    some 300 KB: where the interpreter's small-object allocator holds them
+    (its arenas are no blocks of the C heap) nothing of it is seen, but
+    under PYTHONMALLOC=malloc (the sanitizer run) they are blocks of the C
+    heap, which a measurement would take for growth."""
+    _clear_type_cache()
     if hasattr(_libc, "__sanitizer_get_current_allocated_bytes"):
         _libc.__sanitizer_get_current_allocated_bytes.restype = ctypes.c_size_t
         return _libc.__sanitizer_get_current_allocated_bytes()

@@ -2,8 +2,9 @@
 after scripts/example.sh: in a fresh interpreter (this one's executable) from
 a folder of its own, with the build's one folder of modules (<build>/python)
 on PYTHONPATH and no other path or variable of the build. It must end with
-status 0 and print nothing on stderr and no leak warning. A block that
-imports a module the build was asked to leave out is skipped."""
+status 0 and print nothing on stderr and no leak warning, and where its
+comments say what it prints, print that. A block that imports a module the
+build was asked to leave out is skipped."""
 import os
 import re
 
@@ -23,6 +24,30 @@ def python_blocks():
             for block in re.finditer(r"^```python\n(.*?)^```$", readme, re.DOTALL | re.MULTILINE)]
 
 
+# Lines a block prints, where its comments say what the device answers: a
+# line of code that names the block, and the lines it must print.
+PRINTS = {
+    'print(st.cdata(data, 16).hex(" "))': ["a0 a1 a2 a3 a4 a5 a6 a7 a8 a9 aa ab ac ad ae af"],
+    "tv.Qx_Trovix_Pdu_NumberOfPdus_Get(port, pdus)": ["(portHandle)", "(portHandle, numberOfPdus)", "2", "1", "[]"],
+}
+
+
+def statements(code):
+    """The lines of code of a block, without their comments."""
+    return [line.split("  #")[0].strip() for line in code.splitlines()]
+
+
+def printed(code):
+    """The lines the block `code` must print (PRINTS), or None."""
+    found = [lines for key, lines in PRINTS.items() if key in statements(code)]
+    return found[0] if found else None
+
+
+def test_every_print_names_one_block():
+    assert {key: sum(key in statements(code) for _, code in python_blocks()) for key in PRINTS} == \
+        dict.fromkeys(PRINTS, 1)
+
+
 @pytest.mark.parametrize("line, code", [pytest.param(line, code, id=f"line {line}") for line, code in python_blocks()])
 def test_readme_block_runs_clean(tmp_path, line, code):
     left_out = [module for module in qxtest.system_modules(code) if module in qxtest.left_out_modules()]
@@ -34,3 +59,6 @@ def test_readme_block_runs_clean(tmp_path, line, code):
     env["PYTHONPATH"] = qxtest.proxy_folder()
     out, faults = qxtest.run_script(str(script), tmp_path, env)
     assert not faults, f"README.md, the block at line {line}: " + "; ".join(faults) + "\nstdout:\n" + out
+    expected = printed(code)
+    if expected is not None:
+        assert out.splitlines() == expected, f"README.md, the block at line {line}"

@@ -3,14 +3,21 @@ out-of-range ints, huge lists, non-sequences, pointers of the wrong type),
 nor on arguments whose "this" or buffer tries to delete the call's other
 arguments and gives storage made afresh; the sanitizer build reports any
 access to freed memory. An exception that a "this" raises itself reaches
-the caller as it stands, at every position of every binding."""
+the caller as it stands, at every position of every binding. In the
+sanitizer run the interpreter's own objects come from the sanitizers'
+allocator too, so that a read past one (a bytes object's data, a str's
+UTF-8 form, which texts pass as they are) is reported as any other."""
 import os
 import re
 import subprocess
 import sys
 
+import pytest
+
 import _qx_api
 import qxtest
+
+UNDER_SANITIZER = "libasan" in os.environ.get("LD_PRELOAD", "")
 
 
 def run_driver(*args):
@@ -42,3 +49,29 @@ def test_an_exception_that_this_raises_reaches_the_caller_at_every_position():
     # every module has positions that look "this" up (its records' accessors,
     # the storage module's arrays and cells)
     assert sorted(reached) == sorted(qxtest.built_modules()) and all(int(n) > 0 for n in reached.values())
+
+
+# Python code that copies the byte just past the end of an object's storage
+# (`end`, which `find` sets) through libc's memmove.
+PAST_THE_END = """
+import ctypes, sys
+{find}
+ctypes.memmove(ctypes.create_string_buffer(1), end, 1)
+print("read past the end unreported")
+"""
+UTF8 = "utf8 = ctypes.pythonapi.PyUnicode_AsUTF8\nutf8.restype = ctypes.c_void_p\n"
+
+
+@pytest.mark.skipif(not UNDER_SANITIZER, reason="the sanitizer run's own allocator")
+@pytest.mark.parametrize("find", [
+    "value = bytes(range(7))\nend = id(value) + sys.getsizeof(value)",
+    # the UTF-8 form that the str makes once and keeps: 10 bytes and a zero byte
+    UTF8 + "value = '\u00e9' * 5\nend = utf8(ctypes.py_object(value)) + 11",
+], ids=["bytes data", "str UTF-8 form"])
+def test_a_read_past_the_interpreters_own_objects_is_reported(find):
+    # The report goes to stderr: the child writes none into the run's log.
+    env = qxtest.child_env(ASAN_OPTIONS="detect_leaks=0:halt_on_error=1")
+    done = subprocess.run([sys.executable, "-c", PAST_THE_END.format(find=find)], env=env,
+                          capture_output=True, text=True, timeout=120)
+    assert "unreported" not in done.stdout and "ERROR: AddressSanitizer: heap-buffer-overflow" in done.stderr, \
+        done.stdout + done.stderr[-3000:]

@@ -18,20 +18,31 @@ def resident_bytes():
         return int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
 
 
+def memory_in_use():
+    """The C heap's bytes in use where the allocator tells them
+    (qxtest.c_heap_in_use), else the resident size. The resident size grows
+    in the sanitizer run whatever the journal does: there the interpreter's
+    objects (an int on every call of the loop below) come from the
+    sanitizers' allocator, which keeps what was freed in a quarantine of up
+    to 256 MB before it gives it out again."""
+    in_use = qxtest.c_heap_in_use()
+    return resident_bytes() if in_use is None else in_use
+
+
 def test_many_calls_keep_the_journal_bounded_and_the_counts_exact(sim, port):
     capacity = sim.journal_capacity()
     set_timeout = q.Qx_SetResponseTimeout
     # Warm up: every slot of the journal holds an entry before measuring.
     for timeout in range(1, 2 * capacity + 1):
         set_timeout(port, timeout)
-    before = resident_bytes()
+    before = memory_in_use()
     for timeout in range(1, CALLS + 1):
         set_timeout(port, timeout)
-    growth = resident_bytes() - before
+    growth = memory_in_use() - before
 
     # A journal that kept every call would have grown by far more (each entry
     # takes its record, its arguments and their copies).
-    assert growth < 8 * 2**20, f"resident size grew by {growth} bytes over {CALLS} calls"
+    assert growth < 8 * 2**20, f"memory in use grew by {growth} bytes over {CALLS} calls"
     assert sim.calls("Qx_SetResponseTimeout") == 2 * capacity + CALLS
     assert sim.calls("Qx_OpenInterface") == 1
     journal = sim.journal()

@@ -9,6 +9,7 @@ import qxtest
     ([], b""),
     ((1, 2, 3), b"\x01\x02\x03"),
     ([0x1FF, 256, -1, True], b"\xff\x00\xff\x01"),
+    ([-2**31, 2**31 - 1], b"\x00\xff"),         # the ends of the signed 32-bit range items take
     (range(300), bytes(i & 0xFF for i in range(300))),
 ])
 def test_byte_list_to_heap_buffer(sim, port, data, sent):
@@ -26,6 +27,7 @@ def test_byte_list_to_heap_buffer(sim, port, data, sent):
     ([1.0], TypeError, "list must contain u8_t"),
     ("ab", TypeError, "list must contain u8_t"),
     ([2**31], OverflowError, "list must contain u8_t"),
+    ([0, -2**31 - 1], OverflowError, "list must contain u8_t"),
 ])
 def test_byte_list_refused(sim, data, exc, message):
     with pytest.raises(exc) as e:
