@@ -31,7 +31,9 @@ Writes
                (a record declared elsewhere is known to the module by name
                only and keeps SWIG's default), and one
                QX_POINTER_MEMBER(T, NAME) for every data pointer member
-               `T *NAME` of its records (see "Pointer members" below);
+               `T *NAME` of its records (see "Pointer members" below), and
+               the member that each accessor of its records reads or
+               writes (see "Accessors" below);
   --out-sizes  the journal sizes (lines `Function parameter C-expression`)
                that sim/gen_journal.py takes, derived from each rule;
   --out-storage  the storage module's arrays of the library's records
@@ -117,6 +119,12 @@ generation, naming the record and the member: a pointer to pointers (SWIG's
 setter of one keeps the object given its storage, where every other
 pointer member's setter gives it to the record) and a pointee that no type
 name spells (an array, a record or enumeration without a name).
+
+Accessors: every member M of a record R, and of the records declared in
+place inside it (which SWIG names R_M, and so on inward), has the define
+QX_ACCESSOR_MEMBER_R_M_set and QX_ACCESSOR_MEMBER_R_M_get, standing for M:
+the record argument of each accessor must reach the end of that member
+(bindings/shared/qx_records.i, %qx_self).
 
 `reach_member(MEMBER: COUNT)` has the binding refuse a record whose pointer
 member MEMBER is known to reach fewer than COUNT of what it points to
@@ -558,6 +566,29 @@ def pointer_members(library):
     return found
 
 
+def accessor_members(library):
+    """(R_M, M) for every member M of every record of the library, R being
+    SWIG's name of the record holding it: the typedef name, or for a record
+    declared in place (an array of them included) the holder's name, `_`
+    and the member's name. In declaration order, holders first."""
+    found = []
+
+    def walk(name, node):
+        for decl in node.decls or []:
+            accessor = f"{name}_{decl.name}"
+            found.append((accessor, decl.name))
+            inner = decl.type
+            while isinstance(inner, c_ast.ArrayDecl):
+                inner = inner.type
+            if (isinstance(inner, c_ast.TypeDecl) and isinstance(inner.type, (c_ast.Struct, c_ast.Union))
+                    and inner.type.decls is not None):
+                walk(accessor, inner.type)
+
+    for record in library.records:
+        walk(record.name, record.node)
+    return found
+
+
 MEMBER_REACH = re.compile(r"([A-Za-z_]\w*)\s*:\s*([A-Za-z_]\w*|\d+)")
 
 
@@ -694,6 +725,7 @@ def main():
         library = header_walk.read_arguments(args)
         rules, sizes = generate(library, lines)
         nested, pointers = nested_records(library), pointer_members(library)
+        accessors = accessor_members(library)
     except (TableError, header_walk.WalkError) as e:
         print(f"gen_params: {e}", file=sys.stderr)
         return 1
@@ -707,6 +739,12 @@ def main():
         if pointers:
             out.write("\n/* Data pointer members: what each getter returns follows what its setter noted. */\n")
             out.write("".join(f"QX_POINTER_MEMBER({p})\n" for p in pointers))
+        if accessors:
+            out.write("\n/* The member each accessor reads or writes: its record argument must reach the "
+                      "member's end. */\n%{\n")
+            out.write("".join(f"#define QX_ACCESSOR_MEMBER_{a}_{suffix} {m}\n"
+                              for a, m in accessors for suffix in ("set", "get")))
+            out.write("%}\n")
         if rules:
             out.write(f"\n/* Parameter shapes ({source}). */\n")
             out.write("".join(f"{r}\n" for r in rules))

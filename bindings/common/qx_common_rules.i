@@ -82,10 +82,12 @@ SWIGINTERN int qx_ip_address_from_tuple(PyObject *obj, u8_t address[4]) {
  * The getter returns a new list with one pointer object per element of the
  * array, every element whatever count the record holds beside it. No item
  * owns its element: each is a view that reaches from its element to the
- * end of the array and keeps the parent record alive.
+ * end of the array (no further than the record object given reaches) and
+ * keeps the parent record alive.
  * ------------------------------------------------------------------------- */
 %define QX_RECORD_ARRAY_TO_VIEW_LIST(ELEMENT)
-%typemap(out, noblock=1) ELEMENT [ANY] {
+%typemap(out, noblock=1) ELEMENT [ANY] (int qx_result_is_view = 1) {
+  (void)qx_result_is_view;
   {
     Py_ssize_t qx_i;
     $result = PyList_New($1_dim0);

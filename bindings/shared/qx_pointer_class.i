@@ -36,7 +36,9 @@
 
 /* cast and frompointer make views: an object at the same address that
  * owns nothing, reaches what the object given reaches, and keeps the
- * object that made that storage alive. */
+ * object that made that storage alive. (SWIG looks the result rule of the
+ * static frompointer up under the wrapper's name, NAME_frompointer, and
+ * that of the method cast under its own name.) */
 %define QX_POINTER_CLASS(TYPE, NAME)
 %typemap(in, noblock=1) TYPE *t (void *argp = 0, int res = 0, QX_HELD_ORIGIN qx_from = QX_NO_ORIGIN, qx_source qx_src) {
   res = qx_convert($input, &argp, $descriptor, 0, 0, &qx_from);
@@ -52,12 +54,12 @@
   qx_src.extent = qx_from.extent;
   $1 = ($ltype)argp;
 }
-%typemap(out, noblock=1) NAME *frompointer {
+%typemap(out, noblock=1) NAME *NAME##_frompointer {
   $result = qx_new_view(SWIG_as_voidptr($1), $1_descriptor, QX_EXTENT_OF_SOURCE, &qx_src1);
 }
 %pointer_class(TYPE, NAME)
 %typemap(in) TYPE *t;
-%typemap(out) NAME *frompointer;
+%typemap(out) NAME *NAME##_frompointer;
 %enddef
 
 %typemap(out, noblock=1) SWIGTYPE *cast {

@@ -31,7 +31,9 @@
  * Views
  *
  * A getter of a nested record or of an array member returns a view: an
- * object that owns nothing, reaches the member it designates, and keeps
+ * object that owns nothing, reaches the member it designates (no further
+ * than the record argument reaches from the member's offset on: nothing,
+ * where it ends before the member), and keeps
  * the object that made the record alive (qx_runtime.i), also while that
  * object has given its ownership away, so that the record lives as long as
  * any view of it. The accessor's record argument records
@@ -44,6 +46,16 @@ SWIGINTERN int qx_null_self_allowed(const char *symname) {
   return strncmp(symname, "delete_", 7) == 0 || (n > 4 && strcmp(symname + n - 4, "_set") == 0) ||
          (n > 5 && strcmp(symname + n - 5, "_cast") == 0);
 }
+
+/* The bytes from a record's start to the end of its member MEMBER. */
+#define QX_MEMBER_END(RECORD, MEMBER) ((unsigned long long)offsetof(RECORD, MEMBER) + sizeof(((RECORD *)0)->MEMBER))
+
+/* Whether the wrapper's result is a view into its record argument: the
+ * result rules that make one (a nested record's, a union's, an array
+ * member's without a list rule) declare a local of this name, 1, which
+ * hides this one. Such a getter reads no byte of the record, so its record
+ * is not refused for reaching less than the member (%qx_self below). */
+static const int SWIGUNUSED qx_result_is_view = 0;
 
 /* The storage a destructor frees: the converted address when the link that
  * converted owned it (its ownership is already taken away by the conversion,
@@ -63,9 +75,23 @@ SWIG_exception_fail(SWIG_ValueError, "too few bytes given for the call in method
 /* %qx_self(PARAM, NEED): the rule above for the parameter PARAM; an object
  * known to reach fewer than NEED bytes (0: no need) is refused as well,
  * but by the destructors ("too few bytes given for the call in method
- * ...", %qx_too_few_bytes above). */
+ * ...", %qx_too_few_bytes above).
+ *
+ * An accessor (R_field_set, R_field_get) needs its record to reach the end
+ * of the member it reads or writes: the member's offset plus its size. The
+ * generated rules of each library name the member of every accessor
+ * (QX_ACCESSOR_MEMBER_<accessor>, generators/gen_params.py), and a record
+ * object known to reach less is refused before anything of it is read or
+ * written and before the value (argument 2) is converted, so that a
+ * refused pointer member's setter leaves the object given owning its
+ * storage. A getter that makes a view of the member (a nested record, a
+ * union, an array without a list rule) reads nothing: it is not refused,
+ * and its view reaches no more than the record does from the member's
+ * offset on (qx_new_view, qx_runtime.i), which refuses what the view is
+ * then used for. Objects of unknown extent pass, None follows the rule
+ * above. */
 %define %qx_self(PARAM, NEED)
-%typemap(in, noblock=1, fragment="qx_self,qx_extent") PARAM (void *argp = 0, int res = 0, int qx_own = 0, const char *qx_null_self = 0, QX_HELD_ORIGIN qx_from = QX_NO_ORIGIN, qx_source qx_src) {
+%typemap(in, noblock=1, fragment="qx_self,qx_extent") PARAM (void *argp = 0, int res = 0, int qx_own = 0, const char *qx_null_self = 0, QX_HELD_ORIGIN qx_from = QX_NO_ORIGIN, qx_source qx_src, unsigned long long qx_need = 0) %{
   /* (A destructor makes no views: it asks for no origin.) */
   res = qx_convert($input, &argp, $descriptor, $disown ? QX_POINTER_DELETE : 0, &qx_own, $disown ? NULL : &qx_from);
   if (res == QX_ERROR_IN_USE) {
@@ -87,11 +113,15 @@ SWIG_exception_fail(SWIG_ValueError, "too few bytes given for the call in method
   if (!argp && !$disown && ($input != Py_None || !qx_null_self_allowed("$symname"))) {
     SWIG_exception_fail(SWIG_ValueError, qx_null_self);
   }
-  if (!$disown && (NEED) && qx_short_of(qx_from.extent, qx_own, (NEED), (NEED))) {
+  qx_need = (NEED);
+#ifdef QX_ACCESSOR_MEMBER_$symname
+  if (!qx_result_is_view) qx_need = QX_MEMBER_END($*1_ltype, QX_ACCESSOR_MEMBER_$symname);
+#endif
+  if (!$disown && qx_need && qx_short_of(qx_from.extent, qx_own, qx_need, qx_need)) {
     %qx_too_few_bytes("$argnum", "$type");
   }
   $1 = ($ltype)($disown ? qx_disown(argp, qx_own) : argp);
-}
+%}
 %enddef
 
 %qx_self(SWIGTYPE *self, 0)
@@ -100,10 +130,12 @@ SWIG_exception_fail(SWIG_ValueError, "too few bytes given for the call in method
  * constructor's) or a view of the member it points at (qx_new_result); an
  * array member's getter without a list rule returns a view of the whole
  * array at element 0 (ArrayMemberAsPointer). */
-%typemap(out, noblock=1) SWIGTYPE * {
+%typemap(out, noblock=1) SWIGTYPE * (int qx_result_is_view = 1) {
+  (void)qx_result_is_view;
   $result = qx_new_result(SWIG_as_voidptr($1), $1_descriptor, $owner | %newpointer_flags, sizeof(*$1), &qx_src1);
 }
-%typemap(out, noblock=1) SWIGTYPE [ANY] {
+%typemap(out, noblock=1) SWIGTYPE [ANY] (int qx_result_is_view = 1) {
+  (void)qx_result_is_view;
   $result = qx_new_view(SWIG_as_voidptr($1), $1_descriptor, sizeof($1[0]) * (size_t)$1_dim0, &qx_src1);
 }
 

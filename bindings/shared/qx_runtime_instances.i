@@ -164,15 +164,22 @@ SWIGRUNTIME PyObject *qx_new_pointer_obj(PyObject *self, void *ptr, swig_type_in
   return qx_new_object(ptr, type, flags, QX_EXTENT_UNKNOWN, NULL, 0);
 }
 
+/* A non-owning object at `ptr` designating `size` bytes. A view that lies
+ * in its source's storage keeps the source's keeper alive and reaches no
+ * further than the source does from the view's address on: a member that
+ * a source reaching less than its record cuts short is cut short alike
+ * (nothing, where the source ends before it), so that what the view is
+ * used for is refused by its own extent. One that does not lie there (a
+ * pointer no source was converted for) keeps nothing and has an unknown
+ * extent. */
 SWIGRUNTIME PyObject *qx_new_view(void *ptr, swig_type_info *type, size_t size, const qx_source *src) {
   const char *at = (const char *)ptr;
   if (src->start && at >= src->start && at < src->start + src->size) {
     size_t offset = (size_t)(at - src->start);
-    size_t extent = size;
-    if (size == QX_EXTENT_OF_SOURCE) {
-      extent = src->extent == QX_EXTENT_UNKNOWN ? QX_EXTENT_UNKNOWN
-               : src->extent > offset           ? src->extent - offset
-                                                : 0;
+    size_t extent = size == QX_EXTENT_OF_SOURCE ? QX_EXTENT_UNKNOWN : size;
+    if (src->extent != QX_EXTENT_UNKNOWN) {
+      size_t rest = src->extent > offset ? src->extent - offset : 0;
+      if (extent == QX_EXTENT_UNKNOWN || rest < extent) extent = rest;
     }
     return qx_new_object(ptr, type, 0, extent, src->keeper, 0);
   }

@@ -20,6 +20,8 @@ from qxtest import c_heap_in_use, drained, isolated, raises_exactly
 can = qxtest.module("_qx_api_can")
 common = qxtest.module("_qx_api_common")
 tv = qxtest.module("_qx_api_trovix")
+st = qxtest.module("_qx_storage")
+import qx_storage  # noqa: E402
 
 
 class Proxy:
@@ -374,6 +376,80 @@ def test_a_pointer_object_must_reach_the_bytes_the_call_uses(sim, port, qxt, mod
         assert (arg.value, arg.size) == (int(reaching), used)
     call(*args(port, None, qxt))  # None passes a null pointer
     assert sim.last(function).arg(position).is_null
+
+
+# ---- casts and frompointer reach what their source reaches ------------------------------------
+#
+# Each case: the source with the bytes it reaches, and the view that a
+# binding (or the storage module's array class) makes of it.
+
+def text_cell():
+    cell = qxtest.new_record(q, "char_p")
+    q.char_p_assign(cell, "v")
+    return cell
+
+
+def size_cell():
+    """A u16_t array whose first element is the room of a signal read."""
+    cell = st.new_u16_array(3)
+    st.u16_array_setitem(cell, 0, 8)
+    return cell
+
+
+def read_size_view(cell):
+    """A Trovix signal read given its data size in the caller's cell: the
+    view of that cell that the result carries."""
+    port = qxtest.trovix_port(tv, "signal=Odo,bits=32,type=8")
+    flags, size = tv.Qx_Trovix_Signal_Read(port, 0, 0, 0, cell, st.new_u8_array(8))
+    assert st.u16_array_getitem(cell, 0) == 4  # the library wrote the value's size into the caller's cell
+    return size
+
+
+CASTS = [
+    ("int_p_frompointer of a u32_t array", lambda x: (st.new_u32_array(4), 16), q.int_p_frompointer),
+    ("int_p_frompointer of a cell", lambda x: (qxtest.new_record(q, "int_p"), 4), q.int_p_frompointer),
+    ("int_p_frompointer of half an element", lambda x: (x.qxt_view_reaching("u32_t *", 2), 2), q.int_p_frompointer),
+    ("int_p_cast of a cell", lambda x: (qxtest.new_record(q, "int_p"), 4), q.int_p_cast),
+    ("int_p_cast of a view of a u32_t array", lambda x: (st.new_u32_array(4), 16),
+     lambda s: q.int_p_cast(q.int_p_frompointer(s))),
+    ("char_p_frompointer of a char_p cell", lambda x: (text_cell(), 2), q.char_p_frompointer),
+    ("char_p_frompointer of char storage", lambda x: (x.qxt_view_reaching("char *", 5), 5), q.char_p_frompointer),
+    ("cast of the storage module's array class", lambda x: (qx_storage.u32_array(4), 16), lambda s: s.cast()),
+    ("Trovix read size in the caller's u16_t array", lambda x: (size_cell(), 6), read_size_view),
+]
+
+
+@pytest.mark.parametrize("make, cast", [c[1:] for c in CASTS], ids=[c[0] for c in CASTS])
+def test_a_cast_or_frompointer_view_reaches_what_its_source_reaches(qxt, make, cast):
+    source, reach = make(qxt)
+    view = cast(source)
+    assert int(view) == int(getattr(source, "this", source))  # an array class stands for its "this"
+    assert st.cdata(view, reach) == st.cdata(source, reach)
+    with raises_exactly(ValueError, "too few bytes given for the call in method 'cdata', argument 1 of type "
+                                    "'void *'"):
+        st.cdata(view, reach + 1)
+
+
+def text_argument(sim, view):
+    """The text of the update command, which the native side reads up to its
+    zero byte."""
+    assert q.Qx_Interface_UpdateAllInterfaces(view, qxtest.new_record(q, "Qx_Interface_UpdateAllInterfaces_Cmd_t")) \
+        is None
+    return sim.last("Qx_Interface_UpdateAllInterfaces").arg(1).text.decode()
+
+
+def text_member(sim, view):
+    """A char [256] member, set from the view."""
+    signal = qxtest.new_record(tv, "Qx_Trovix_Signal_Config2_Signal_t")
+    assert tv.Qx_Trovix_Signal_Config2_Signal_t_Name_set(signal, view) is None
+    return tv.Qx_Trovix_Signal_Config2_Signal_t_Name_get(signal)
+
+
+@pytest.mark.parametrize("use", [text_argument, text_member])
+def test_a_frompointer_view_of_a_char_p_cell_is_its_text(sim, use):
+    """The view reaches the cell's terminator too, so the native side (or
+    the setter) reads the text up to it."""
+    assert use(sim, q.char_p_frompointer(text_cell())) == "v"
 
 
 # ---- owned copies of value types free themselves ----------------------------------------------
