@@ -37,7 +37,7 @@ COMMANDS = [
     ("GetSeed", [0x140], {3: 0x40}, None),
     ("Unlock", ["u8:" + ",".join(map(str, key_for(1)))], {}, "seed"),
     ("SetMta", [0x101, 0x100, MEMORY_BASE + 8], {3: 1, 4: 0, 5: MEMORY_BASE + 8}, None),
-    ("Download", [0x105, [1, 2, 3, 4, 5], "rsp:Download"], {3: 5}, None),
+    ("Download", [5, [1, 2, 3, 4, 5], "rsp:Download"], {3: 5}, None),
     ("Download6", [[1, 2, 3, 4, 5, 6], "rsp:Download6"], {}, None),
     ("Upload", [4, "u8:0,0,0,0"], {3: 4}, None),
     ("ShortUp", [2, 0, MEMORY_BASE, "u8:0,0"], {3: 2, 4: 0, 5: MEMORY_BASE}, None),
