@@ -38,8 +38,10 @@ Writes
                that a script passes several of: one
                QX_STORAGE_RECORD_ARRAY(R, MODULE) for the record type of
                every pair a kind names RECORDS (caller-made storage of
-               several records beside a count), with the library's headers
-               (MODULE: --module, the library's proxy module).
+               several records beside a count) and of every record an
+               `unchecked` row passes (as many as the library makes of it),
+               each a record of the library's own headers, with those
+               headers (MODULE: --module, the library's proxy module).
 
 A kinds table (KINDS, bindings/<key>/kinds.txt) holds one kind a line, three
 columns parted by `|`:
@@ -599,8 +601,12 @@ def member_reach(line, library):
 
 def storage_records(lines, library):
     """Record types of the pairs that kinds name RECORDS (caller-made
-    storage of several records), and of the records a `reach_member` count
-    counts, in table order."""
+    storage of several records), of the records a `reach_member` count
+    counts, and of the records an `unchecked` row passes (storage of as
+    many records as the library makes of it), in table order. A record
+    that another library declares is that library's to bring: the storage
+    module makes each array once, with the classes of the record's own
+    proxy module."""
     found = []
     records = {r.name for r in library.records}
     for line in lines:
@@ -609,9 +615,11 @@ def storage_records(lines, library):
             record = pointee(line.keys[line.kind.pairs.index("RECORDS")])
         elif line.kind.name == "reach_member":
             _, _, count, target = member_reach(line, library)
-            if not count.isdigit() and target in records:
+            if not count.isdigit():
                 record = target
-        if record and record not in found:
+        elif line.kind.name == "unchecked":
+            record = pointee(line.keys[0])
+        if record in records and record not in found:
             found.append(record)
     return found
 

@@ -178,6 +178,30 @@ unchecked(blockBytes(portHandle))  u8_t *const blockData, u32_t portHandle
         "Counted_t_Count_set_Count"]
 
 
+def test_the_storage_module_makes_arrays_of_the_records_an_unchecked_row_passes_of_its_own_library(tmp_path):
+    (tmp_path / "other.h").write_text('#include "qx_types.h"\ntypedef struct { u32_t Id; } Foreign_t;\n')
+    header = tmp_path / "lib.h"
+    header.write_text('#include "other.h"\n' + RECORDS + """\
+int Adapters(u32_t *const count, Item_t *const adapters);
+int Gather(u32_t *const count, Foreign_t *const foreign);
+int Settings(Addr_t *const settings, u8_t *const raw);
+int Beside(u32_t n, Foreign_t const *const many);
+""")
+    (tmp_path / "params.txt").write_text("""\
+unchecked(count ? *count : 0)  Item_t *const adapters, u32_t *const count
+unchecked(count ? *count : 0)  Foreign_t *const foreign, u32_t *const count
+unchecked(4)                   Addr_t *const settings
+unchecked(64)                  u8_t *const raw
+records_beside_count           u32_t n, Foreign_t const *const many
+""")
+    import header_walk
+    library = header_walk.read([str(header)], [os.path.join(ROOT, "api")])
+    lines = gen_params.read_table(str(tmp_path / "params.txt"), gen_params.load_kinds([]))
+    # the library's own records, each once; a record that another library
+    # declares is that library's to bring, and bytes are no record
+    assert gen_params.storage_records(lines, library) == ["Item_t", "Addr_t"]
+
+
 MODULE_KINDS = """\
 # kind          pairs           | macro arguments        | journal size
 fill_slots(N)   FILLED, SLOTS   | *SLOTS, FILLED, SLOTS, N | SLOTS: (size_t)(N) * sizeof *SLOTS + FILLED[0]
