@@ -185,6 +185,23 @@ def test_bad_byte_lists_send_nothing(sim, master, function, size, data, cls, tex
     assert sim.calls(function) == 0
 
 
+@pytest.mark.parametrize("function, size", BYTE_LISTS)
+@qxtest.isolated  # the storage module's proxy module is imported
+def test_the_storage_modules_array_class_passes_as_a_sequence_and_a_flat_array_is_refused(sim, function, size):
+    import _qx_storage
+    import qx_storage
+    function = "Qx_Can_Ccp_Command_" + function
+    sim.fail(function, 1)  # the buffer is the point, not the slave
+    data = qx_storage.u8_array(6)
+    data[:] = [1, 2, 3, 4, 5, 0xFF]
+    with pytest.raises(Exception):
+        getattr(can, function)(0, 0, *size, data, None)
+    assert sim.last(function).arg(3 + len(size)).bytes == bytes([1, 2, 3, 4, 5, 0xFF]) + bytes(58)
+    with raises(TypeError, f"fail in '{function}' : Expecting a sequence"):
+        getattr(can, function)(0, 0, *size, _qx_storage.new_u8_array(6), None)
+    assert sim.calls(function) == 1
+
+
 @pytest.mark.parametrize("function", ["Download", "Program"])
 def test_a_size_beyond_the_64_byte_buffer_is_refused(sim, master, function):
     # The library takes the number of bytes to read from the size argument:
