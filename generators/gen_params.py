@@ -40,8 +40,10 @@ Writes
                that a script passes several of: one
                QX_STORAGE_RECORD_ARRAY(R, MODULE) for the record type of
                every pair a kind names RECORDS (caller-made storage of
-               several records beside a count), with the library's headers
-               (MODULE: --module, the library's proxy module).
+               several records beside a count) and of every record an
+               `unchecked` row passes (as many as the library makes of it),
+               each a record of the library's own headers, with those
+               headers (MODULE: --module, the library's proxy module).
 
 A kinds table (KINDS, bindings/<key>/kinds.txt) holds one kind a line, three
 columns parted by `|`:
@@ -133,6 +135,18 @@ each record type, qx_members_short_<R>(record) over all its lines, and
 applies QX_REACH_MEMBERS(<pair>, R) to the record's pair. A member count
 that counts records of the library brings their array to the storage
 module (--out-storage), as a RECORDS pair does.
+
+Counts: a count that a rule checks storage or a bound against is checked
+as the caller gives it, never cut to its type first (qx_scalars.i): the
+rules file defines QX_CHECKED_COUNT_<binding>_<parameter> for each, read
+by the unsigned rules, which refuse a value the count's type cannot hold.
+They are the COUNT of `records_beside_count` and `stack_bytes_length`, the
+arguments a `reach` EXPR reads, and the members it reads through a record
+argument (`cmd->CodeSize`: the binding is the member's setter,
+`<record>_<member>_set`, whose parameter is named after the member), the
+MEMBER of `records_beside_count_member` and the count member of
+`reach_member`. A count a binding takes from a list (the LENGTH and COUNT
+that a list fills in) is the list's length, which its rule checks itself.
 """
 import argparse
 import os
@@ -618,8 +632,12 @@ def member_reach(line, library):
 
 def storage_records(lines, library):
     """Record types of the pairs that kinds name RECORDS (caller-made
-    storage of several records), and of the records a `reach_member` count
-    counts, in table order."""
+    storage of several records), of the records a `reach_member` count
+    counts, and of the records an `unchecked` row passes (storage of as
+    many records as the library makes of it), in table order. A record
+    that another library declares is that library's to bring: the storage
+    module makes each array once, with the classes of the record's own
+    proxy module."""
     found = []
     records = {r.name for r in library.records}
     for line in lines:
@@ -628,9 +646,11 @@ def storage_records(lines, library):
             record = pointee(line.keys[line.kind.pairs.index("RECORDS")])
         elif line.kind.name == "reach_member":
             _, _, count, target = member_reach(line, library)
-            if not count.isdigit() and target in records:
+            if not count.isdigit():
                 record = target
-        if record and record not in found:
+        elif line.kind.name == "unchecked":
+            record = pointee(line.keys[0])
+        if record in records and record not in found:
             found.append(record)
     return found
 
@@ -656,6 +676,58 @@ def member_checks(lines, library):
                         f"  return {(chr(10) + '      || ').join(checks)};\n}}\n"
                         for record, checks in counts.items())
     return ["/* Pointer members beside the counts of what they point to. */\n%{\n" + functions + "%}"] + pairs
+
+
+# Counts checked as the caller gives them (see "Counts" above): the
+# placeholder of the count in each kind whose rule checks storage or a bound
+# against an argument's value.
+COUNT_PLACEHOLDERS = {"records_beside_count": "COUNT", "stack_bytes_length": "COUNT"}
+
+# A member read through a record argument in a `reach` EXPR: `cmd->CodeSize`.
+MEMBER_READ = re.compile(r"\b([A-Za-z_]\w*)\s*->\s*([A-Za-z_]\w*)")
+
+
+def setter(record, member):
+    """The binding that sets a record's member: the setter's parameter is
+    named after the member."""
+    return f"{record}_{member}_set"
+
+
+def line_counts(line, params, names, fname):
+    """(binding, parameter) of the counts that the line's rule checks in
+    function `fname` (its parameter keys and names)."""
+    kind = line.kind
+    if kind.name in COUNT_PLACEHOLDERS:
+        return [(fname, line.keys[kind.pairs.index(COUNT_PLACEHOLDERS[kind.name])][3])]
+    if kind.name == "records_beside_count_member":
+        return [(setter(pointee(line.keys[0]), line.arg), line.arg)]
+    if kind.name != "reach":
+        return []
+    found, holders = [], set()
+    for m in MEMBER_READ.finditer(line.arg):
+        if m.group(1) in names:
+            holders.add(m.group(1))
+            found.append((setter(pointee(params[names.index(m.group(1))]), m.group(2)), m.group(2)))
+    for m in re.finditer(r"(?<![\w.>])([A-Za-z_]\w*)", line.arg):
+        if m.group(1) in names and m.group(1) not in holders:
+            found.append((fname, m.group(1)))
+    return found
+
+
+def checked_counts(library, lines):
+    """(binding, parameter) of every count the lines' rules check, in table
+    order, each once."""
+    found = []
+    for line in lines:
+        if line.kind.name == "reach_member":
+            record, _, count, _ = member_reach(line, library)
+            if not count.isdigit():
+                found.append((setter(record, count), count))
+            continue
+        for fname, params, names in declarations(library):
+            if match(line, params) is not None:
+                found.extend(line_counts(line, params, names, fname))
+    return list(dict.fromkeys(found))
 
 
 def generate(library, lines):
@@ -705,6 +777,11 @@ def generate(library, lines):
         defines = "".join(f"#define QX_REACH_BYTES_{f}_{p} ((unsigned long long)({e}))\n"
                           for f, p, e in sorted(reaches, key=lambda r: order.index(r[0])))
         rules.append("/* Bytes each function reads or writes through its pointer object. */\n%{\n" + defines + "%}")
+    counts = checked_counts(library, lines)
+    if counts:
+        defines = "".join(f"#define QX_CHECKED_COUNT_{binding}_{param} 1\n" for binding, param in counts)
+        rules.append("/* Counts checked as the caller gives them: a value their type cannot hold is refused\n"
+                     " * (qx_scalars.i). */\n%{\n" + defines + "%}")
     return rules, size_lines
 
 

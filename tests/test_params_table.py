@@ -138,6 +138,70 @@ def test_byte_list_with_its_count_first_sizes_the_journal_by_the_count(tmp_path)
     assert "QX_HEAP_BYTES_COUNT_FIRST(u32_t const dataLength, u8_t const *const data)\n" in rules
 
 
+COUNTED = RECORDS + """\
+typedef struct { u8_t Count; Item_t const *Items; } Counted_t;
+int PutItems(u16_t itemCount, Item_t const *const items);
+int SendItems(u32_t const itemCount, Item_t const *const items);
+int Command(u8_t size, u8_t const *const data);
+int Filter(u8_t const *const filter, u8_t filterLength);
+int Upload(Wrap_t const *const cmd, u8_t *const buffer);
+int Monitor(Counted_t const *const config, Item_t const *const monitored);
+int Listed(Counted_t const *const listed);
+int Fill(u32_t *const filled, Item_t *const slots);
+int Block(u8_t *const blockData, u32_t portHandle);
+int Plain(u8_t size, u16_t itemCount);
+"""
+
+
+def test_the_counts_a_rule_checks_are_named_to_the_module_and_no_other(tmp_path):
+    error, rules, _ = generate(tmp_path, """\
+records_beside_count      u16_t itemCount, Item_t const *const items
+record_list               u32_t const itemCount, Item_t const *const items
+stack_bytes_length        u8_t size, u8_t const *const data
+reach(filterLength)       u8_t const *const filter, u8_t filterLength
+reach(cmd ? cmd->Len : 0) u8_t *const buffer, Wrap_t const *const cmd
+records_beside_count_member(Count)  Counted_t const *const config, Item_t const *const monitored
+reach_member(Items: Count)  Counted_t const *const listed
+records_beside_count_cell u32_t *const filled, Item_t *const slots
+unchecked(blockBytes(portHandle))  u8_t *const blockData, u32_t portHandle
+""", header=COUNTED)
+    assert error is None
+    # The count of records beside it, the byte count of a bounded buffer,
+    # a length a reach reads (standing after its buffer too), a member read
+    # through a record argument and the count members of a command and of a
+    # pointer member: their setters, named after the member. Not: a length
+    # a list fills in, a cell, what an unchecked row reads, a function that
+    # no rule covers (Plain, though its parameters are spelled alike), a
+    # record argument read only for its member.
+    assert re.findall(r"#define QX_CHECKED_COUNT_(\w+) 1", rules) == [
+        "PutItems_itemCount", "Command_size", "Filter_filterLength", "Wrap_t_Len_set_Len",
+        "Counted_t_Count_set_Count"]
+
+
+def test_the_storage_module_makes_arrays_of_the_records_an_unchecked_row_passes_of_its_own_library(tmp_path):
+    (tmp_path / "other.h").write_text('#include "qx_types.h"\ntypedef struct { u32_t Id; } Foreign_t;\n')
+    header = tmp_path / "lib.h"
+    header.write_text('#include "other.h"\n' + RECORDS + """\
+int Adapters(u32_t *const count, Item_t *const adapters);
+int Gather(u32_t *const count, Foreign_t *const foreign);
+int Settings(Addr_t *const settings, u8_t *const raw);
+int Beside(u32_t n, Foreign_t const *const many);
+""")
+    (tmp_path / "params.txt").write_text("""\
+unchecked(count ? *count : 0)  Item_t *const adapters, u32_t *const count
+unchecked(count ? *count : 0)  Foreign_t *const foreign, u32_t *const count
+unchecked(4)                   Addr_t *const settings
+unchecked(64)                  u8_t *const raw
+records_beside_count           u32_t n, Foreign_t const *const many
+""")
+    import header_walk
+    library = header_walk.read([str(header)], [os.path.join(ROOT, "api")])
+    lines = gen_params.read_table(str(tmp_path / "params.txt"), gen_params.load_kinds([]))
+    # the library's own records, each once; a record that another library
+    # declares is that library's to bring, and bytes are no record
+    assert gen_params.storage_records(lines, library) == ["Item_t", "Addr_t"]
+
+
 MODULE_KINDS = """\
 # kind          pairs           | macro arguments        | journal size
 fill_slots(N)   FILLED, SLOTS   | *SLOTS, FILLED, SLOTS, N | SLOTS: (size_t)(N) * sizeof *SLOTS + FILLED[0]

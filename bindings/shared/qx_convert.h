@@ -149,6 +149,43 @@ static inline int qx_as_u32(PyObject *obj, unsigned long long *val) {
   return QX_OK;
 }
 
+/* ---------------------------------------------------------------------------
+ * Counts checked as given
+ *
+ * A count that a binding checks storage or a bound against (the records
+ * beside it, the bytes a buffer must hold, the bytes a command carries) is
+ * checked as the caller gave it: a value its type cannot hold would reach
+ * the check and the native side cut (260 as a u8_t is 4), so the unsigned
+ * rules refuse it instead (qx_scalars.i). Which arguments are such counts
+ * the generated rules of each module say, one line for each:
+ *   #define QX_CHECKED_COUNT_<binding>_<parameter> 1
+ * (a member's setter, `<record>_<member>_set`, names the member).
+ *
+ * QX_CHECKED_COUNT(binding, parameter) is 1 where that line is there and 0
+ * where none is, as a constant: a macro that is not defined cannot be
+ * tested inside an expression, so its name is pasted onto a placeholder
+ * that only the value 1 turns into `0,`, which shifts the 1 into the
+ * second argument that qx_second_ picks (else it picks the 0).
+ * ------------------------------------------------------------------------- */
+#define QX_CHECKED_COUNT(binding, parameter) qx_is_one_(QX_CHECKED_COUNT_##binding##_##parameter)
+#define qx_is_one_(macro) qx_is_one__(macro)
+#define qx_is_one__(value) qx_is_one___(QX_ONE_PLACEHOLDER_##value)
+#define qx_is_one___(placeholder_or_name) qx_second_(placeholder_or_name 1, 0, 0)
+#define qx_second_(ignored, value, ...) value
+#define QX_ONE_PLACEHOLDER_1 0,
+
+/* Whether an int given for a count lies above `max`, the largest value of
+ * the count's type; `res` and `val` are what qx_as_u64 made of `obj`. An
+ * int beyond 2**64 - 1 is above it too; a negative one is not (the
+ * argument's OverflowError stays its refusal), nor anything but an int. */
+static inline int qx_count_above(PyObject *obj, int res, unsigned long long val, unsigned long long max) {
+  int overflow = 0;
+  if (res == QX_OK) return val > max;
+  if (res != QX_OVERFLOW_ERROR) return 0;
+  (void)PyLong_AsLongLongAndOverflow(obj, &overflow);
+  return overflow > 0;
+}
+
 /* A signed 64-bit int (bool included), from -2**63 to 2**63 - 1. Small
  * ints, the usual list item, are read without a call. */
 static inline int qx_as_s64(PyObject *obj, long long *val) {

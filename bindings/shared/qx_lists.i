@@ -208,8 +208,9 @@ QX_ARRAY_IN(TYPE, PARAM, N)
  *   QX_STACK_BYTES_LENGTH(u8_t size, u8_t const *const ccpData)
  *
  * The buffer itself follows QX_STACK_BYTES. The number is the caller's own
- * int argument; a number above the buffer's 64 bytes would let the native
- * side read past it, so it is refused before the call:
+ * int argument, checked as given (one its type cannot hold is refused
+ * first, qx_scalars.i); a number above the buffer's 64 bytes would let the
+ * native side read past it, so it is refused before the call:
  *   ValueError "fail in '<binding>' : <name> above the 64 bytes of the buffer"
  * ------------------------------------------------------------------------- */
 %define QX_STACK_BYTES_LENGTH(COUNT, PARAM)

@@ -422,7 +422,9 @@ SWIGINTERN PyObject *qx_record_copies(const void *block, size_t size, Py_ssize_t
  *
  * A record pointer parameter RECORDS through which the native side reads or
  * writes COUNT records, COUNT being an earlier int parameter of the same
- * function (converted by its own rule). The object must reach COUNT records:
+ * function (converted by its own rule, which refuses a count its type cannot
+ * hold: the check reads the count as the caller gave it, qx_scalars.i). The
+ * object must reach COUNT records:
  * one made by new_ or returned as an owned copy reaches one record (owned
  * or disowned), a view the member it designates (a whole array of records
  * for a view of an array member). One that reaches fewer is refused before
@@ -509,6 +511,8 @@ SWIGINTERN PyObject *qx_record_copies(const void *block, size_t size, Py_ssize_t
  * native call:
  *   ValueError "too few bytes given for the call in method '<binding>',
  *              argument <n> of type '<declared type>'"
+ * The arguments and members the expression reads are counts checked as
+ * given (qx_scalars.i): a value their type cannot hold never reaches it.
  * None and objects of unknown extent (made outside the modules) pass. The
  * parameter's own rule (PointerArg, QX_ANY_POINTER_IN) converts it and records
  * its extent.

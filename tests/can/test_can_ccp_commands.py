@@ -37,7 +37,7 @@ COMMANDS = [
     ("GetSeed", [0x140], {3: 0x40}, None),
     ("Unlock", ["u8:" + ",".join(map(str, key_for(1)))], {}, "seed"),
     ("SetMta", [0x101, 0x100, MEMORY_BASE + 8], {3: 1, 4: 0, 5: MEMORY_BASE + 8}, None),
-    ("Download", [0x105, [1, 2, 3, 4, 5], "rsp:Download"], {3: 5}, None),
+    ("Download", [5, [1, 2, 3, 4, 5], "rsp:Download"], {3: 5}, None),
     ("Download6", [[1, 2, 3, 4, 5, 6], "rsp:Download6"], {}, None),
     ("Upload", [4, "u8:0,0,0,0"], {3: 4}, None),
     ("ShortUp", [2, 0, MEMORY_BASE, "u8:0,0"], {3: 2, 4: 0, 5: MEMORY_BASE}, None),
@@ -183,6 +183,23 @@ def test_bad_byte_lists_send_nothing(sim, master, function, size, data, cls, tex
     with raises(cls, f"fail in '{function}' : {text}"):
         getattr(can, function)(master, 0, *size, data, None)
     assert sim.calls(function) == 0
+
+
+@pytest.mark.parametrize("function, size", BYTE_LISTS)
+@qxtest.isolated  # the storage module's proxy module is imported
+def test_the_storage_modules_array_class_passes_as_a_sequence_and_a_flat_array_is_refused(sim, function, size):
+    import _qx_storage
+    import qx_storage
+    function = "Qx_Can_Ccp_Command_" + function
+    sim.fail(function, 1)  # the buffer is the point, not the slave
+    data = qx_storage.u8_array(6)
+    data[:] = [1, 2, 3, 4, 5, 0xFF]
+    with pytest.raises(Exception):
+        getattr(can, function)(0, 0, *size, data, None)
+    assert sim.last(function).arg(3 + len(size)).bytes == bytes([1, 2, 3, 4, 5, 0xFF]) + bytes(58)
+    with raises(TypeError, f"fail in '{function}' : Expecting a sequence"):
+        getattr(can, function)(0, 0, *size, _qx_storage.new_u8_array(6), None)
+    assert sim.calls(function) == 1
 
 
 @pytest.mark.parametrize("function", ["Download", "Program"])

@@ -118,12 +118,15 @@ def test_one_owned_item_is_refused_beside_a_count_above_one(sim, port, kind):
     assert sim.calls(ADD[kind]) == 0
 
 
-def test_the_count_keeps_its_low_16_bits(sim, port):
+def test_a_count_beyond_16_bits_is_refused_not_cut(sim, port):
     configure(port, SIMPLE)
-    can.Qx_Can_Tar_AddTxItems_Simple(port, TABLE, 65536, record(SIMPLE))
-    assert sim.last("Qx_Can_Tar_AddTxItems_Simple").arg(3).value == 0
+    # cut to 16 bits, 65537 would be the one record given
+    with raises(ValueError, "count too large for its type in method 'Qx_Can_Tar_AddTxItems_Simple', "
+                            "argument 3 of type 'u16_t'"):
+        can.Qx_Can_Tar_AddTxItems_Simple(port, TABLE, 65537, record(SIMPLE))
     with raises(OverflowError, "in method 'Qx_Can_Tar_AddTxItems_Simple', argument 3 of type 'u16_t'"):
         can.Qx_Can_Tar_AddTxItems_Simple(port, TABLE, -1, record(SIMPLE))
+    assert sim.calls("Qx_Can_Tar_AddTxItems_Simple") == 0
 
 
 def test_add_items_refuses_an_item_of_another_kind(sim, port):

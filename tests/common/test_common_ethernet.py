@@ -219,6 +219,21 @@ def test_network_adapter_info_fills_a_record_of_the_base_module(sim):
     assert q.Qx_IpAddress_t_All_get(mask) == 0x00FFFFFF
 
 
+def test_network_adapter_info_refuses_a_record_short_of_the_count_the_device_gave(sim):
+    # room for one; the host has two, which the device says in the cell, and
+    # the same record again would let it write the second past the first
+    count = qxtest.new_record(q, "int_p")
+    q.int_p_assign(count, 1)
+    adapter = qxtest.new_record(q, "Qx_Ethernet_AdapterInfo_t")
+    c.Qx_Common_Ethernet_GetNetworkAdapterInfo(count, adapter)
+    assert q.int_p_value(count) == 2
+    with raises_exactly(ValueError, "single record given for several in method "
+                                    "'Qx_Common_Ethernet_GetNetworkAdapterInfo', argument 2 of type "
+                                    "'Qx_Ethernet_AdapterInfo_t *const'"):
+        c.Qx_Common_Ethernet_GetNetworkAdapterInfo(count, adapter)
+    assert sim.calls("Qx_Common_Ethernet_GetNetworkAdapterInfo") == 1
+
+
 @pytest.mark.parametrize("args, message", [
     (lambda: (qxtest.new_record(q, "Qx_Ethernet_AdapterInfo_t"), None),
      "in method 'Qx_Common_Ethernet_GetNetworkAdapterInfo', argument 1 of type 'u32_t *const'"),

@@ -93,9 +93,9 @@ def test_wrong_key_keeps_the_resource_locked(sim, qxt, port):
     connect(port)
     seed = get_seed(qxt, port, DAQ)
     with raises_exactly(Exception, "Qx_Common_Xcp_Cmd_Unlock: key does not match the seed of resource DAQ"):
-        c.Qx_Common_Xcp_Cmd_Unlock(port, 0, 300, qxt.qxt_u8_array([b ^ 0xFF for b in seed] + [0] * 40))
+        c.Qx_Common_Xcp_Cmd_Unlock(port, 0, 44, qxt.qxt_u8_array([b ^ 0xFF for b in seed] + [0] * 40))
     call = sim.last("Qx_Common_Xcp_Cmd_Unlock")
-    assert call.arg(3).value == 44 and call.arg(4).size == 44  # 300 in 8 bits; the journal reads keyLength bytes
+    assert call.arg(3).value == 44 and call.arg(4).size == 44  # the journal reads keyLength bytes
     with raises_exactly(Exception, "Qx_Common_Xcp_Cmd_Unlock: no seed asked for (get a seed first)"):
         unlock(qxt, port, seed)
     assert status_flags(port) == 0x1400

@@ -22,13 +22,15 @@ record of every library from the layout tables (api/<key>/layout.txt):
 How a value travels depends on the module's rule for the member's type:
 tests/<key>/<key>_member_rules.py maps each layout type of the library to one
 of RULES below. A member whose type is a named record, or an array of them,
-is copied whole from a record of that type in every module.
+is copied whole from a record of that type in every module. A count that a
+call checks storage against (checked_counts.py) is never truncated.
 """
 import functools
 import os
 
 import pytest
 
+import checked_counts
 import layouts
 import qxtest
 
@@ -76,6 +78,19 @@ def unsigned_up_to(limit):
             read = value % (1 << 8 * member.width)
             accepted.append((value, read.to_bytes(member.width, "little"), read))
         refused = [(-1, OverflowError), (-limit, OverflowError), (limit, OverflowError), (1.5, TypeError),
+                   ("1", TypeError), (None, TypeError)]
+        return accepted, refused
+    return cases
+
+
+def checked_count(largest):
+    """A count member that a call checks storage against: an int (a bool
+    included) of 0 to `largest`, its type's largest value, stored whole; a
+    larger one raises ValueError, a negative one OverflowError."""
+    def cases(member, qxt):
+        accepted = [(value, value.to_bytes(member.width, "little"), value)
+                    for value in (True, largest, 0x0807060504030201 % (largest + 1))]
+        refused = [(-1, OverflowError), (largest + 1, ValueError), (1 << 64, ValueError), (1.5, TypeError),
                    ("1", TypeError), (None, TypeError)]
         return accepted, refused
     return cases
@@ -156,6 +171,8 @@ def rule_of(key, record, field):
         return None
     if layouts.is_record(field.type):
         return by_pointer
+    if (record, field.path) in checked_counts.MEMBER_TYPES:
+        return checked_count((1 << 8 * layouts.size(record, field.path)) - 1)
     kind = field.type + ("[]" if field.count is not None else "")
     rules = qxtest.member_rules(key)
     assert kind in rules, f"{record}.{field.path}: tests/{key}/{key}_member_rules.py names no rule for {kind}"

@@ -30,16 +30,19 @@ SEVERAL = re.compile(r"^(records_beside_count|records_beside_count_cell|records_
 
 def record_kinds():
     """(library key, record) for the record of every row of every library's
-    params.txt that takes several records beside a count, in table order."""
-    kinds = {}
-    for table in sorted(glob.glob(os.path.join(ROOT, "api", "*", "params.txt"))):
-        key = os.path.basename(os.path.dirname(table))
+    params.txt that takes several records beside a count, in table order;
+    the key is that of the library that declares the record (the host
+    adapters that _qx_api_common fills are records of _qx_api)."""
+    kinds, tables = {}, sorted(glob.glob(os.path.join(ROOT, "api", "*", "params.txt")))
+    keys = [os.path.basename(os.path.dirname(table)) for table in tables]
+    for table in tables:
         with open(table) as rows:
             for row in rows:
                 found = SEVERAL.match(row)
                 if found:
                     words = re.findall(r"\w+", found.group(2).split(",")[-1])
-                    kinds[(key, next(word for word in words if word != "const"))] = None
+                    record = next(word for word in words if word != "const")
+                    kinds[(next(k for k in keys if record in layouts.library_records(k)), record)] = None
     return list(kinds)
 
 
@@ -52,13 +55,40 @@ def fn(name):
     return getattr(st, name)
 
 
+def plain_fields(record):
+    """The top-level u8 and u32 fields of `record`: set from a plain int by
+    every module."""
+    return [f.path for f in layouts.record(record).fields.values()
+            if "." not in f.path and f.type in ("u8", "u32") and f.count is None]
+
+
 def plain_field(record):
-    """A top-level u8 or u32 field of `record`: set from a plain int by every
-    module."""
-    fields = [f.path for f in layouts.record(record).fields.values()
-              if "." not in f.path and f.type in ("u8", "u32") and f.count is None]
+    """A u8 or u32 field of `record`: a top-level one, else one of a member
+    whose type is a named record ("IpAddress.All")."""
+    fields = plain_fields(record) or [f"{f.path}.{inner}" for f in layouts.record(record).fields.values()
+                                      if "." not in f.path and layouts.is_record(f.type)
+                                      for inner in plain_fields(f.type)]
     assert fields, f"{record} has no u8 or u32 field"
     return fields[0]
+
+
+def accessor(mod, record, obj, field):
+    """(holder, accessor prefix) of `field` of the record `obj`: a dotted
+    field through the view its member's getter gives."""
+    head, _, inner = field.partition(".")
+    if not inner:
+        return obj, f"{record}_{field}"
+    return getattr(mod, f"{record}_{head}_get")(obj), f"{layouts.record(record).fields[head].type}_{inner}"
+
+
+def set_field(mod, record, obj, field, value):
+    holder, prefix = accessor(mod, record, obj, field)
+    getattr(mod, prefix + "_set")(holder, value)
+
+
+def get_field(mod, record, obj, field):
+    holder, prefix = accessor(mod, record, obj, field)
+    return getattr(mod, prefix + "_get")(holder)
 
 
 def array_bytes(array, record, count):
@@ -87,10 +117,12 @@ def test_every_record_taken_beside_a_count_has_an_array_kind_the_module_takes(ke
         st.cdata(array, 3 * size + 1)
     # a record of the library copied in, and a view that the library's own
     # accessors take as one of its records
-    fn(f"{record}_array_setitem")(array, 2, qxtest.new_record(mod, record, **{field: 0xA5}))
+    copied = qxtest.new_record(mod, record)
+    set_field(mod, record, copied, field, 0xA5)
+    fn(f"{record}_array_setitem")(array, 2, copied)
     view = fn(f"{record}_array_getitem")(array, 1)
-    getattr(mod, f"{record}_{field}_set")(view, 0x5A)
-    assert getattr(mod, f"{record}_{field}_get")(view) == 0x5A
+    set_field(mod, record, view, field, 0x5A)
+    assert get_field(mod, record, view, field) == 0x5A
     assert array_bytes(array, record, 3) == (bytes(size) + layouts.pack(record, {field: 0x5A})
                                              + layouts.pack(record, {field: 0xA5}))
 

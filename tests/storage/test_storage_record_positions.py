@@ -114,6 +114,58 @@ def base_update_all_interfaces(sim, port):
         interfaces.acquire()  # the command took it over; freed with the test
 
 
+ADAPTER = "Qx_Ethernet_AdapterInfo_t"
+# The host's adapters on the simulated device: address and mask of each.
+ADAPTERS = [(bytes([192, 168, 1, 10]), bytes([255, 255, 255, 0])), (bytes([10, 0, 0, 5]), bytes([255, 0, 0, 0]))]
+
+
+def adapters_read(array, count):
+    """(address, mask) of each of the first `count` adapter records of
+    `array`, as bytes."""
+    data = st.cdata(array, count * size(ADAPTER))
+    at = [i * size(ADAPTER) + layouts.offset(ADAPTER, member) for i in range(count) for member in ("IpAddress", "Mask")]
+    return [(data[at[2 * i]:at[2 * i] + 4], data[at[2 * i + 1]:at[2 * i + 1] + 4]) for i in range(count)]
+
+
+def base_network_adapters(sim, port):
+    """Qx_Ethernet_GetNetworkAdapterInfo: the array passes as it is; the
+    device writes one record, whatever the count cell holds, and sets the
+    cell to 1."""
+    count, adapters = st.copy_u32_p(2), st.new_Qx_Ethernet_AdapterInfo_t_array(2)
+    assert q.Qx_Ethernet_GetNetworkAdapterInfo(count, adapters) is None
+    call = sim.last("Qx_Ethernet_GetNetworkAdapterInfo")
+    assert (call.arg(1).bytes, call.arg(2).value, call.arg(2).size) == (u32(2), int(adapters), size(ADAPTER))
+    assert st.u32_p_value(count) == 1
+    assert adapters_read(adapters, 2) == [ADAPTERS[0], (bytes(4), bytes(4))]
+
+
+def common_network_adapters(sim, port):
+    """Qx_Common_Ethernet_GetNetworkAdapterInfo: room for one adapter, the
+    cell then says the host has two; the query again with an array of two
+    records gets both."""
+    c = module("common")
+    count, adapters = st.copy_u32_p(1), st.new_Qx_Ethernet_AdapterInfo_t_array(1)
+    assert c.Qx_Common_Ethernet_GetNetworkAdapterInfo(count, adapters) is None
+    assert (st.u32_p_value(count), adapters_read(adapters, 1)) == (2, ADAPTERS[:1])
+    adapters = st.new_Qx_Ethernet_AdapterInfo_t_array(st.u32_p_value(count))
+    assert c.Qx_Common_Ethernet_GetNetworkAdapterInfo(count, adapters) is None
+    call = sim.last("Qx_Common_Ethernet_GetNetworkAdapterInfo")
+    assert (call.arg(1).bytes, call.arg(2).value, call.arg(2).size) == (u32(2), int(adapters), 2 * size(ADAPTER))
+    assert (st.u32_p_value(count), adapters_read(adapters, 2)) == (2, ADAPTERS)
+
+
+def common_network_adapters_through_proxies(sim, port):
+    """The same through the proxy classes: the array's items are instances
+    of qx_api's adapter class."""
+    c, st_proxy = proxy("qx_api_common"), proxy("qx_storage")
+    base = proxy("qx_api")
+    count, adapters = st_proxy.copy_u32_p(2), st_proxy.Qx_Ethernet_AdapterInfo_t_array(2)
+    c.Qx_Common_Ethernet_GetNetworkAdapterInfo(count, adapters)
+    assert sim.last("Qx_Common_Ethernet_GetNetworkAdapterInfo").arg(2).value == int(adapters.cast())
+    assert all(isinstance(adapter, base.Qx_Ethernet_AdapterInfo_t) for adapter in adapters)
+    assert [(st_proxy.cdata(a.IpAddress, 4), st_proxy.cdata(a.Mask, 4)) for a in adapters] == ADAPTERS
+
+
 # ---- CAN -----------------------------------------------------------------------------------------
 
 CYCLIC_ID = 0x123
@@ -629,6 +681,9 @@ def position(case, *keys, proxies=False, name=None):
 
 POSITIONS = [
     position(base_update_all_interfaces, "base"),
+    position(base_network_adapters, "base"),
+    position(common_network_adapters, "common"),
+    position(common_network_adapters_through_proxies, "common", proxies=True),
     position(can_ramps_change_mode, "can", "common"),
     *(position(functools.partial(can_transmit_table_items, kind), "can", name=f"can_transmit_table_items_{kind}")
       for kind in ("Simple", "Simple2", "Standard2")),
@@ -712,6 +767,8 @@ REFUSALS = [
      lambda m, port, records, n: m.Qx_Trovix_Com_TxPdu_Ramp_Control(port, 0, n, records)),
     ("trovix", "Qx_Trovix_Com_SignalMonitor_Config", 3, "Qx_Trovix_Com_SignalMonitor_Config_Signal_t const *const",
      lambda m, port, records, n: m.Qx_Trovix_Com_SignalMonitor_Config(port, monitor_command(m, n), records, None)),
+    ("common", "Qx_Common_Ethernet_GetNetworkAdapterInfo", 2, "Qx_Ethernet_AdapterInfo_t *const",
+     lambda m, port, records, n: m.Qx_Common_Ethernet_GetNetworkAdapterInfo(st.copy_u32_p(n), records)),
     ("trovix", "Qx_Trovix_Pdu_PduList_Get", 3, "Qx_Trovix_PduInfo_t *const",
      lambda m, port, records, n: m.Qx_Trovix_Pdu_PduList_Get(port, st.copy_u32_p(n), records)),
     ("trovix", "Qx_Trovix_ComManager_UserList_Get", 3, "Qx_Trovix_ComManager_User_t *const",

@@ -134,7 +134,7 @@ def test_control_passes_its_ramps_beside_their_number(sim, qxt, ramped):
 
 
 def test_control_with_no_ramps_passes_a_null_pointer(sim, ramped):
-    assert CONTROL(ramped, 0, 256, None) is None                          # the count truncated to 0
+    assert CONTROL(ramped, 0, 0, None) is None
     call = sim.last("Qx_Trovix_Com_TxPdu_Ramp_Control")
     assert call.arg(3).value == 0 and call.arg(4).is_null
     with qxtest.raises_exactly(Exception, "Qx_Trovix_Com_TxPdu_Ramp_Control: no ramps given"):

@@ -152,7 +152,7 @@ def test_signal_gateway_reaches_the_library_with_its_padding_clear(sim, qxt, com
 
 @pytest.mark.parametrize("binding, args, journaled", [
     ("Qx_Trovix_Com_TxPdu_Signal_Write", (10, 1, 2), [10, 1, 2]),
-    ("Qx_Trovix_Com_Signal_WriteSignal", (65536 + 5, 65536 + 3), [5, 3]),
+    ("Qx_Trovix_Com_Signal_WriteSignal", (65536 + 5, 3), [5, 3]),  # the signal id cut to 16 bits
 ])
 def test_values_are_written_from_the_callers_buffer(sim, qxt, com, binding, args, journaled):
     data = qxt.qxt_u8_array([0xAB, 0xCD, 0xEF])
@@ -164,7 +164,7 @@ def test_values_are_written_from_the_callers_buffer(sim, qxt, com, binding, args
 
 def test_write_signal_passes_a_null_buffer_and_the_status_decides(sim, com):
     with qxtest.raises_exactly(Exception, "Qx_Trovix_Com_Signal_WriteSignal: no data given"):
-        tv.Qx_Trovix_Com_Signal_WriteSignal(com, 5, 70000, None)
+        tv.Qx_Trovix_Com_Signal_WriteSignal(com, 5, 4464, None)
     call = sim.last("Qx_Trovix_Com_Signal_WriteSignal")
     assert call.arg(3).value == 4464 and call.arg(4).is_null
 

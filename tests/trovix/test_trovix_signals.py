@@ -111,10 +111,12 @@ def test_a_signal_never_written_reads_its_default_value(sim, signals, qxt):
     assert qxt.qxt_read_u8(data, 2) == [1, 2]
 
 
-def test_read_size_is_truncated_to_16_bits(sim, signals, qxt):
-    with qxtest.raises_exactly(Exception, "Qx_Trovix_Signal_Read: room for 1 bytes, the value of signal 0 has 2"):
+def test_read_size_beyond_16_bits_is_refused_not_cut(sim, signals, qxt):
+    # cut to 16 bits, 2**16 + 1 would be a room of 1 byte
+    with qxtest.raises_exactly(ValueError, "count too large for its type in method 'Qx_Trovix_Signal_Read', "
+                                           "argument 6 of type 'u16_t'"):
         tv.Qx_Trovix_Signal_Read(signals, 0, 0, 0, 2**16 + 1, qxt.qxt_u8_array([0] * 4))
-    assert sim.last("Qx_Trovix_Signal_Read").arg(6).bytes == b"\x01\x00"
+    assert sim.calls("Qx_Trovix_Signal_Read") == 0
 
 
 def test_read_size_in_a_pointer_object_is_the_callers_cell(sim, signals, qxt):
@@ -140,9 +142,10 @@ def test_read_response_flags_are_the_librarys_whole_u32(sim, signals, qxt):
     assert tv.Qx_Trovix_Signal_Read(signals, 0, 0, 0, 8, qxt.qxt_u8_array([0] * 8)) == [0x80000005, 2]
 
 
-@pytest.mark.parametrize("size, exc", [(-1, OverflowError), (2**32, OverflowError), ("8", TypeError), (1.0, TypeError)])
-def test_read_size_refused_with_its_native_position(sim, signals, qxt, size, exc):
-    with qxtest.raises_exactly(exc, "in method 'Qx_Trovix_Signal_Read', argument 6 of type 'u16_t'"):
+@pytest.mark.parametrize("size, exc, prefix", [(-1, OverflowError, ""), (2**32, ValueError, "count too large for its type "),
+                                               ("8", TypeError, ""), (1.0, TypeError, "")])
+def test_read_size_refused_with_its_native_position(sim, signals, qxt, size, exc, prefix):
+    with qxtest.raises_exactly(exc, prefix + "in method 'Qx_Trovix_Signal_Read', argument 6 of type 'u16_t'"):
         tv.Qx_Trovix_Signal_Read(signals, 0, 0, 0, size, None)
     assert sim.calls("Qx_Trovix_Signal_Read") == 0
 
