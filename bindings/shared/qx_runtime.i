@@ -161,7 +161,8 @@ typedef struct {
  * and found through the ring by the others: storage one module made is set
  * into another's records, and a chain can hold objects of several modules.
  *   blocks, marks, oldest_mark, newest_mark, mark_limit, spare_blocks,
- *   spares  the storage the modules made and the freed marks
+ *   last_found, spares
+ *           the storage the modules made and the freed marks
  *           (qx_runtime_storage.i);
  *   notes   the notes of pointer members (qx_runtime_storage.i);
  *   walks   the mark of the last walk of qx_append_closes_cycle
@@ -171,7 +172,7 @@ typedef struct {
   qx_index blocks, marks;
   struct qx_block *oldest_mark, *newest_mark;
   size_t mark_limit;
-  struct qx_block *spare_blocks;
+  struct qx_block *spare_blocks, *last_found;
   size_t spares;
   qx_index notes;
   size_t walks;

@@ -49,9 +49,10 @@
  *    (qx_made_lookup): inside a live block the rest of that block, keeping
  *    its maker alive; inside a freed mark nothing; anywhere else storage
  *    of unknown extent, read as far as asked.
- *  - Every look-up and change walks the balanced index once or a few
- *    times (qx_runtime_index.i): none costs more with what the process made
- *    before, and the memory of both indexes follows what they hold.
+ *  - Every look-up and change walks a balanced index once or a few times
+ *    (qx_runtime_index.i), and a look-up of an address in the live block
+ *    found last not at all: none looks at the entries one by one, and the
+ *    memory of the indexes follows what they hold.
  */
 
 %header %{
@@ -181,6 +182,7 @@ static inline qx_block *qx_made_around(const qx_index *index, uintptr_t at) {
 /* Takes the block out of its index (a mark out of the marks too) and keeps
  * it for the next one, or frees it. */
 SWIGINTERN void qx_made_forget(qx_block *block) {
+  if (block == qx_shared->last_found) qx_shared->last_found = NULL;
   if (block->freed) {
     *(block->older ? &block->older->newer : &qx_shared->oldest_mark) = block->newer;
     *(block->newer ? &block->newer->older : &qx_shared->newest_mark) = block->older;
@@ -242,6 +244,7 @@ SWIGINTERN void qx_made_freed(const void *start, int kept) {
     return;
   }
   qx_index_remove(&qx_shared->blocks, &block->node);
+  if (block == qx_shared->last_found) qx_shared->last_found = NULL;
   block->owner = NULL;
   block->freed = 1;
   block->newer = NULL;
@@ -267,14 +270,17 @@ SWIGINTERN void qx_storage_freed(SwigPyObject *link) {
   qx_made_freed(link->ptr, life != NULL);
 }
 
-/* What the indexes say of the address `at`: inside live storage (*extent
+/* What the indexes say of the address `at` (the live block found last is
+ * looked at first: a script reuses its records): inside live storage (*extent
  * the bytes from `at` to its end, *owner its maker, borrowed, NULL where
  * none lives), inside a freed mark, or nothing known. */
 SWIGINTERN qx_made_state qx_made_lookup(const void *at, size_t *extent, PyObject **owner) {
   uintptr_t p = (uintptr_t)at;
   qx_block *block;
   if (!qx_shared || !p) return QX_MADE_UNKNOWN;
-  if ((block = qx_made_around(&qx_shared->blocks, p))) {
+  block = qx_shared->last_found;
+  if ((block && p - block->node.key < block->size) || (block = qx_made_around(&qx_shared->blocks, p))) {
+    qx_shared->last_found = block;
     *extent = block->size - (size_t)(p - block->node.key);
     *owner = block->owner;
     return QX_MADE_LIVE;
