@@ -299,6 +299,7 @@ SCALE_CASES = [("copied member call", "update(None, copied_cmd)"),
                ("outside-set getter", "member_get(outside_cmd)")]
 SCALE_RECORDS = 100_000
 SCALE_TARGET = 1.2
+SCALE_ROUNDS = 3  # each figure the best of this many rounds, as a loaded host slows one round
 
 SIZES = [8, 64, 512, 4096]
 
@@ -480,12 +481,15 @@ def main():
     print(head)
     print("-" * len(head))
     stmts = [stmt for _, stmt in SCALE_CASES]
-    few = measure(stmts, [mod] * len(stmts), args.repeats, target_ns)
-    records = mod["ilist"](0, SCALE_RECORDS)
-    assert len(records) == SCALE_RECORDS
-    live = measure(stmts, [mod] * len(stmts), args.repeats, target_ns)
-    del records
-    freed = measure(stmts, [mod] * len(stmts), args.repeats, target_ns)
+    best = lambda *runs: [min(column) for column in zip(*runs)]  # noqa: E731
+    few = best(*(measure(stmts, [mod] * len(stmts), args.repeats, target_ns) for _ in range(SCALE_ROUNDS)))
+    live = freed = [float("inf")] * len(stmts)
+    for _ in range(SCALE_ROUNDS):
+        records = mod["ilist"](0, SCALE_RECORDS)
+        assert len(records) == SCALE_RECORDS
+        live = best(live, measure(stmts, [mod] * len(stmts), args.repeats, target_ns))
+        del records
+        freed = best(freed, measure(stmts, [mod] * len(stmts), args.repeats, target_ns))
     for (name, _), f, l, g in zip(SCALE_CASES, few, live, freed):
         ratio = max(l, g) / f
         mark = "" if ratio <= SCALE_TARGET else "  over"
