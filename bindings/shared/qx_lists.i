@@ -315,6 +315,10 @@ QX_ARRAY_IN(TYPE, PARAM, N)
  *   TypeError  "fail in '<binding>' : Expecting a sequence"
  *   TypeError  "fail in '<binding>' list must contain '<T>'"  (None, an int,
  *              a null pointer object or an object of another type)
+ *   ValueError "fail in '<binding>' : too few bytes given for a list item of
+ *              type '<T>'"  (an item known to reach less than one T: a view
+ *              cut short, an empty view; an item of unknown extent is
+ *              copied as it stands)
  *   ValueError "fail in '<binding>' : Expecting a sequence with at most <M>
  *              elements"  (M the largest value of the count's type)
  * The last is the narrow-count rule (qx_count_holds): a length that the
@@ -323,11 +327,11 @@ QX_ARRAY_IN(TYPE, PARAM, N)
  * refused before anything is allocated or sent. Nothing is sent on any
  * failure.
  * ------------------------------------------------------------------------- */
-%fragment("qx_pointer_list", "header") %{
+%fragment("qx_pointer_list", "header", fragment="qx_extent") %{
 SWIGINTERN Py_ssize_t qx_pointees_from_sequence(PyObject *obj, swig_type_info *type, size_t size,
                                                 unsigned long long max_count, void **array,
                                                 const char *not_sequence, const char *too_long,
-                                                const char *bad_item) {
+                                                const char *bad_item, const char *short_item) {
   qx_seq s;
   Py_ssize_t i;
   unsigned char *block;
@@ -345,18 +349,24 @@ SWIGINTERN Py_ssize_t qx_pointees_from_sequence(PyObject *obj, swig_type_info *t
   }
   for (i = 0; i < s.n; i++) {
     void *element = NULL;
-    int res;
+    int res, short_of;
     qx_origin held = QX_NO_ORIGIN;
     PyObject *item = qx_seq_item(&s, i);
     if (!item) {
       free(block);
       return -1;
     }
-    /* The item is held until its element is copied. */
+    /* The item is held until its element is copied, which it must hold. */
     res = qx_convert(item, &element, type, 0, 0, &held);
-    if (SWIG_IsOK(res) && element) memcpy(block + (size_t)i * size, element, size);
+    short_of = SWIG_IsOK(res) && element && qx_short_of(held.extent, 0, size, 1);
+    if (SWIG_IsOK(res) && element && !short_of) memcpy(block + (size_t)i * size, element, size);
     qx_release(&held);
     Py_DECREF(item);
+    if (short_of) {
+      free(block);
+      PyErr_SetString(PyExc_ValueError, short_item);
+      return -1;
+    }
     if (!SWIG_IsOK(res) || !element) {
       free(block);
       /* An item whose "this" raised keeps its own exception. */
@@ -374,7 +384,8 @@ SWIGINTERN Py_ssize_t qx_pointees_from_sequence(PyObject *obj, swig_type_info *t
   qx_n = qx_pointees_from_sequence($input, $descriptor(TYPE *), sizeof(TYPE), qx_count_max(sizeof($1_basetype)),
                                    &qx_elements, %qx_message("Expecting a sequence"),
                                    %qx_message("Expecting a sequence with at most "),
-                                   %qx_item_message("list must contain '" #TYPE "'"));
+                                   %qx_item_message("list must contain '" #TYPE "'"),
+                                   %qx_message("too few bytes given for a list item of type '" #TYPE "'"));
   if (qx_n < 0) SWIG_fail;
   $1 = ($1_ltype)qx_n;
   $2 = ($2_ltype)qx_elements;

@@ -99,7 +99,10 @@ SWIGINTERN int qx_char_array_from(PyObject *obj, char *field, size_t size, swig_
  * The Python argument stands in the native argument's place:
  *   - a pointer object of type `T *` (or one the type table accepts for it,
  *     such as a typedef of T): its address is passed, and the native side
- *     reads and writes the caller's cell; None passes a null pointer;
+ *     reads and writes the caller's cell; None passes a null pointer; one
+ *     known to reach less than one T is refused ("too few bytes given for
+ *     the call in method '<binding>', argument <n> of type '<declared
+ *     type>'");
  *   - else an int by QX_UNSIGNED_SCALAR (TypeError, OverflowError, with the
  *     argument's native position and the type T in the message); its value,
  *     truncated to T, is put in a cell of the binding whose address is
@@ -114,13 +117,16 @@ SWIGINTERN int qx_char_array_from(PyObject *obj, char *field, size_t size, swig_
  * that made that storage alive); for None, None.
  * ------------------------------------------------------------------------- */
 %define QX_IN_OUT_SCALAR(TYPE, PARAM)
-%typemap(in, noblock=1) PARAM (TYPE qx_cell = 0, void *qx_argp = 0, int qx_given = 0, unsigned long long qx_val = 0, int qx_res = 0, QX_HELD_ORIGIN qx_from = QX_NO_ORIGIN) {
+%typemap(in, noblock=1, fragment="qx_extent") PARAM (TYPE qx_cell = 0, void *qx_argp = 0, int qx_given = 0, unsigned long long qx_val = 0, int qx_res = 0, QX_HELD_ORIGIN qx_from = QX_NO_ORIGIN) {
   qx_res = qx_convert($input, &qx_argp, $descriptor(TYPE *), 0, 0, &qx_from);
   if (qx_res == QX_ERROR_RAISED) SWIG_fail;
   if (SWIG_IsOK(qx_res)) {
     qx_given = 1;
     if (!qx_argp && $input != Py_None) {
       SWIG_exception_fail(SWIG_ValueError, "invalid null reference in method '" "$symname" "', argument " "$argnum" " of type '" #TYPE " *'");
+    }
+    if (qx_argp && qx_short_of(qx_from.extent, 0, sizeof(TYPE), 1)) {
+      %qx_too_few_bytes("$argnum", "$type");
     }
     $1 = ($1_ltype)qx_argp;
   } else {
