@@ -33,7 +33,9 @@ Writes
                QX_POINTER_MEMBER(T, NAME) for every data pointer member
                `T *NAME` of its records (see "Pointer members" below), and
                the member that each accessor of its records reads or
-               writes (see "Accessors" below);
+               writes (see "Accessors" below), the pointer arguments of
+               one element (see "One element" below) and the counts
+               checked as given (see "Counts" below);
   --out-sizes  the journal sizes (lines `Function parameter C-expression`)
                that sim/gen_journal.py takes, derived from each rule;
   --out-storage  the storage module's arrays of the library's records
