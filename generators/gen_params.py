@@ -33,7 +33,9 @@ Writes
                QX_POINTER_MEMBER(T, NAME) for every data pointer member
                `T *NAME` of its records (see "Pointer members" below), and
                the member that each accessor of its records reads or
-               writes (see "Accessors" below);
+               writes (see "Accessors" below), the pointer arguments of
+               one element (see "One element" below) and the counts
+               checked as given (see "Counts" below);
   --out-sizes  the journal sizes (lines `Function parameter C-expression`)
                that sim/gen_journal.py takes, derived from each rule;
   --out-storage  the storage module's arrays of the library's records
@@ -128,6 +130,18 @@ QX_ACCESSOR_MEMBER_R_M_set and QX_ACCESSOR_MEMBER_R_M_get, standing for M:
 the record argument of each accessor must reach the end of that member
 (bindings/shared/qx_records.i, %qx_self).
 
+One element: every pointer argument through which the native side reads
+or writes one element of a type that has a size (a record the parse
+declares with its members, a number, an enumeration, the cell of an
+address), that no line names as its own (the first pair of a `...` line,
+every pair of another line) and that no rule of TYPE_RULES converts, has
+the define QX_ONE_ELEMENT_<function>_<parameter>: the pointer rule refuses
+an object known to reach less than that element (bindings/shared/
+qx_records.i, PointerArg). A `single` row's pair, the cell of
+`records_beside_count_cell` and the record of `records_beside_count_member`
+and `reach_member` stay the pointer rule's, and are named too
+(ONE_ELEMENT_PAIRS).
+
 `reach_member(MEMBER: COUNT)` has the binding refuse a record whose pointer
 member MEMBER is known to reach fewer than COUNT of what it points to
 (COUNT a member of the record, or a number): the rules file defines, for
@@ -140,7 +154,7 @@ Counts: a count that a rule checks storage or a bound against is checked
 as the caller gives it, never cut to its type first (qx_scalars.i): the
 rules file defines QX_CHECKED_COUNT_<binding>_<parameter> for each, read
 by the unsigned rules, which refuse a value the count's type cannot hold.
-They are the COUNT of `records_beside_count` and `stack_bytes_length`, the
+They are the COUNT of `records_beside_count` and `stack_bytes_length(_last)`, the
 arguments a `reach` EXPR reads, and the members it reads through a record
 argument (`cmd->CodeSize`: the binding is the member's setter,
 `<record>_<member>_set`, whose parameter is named after the member), the
@@ -164,6 +178,7 @@ heap_bytes               DATA, LENGTH           | DATA, LENGTH                  
 heap_bytes_count_first   LENGTH, DATA           | LENGTH, DATA                     | DATA: (size_t)(LENGTH) * sizeof *DATA
 stack_bytes              PARAM                  | PARAM                            | PARAM: QX_BUFFER_BYTES
 stack_bytes_length       COUNT, PARAM           | COUNT, PARAM                     |
+stack_bytes_length_last  PARAM, COUNT           | PARAM, COUNT                     |
 record_list              COUNT, ARRAY           | *ARRAY, COUNT, ARRAY             | ARRAY: (size_t)(COUNT) * sizeof *ARRAY
 capacity_bytes           BUFFER, COUNT          | BUFFER, COUNT                    | BUFFER: (size_t)(COUNT ? *COUNT : 0) * sizeof *BUFFER
 capacity_record_list     COUNT, BLOCK, SIZE     | *BLOCK, COUNT, BLOCK, SIZE       | BLOCK: (size_t)(COUNT ? *COUNT : 0) * SIZE
@@ -681,7 +696,8 @@ def member_checks(lines, library):
 # Counts checked as the caller gives them (see "Counts" above): the
 # placeholder of the count in each kind whose rule checks storage or a bound
 # against an argument's value.
-COUNT_PLACEHOLDERS = {"records_beside_count": "COUNT", "stack_bytes_length": "COUNT"}
+COUNT_PLACEHOLDERS = {"records_beside_count": "COUNT", "stack_bytes_length": "COUNT",
+                      "stack_bytes_length_last": "COUNT"}
 
 # A member read through a record argument in a `reach` EXPR: `cmd->CodeSize`.
 MEMBER_READ = re.compile(r"\b([A-Za-z_]\w*)\s*->\s*([A-Za-z_]\w*)")
@@ -728,6 +744,88 @@ def checked_counts(library, lines):
             if match(line, params) is not None:
                 found.extend(line_counts(line, params, names, fname))
     return list(dict.fromkeys(found))
+
+
+# The pairs of a kind's line that its rule leaves to the pointer rule
+# (PointerArg converts them) and that point at one element: a `single`
+# row's, the cell holding a count, the record holding a count member or a
+# pointer member checked against one.
+ONE_ELEMENT_PAIRS = {"single": "PARAM", "records_beside_count_cell": "CELL",
+                     "records_beside_count_member": "HOLDER", "reach_member": "HOLDER"}
+
+
+def complete_records(library):
+    """Tags and typedef names of the records whose members some header of
+    the parse declares (a record declared without them has no size)."""
+    tags, named = set(), set()
+    for node in c_ast_walk(library.ast):
+        if isinstance(node, (c_ast.Struct, c_ast.Union)) and node.decls is not None and node.name:
+            tags.add(node.name)
+    for name, node in library.types.typedefs.items():
+        if isinstance(node, c_ast.TypeDecl) and isinstance(node.type, (c_ast.Struct, c_ast.Union)):
+            if node.type.decls is not None or node.type.name in tags:
+                named.add(name)
+    return tags, named
+
+
+def c_ast_walk(node):
+    yield node
+    for _, child in node.children():
+        yield from c_ast_walk(child)
+
+
+def sized_pointee(library, node, complete):
+    """Whether a parameter of type `node` is a data pointer to one element
+    of a known size: a record the parse declares with its members, a
+    number or enumeration, a pointer (the cell of an address). Not a
+    function pointer, a `void` pointer, or a pointer to a record declared
+    without its members (an object only the library knows)."""
+    types = library.types
+    ptr = types.resolve(node)
+    if not isinstance(ptr, c_ast.PtrDecl):
+        return False
+    inner, target = ptr.type, types.resolve(ptr.type)
+    if isinstance(target, c_ast.PtrDecl):
+        return True
+    if not isinstance(target, c_ast.TypeDecl):
+        return False
+    if isinstance(target.type, (c_ast.Struct, c_ast.Union)):
+        tags, named = complete
+        spelled = inner.type.names[-1] if isinstance(inner, c_ast.TypeDecl) and \
+            isinstance(inner.type, c_ast.IdentifierType) else None
+        return target.type.decls is not None or target.type.name in tags or spelled in named
+    if isinstance(target.type, c_ast.IdentifierType):
+        return target.type.names != ["void"]
+    return isinstance(target.type, c_ast.Enum)
+
+
+def one_element_pointers(library, lines):
+    """(function, parameter) of every pointer argument through which the
+    native side reads or writes one element of its sized pointee and that
+    the pointer rule converts with no other check: one that no line names
+    as its own (a `...` line owns its first pair only; `single` and the
+    pairs of ONE_ELEMENT_PAIRS stay the pointer rule's), that no rule of
+    TYPE_RULES converts, and whose pointee has a size (sized_pointee)."""
+    owned = set()
+    for line in lines:
+        kind = line.kind
+        for fname, params, _ in declarations(library):
+            at = match(line, params)
+            if at is None:
+                continue
+            for place, index in zip(kind.pairs, at):  # a `...` kind: its first pair
+                if ONE_ELEMENT_PAIRS.get(kind.name) != place:
+                    owned.add((fname, index))
+    complete = complete_records(library)
+    found = []
+    for function in library.functions:
+        for index, param in enumerate(function.params):
+            key = node_key(param.decl)
+            if (function.name, index) in owned or (key and key[:3] in TYPE_RULE_KEYS):
+                continue
+            if param.name and sized_pointee(library, param.type, complete):
+                found.append((function.name, param.name))
+    return found
 
 
 def generate(library, lines):
@@ -777,6 +875,11 @@ def generate(library, lines):
         defines = "".join(f"#define QX_REACH_BYTES_{f}_{p} ((unsigned long long)({e}))\n"
                           for f, p, e in sorted(reaches, key=lambda r: order.index(r[0])))
         rules.append("/* Bytes each function reads or writes through its pointer object. */\n%{\n" + defines + "%}")
+    elements = one_element_pointers(library, lines)
+    if elements:
+        defines = "".join(f"#define QX_ONE_ELEMENT_{f}_{p} 1\n" for f, p in elements)
+        rules.append("/* Pointer arguments through which the native side reads or writes one element: an object\n"
+                     " * known to reach less is refused (qx_records.i, PointerArg). */\n%{\n" + defines + "%}")
     counts = checked_counts(library, lines)
     if counts:
         defines = "".join(f"#define QX_CHECKED_COUNT_{binding}_{param} 1\n" for binding, param in counts)

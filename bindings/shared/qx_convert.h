@@ -174,6 +174,25 @@ static inline int qx_as_u32(PyObject *obj, unsigned long long *val) {
 #define qx_second_(ignored, value, ...) value
 #define QX_ONE_PLACEHOLDER_1 0,
 
+/* ---------------------------------------------------------------------------
+ * One element through a pointer argument
+ *
+ * A pointer argument through which the native side reads or writes one
+ * element of the type it points to (a record, a number cell, the cell of an
+ * address), and that no other rule sizes, is named by the generated rules
+ * of its module, one line for each:
+ *   #define QX_ONE_ELEMENT_<binding>_<parameter> 1
+ * QX_ONE_ELEMENT_BYTES(binding, parameter, bytes) is `bytes` where that line
+ * is there and 0 where none is, chosen by the preprocessor as
+ * QX_CHECKED_COUNT chooses: `bytes` (a sizeof) is not even compiled for a
+ * parameter without the line, so a type whose size nobody knows (a record
+ * the library declares without its members) can stand there.
+ * ------------------------------------------------------------------------- */
+#define QX_ONE_ELEMENT_BYTES(binding, parameter, bytes) qx_if_one_(QX_ONE_ELEMENT_##binding##_##parameter, bytes)
+#define qx_if_one_(macro, then) qx_if_one__(macro, then)
+#define qx_if_one__(value, then) qx_if_one___(QX_ONE_PLACEHOLDER_##value, then)
+#define qx_if_one___(placeholder_or_name, then) qx_second_(placeholder_or_name then, 0, 0)
+
 /* Whether an int given for a count lies above `max`, the largest value of
  * the count's type; `res` and `val` are what qx_as_u64 made of `obj`. An
  * int beyond 2**64 - 1 is above it too; a negative one is not (the

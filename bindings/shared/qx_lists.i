@@ -221,6 +221,18 @@ QX_ARRAY_IN(TYPE, PARAM, N)
 }
 %enddef
 
+/* stack_bytes_length_last: QX_STACK_BYTES_LENGTH_LAST(PARAM, COUNT), the
+ * same for a number that follows its buffer:
+ *
+ *   QX_STACK_BYTES_LENGTH_LAST(u8_t const *const transmitData, u32_t dataLength) */
+%define QX_STACK_BYTES_LENGTH_LAST(PARAM, COUNT)
+%typemap(check, noblock=1) (PARAM, COUNT) {
+  if ((unsigned long long)$2 > QX_BUFFER_BYTES) {
+    SWIG_exception_fail(SWIG_ValueError, %qx_message("$2_name" " above the " %qx_spelled(QX_BUFFER_BYTES) " bytes of the buffer"));
+  }
+}
+%enddef
+
 /* -------------------------------------------------------------------------
  * capacity_bytes: QX_CAPACITY_BYTES(BUFFER, COUNT),
  * capacity_record_list: QX_CAPACITY_RECORD_LIST(R, COUNT, BLOCK, SIZE),
@@ -315,6 +327,10 @@ QX_ARRAY_IN(TYPE, PARAM, N)
  *   TypeError  "fail in '<binding>' : Expecting a sequence"
  *   TypeError  "fail in '<binding>' list must contain '<T>'"  (None, an int,
  *              a null pointer object or an object of another type)
+ *   ValueError "fail in '<binding>' : too few bytes given for a list item of
+ *              type '<T>'"  (an item known to reach less than one T: a view
+ *              cut short, an empty view; an item of unknown extent is
+ *              copied as it stands)
  *   ValueError "fail in '<binding>' : Expecting a sequence with at most <M>
  *              elements"  (M the largest value of the count's type)
  * The last is the narrow-count rule (qx_count_holds): a length that the
@@ -323,11 +339,11 @@ QX_ARRAY_IN(TYPE, PARAM, N)
  * refused before anything is allocated or sent. Nothing is sent on any
  * failure.
  * ------------------------------------------------------------------------- */
-%fragment("qx_pointer_list", "header") %{
+%fragment("qx_pointer_list", "header", fragment="qx_extent") %{
 SWIGINTERN Py_ssize_t qx_pointees_from_sequence(PyObject *obj, swig_type_info *type, size_t size,
                                                 unsigned long long max_count, void **array,
                                                 const char *not_sequence, const char *too_long,
-                                                const char *bad_item) {
+                                                const char *bad_item, const char *short_item) {
   qx_seq s;
   Py_ssize_t i;
   unsigned char *block;
@@ -345,18 +361,24 @@ SWIGINTERN Py_ssize_t qx_pointees_from_sequence(PyObject *obj, swig_type_info *t
   }
   for (i = 0; i < s.n; i++) {
     void *element = NULL;
-    int res;
+    int res, short_of;
     qx_origin held = QX_NO_ORIGIN;
     PyObject *item = qx_seq_item(&s, i);
     if (!item) {
       free(block);
       return -1;
     }
-    /* The item is held until its element is copied. */
+    /* The item is held until its element is copied, which it must hold. */
     res = qx_convert(item, &element, type, 0, 0, &held);
-    if (SWIG_IsOK(res) && element) memcpy(block + (size_t)i * size, element, size);
+    short_of = SWIG_IsOK(res) && element && qx_short_of(held.extent, 0, size, 1);
+    if (SWIG_IsOK(res) && element && !short_of) memcpy(block + (size_t)i * size, element, size);
     qx_release(&held);
     Py_DECREF(item);
+    if (short_of) {
+      free(block);
+      PyErr_SetString(PyExc_ValueError, short_item);
+      return -1;
+    }
     if (!SWIG_IsOK(res) || !element) {
       free(block);
       /* An item whose "this" raised keeps its own exception. */
@@ -374,7 +396,8 @@ SWIGINTERN Py_ssize_t qx_pointees_from_sequence(PyObject *obj, swig_type_info *t
   qx_n = qx_pointees_from_sequence($input, $descriptor(TYPE *), sizeof(TYPE), qx_count_max(sizeof($1_basetype)),
                                    &qx_elements, %qx_message("Expecting a sequence"),
                                    %qx_message("Expecting a sequence with at most "),
-                                   %qx_item_message("list must contain '" #TYPE "'"));
+                                   %qx_item_message("list must contain '" #TYPE "'"),
+                                   %qx_message("too few bytes given for a list item of type '" #TYPE "'"));
   if (qx_n < 0) SWIG_fail;
   $1 = ($1_ltype)qx_n;
   $2 = ($2_ltype)qx_elements;

@@ -30,7 +30,13 @@
  *  - char_p_assign takes a str whose UTF-8 encoding is at most one byte (the
  *    empty str stores 0), else an int from -128 to 127 (OverflowError
  *    outside); anything else, None and char pointer objects included, raises
- *    TypeError ("in method 'char_p_assign', argument 2 of type 'char'").
+ *    TypeError ("in method 'char_p_assign', argument 2 of type 'char'");
+ *  - NAME_value and NAME_assign (and char_p_cast, which reads the char)
+ *    refuse a cell known to reach less than one TYPE (a frompointer view of
+ *    storage cut short) with ValueError "too few bytes given for the call
+ *    in method 'int_p_value', argument 1 of type 'int_p *'", before
+ *    anything is read or written; NAME_cast, which reads nothing, hands
+ *    such a cell's address on as it does any other.
  */
 %include <cpointer.i>
 
@@ -39,7 +45,20 @@
  * object that made that storage alive. (SWIG looks the result rule of the
  * static frompointer up under the wrapper's name, NAME_frompointer, and
  * that of the method cast under its own name.) */
+%fragment("qx_cell_need", "header") %{
+/* The bytes a method of a pointer class reads or writes through its cell:
+ * one element for NAME_value and NAME_assign, none for the others. */
+SWIGINTERN unsigned long long qx_cell_need(const char *symname, size_t size) {
+  size_t n = strlen(symname);
+  return ((n > 6 && strcmp(symname + n - 6, "_value") == 0) || (n > 7 && strcmp(symname + n - 7, "_assign") == 0))
+             ? (unsigned long long)size
+             : 0;
+}
+%}
+
 %define QX_POINTER_CLASS(TYPE, NAME)
+%fragment("qx_cell_need");
+%qx_self(NAME *self, qx_cell_need("$symname", sizeof(TYPE)))
 %typemap(in, noblock=1) TYPE *t (void *argp = 0, int res = 0, QX_HELD_ORIGIN qx_from = QX_NO_ORIGIN, qx_source qx_src) {
   res = qx_convert($input, &argp, $descriptor, 0, 0, &qx_from);
   if (!SWIG_IsOK(res)) {
@@ -86,6 +105,9 @@
 %typemap(out, noblock=1) char *cast {
   if (!$1) {
     SWIG_exception_fail(SWIG_ValueError, qx_null_self1);
+  }
+  if (qx_short_of(qx_from1.extent, qx_own1, 1, 1)) {
+    %qx_too_few_bytes("1", "char_p *");
   }
   $result = SWIG_FromCharPtrAndSize($1, $1[0] ? 1 : 0);
 }

@@ -173,15 +173,22 @@ SWIG_exception_fail(SWIG_ValueError, "too few bytes given for the call in method
  * own rule, except that the value is copied byte by byte (qx_convert.h,
  * "Loads and stores at any address"): the object may be a view of a member
  * that the native layouts leave at an address below the alignment of its
- * type (a float64_t or u64_t at a multiple of 4).
+ * type (a float64_t or u64_t at a multiple of 4). An object known to reach
+ * fewer bytes than the value is refused before anything is copied:
+ *   ValueError "too few bytes given for the call in method '<binding>',
+ *              argument <n> of type '<T>'"
+ * (a setter's value, argument 2, and a record array's item, argument 3, as
+ * well); one of unknown extent is copied as it stands.
  * ------------------------------------------------------------------------- */
-%typemap(in) SWIGTYPE (void *argp, int res = 0, QX_HELD_ORIGIN qx_from = QX_NO_ORIGIN) {
+%typemap(in, fragment="qx_extent") SWIGTYPE (void *argp, int res = 0, QX_HELD_ORIGIN qx_from = QX_NO_ORIGIN) {
   res = qx_convert($input, &argp, $&descriptor, %convertptr_flags, 0, &qx_from);
   if (!SWIG_IsOK(res)) {
     %argument_fail(res, "$type", $symname, $argnum);
   }
   if (!argp) {
     %argument_nullref("$type", $symname, $argnum);
+  } else if (qx_short_of(qx_from.extent, 0, sizeof($1), 1)) {
+    %qx_too_few_bytes("$argnum", "$type");
   } else {
     memcpy(&$1, argp, sizeof($1));
   }
@@ -326,15 +333,21 @@ SWIGINTERN PyObject *qx_record_copies(const void *block, size_t size, Py_ssize_t
  * The getter returns a view into the parent (SWIG's default). The setter
  * copies the record given into the parent; None raises ValueError
  * "invalid null reference in method '<binding>', argument 2 of type '<R *>'"
- * and leaves the parent unchanged. The value object keeps its ownership.
+ * and an object known to reach less than the record ValueError "too few
+ * bytes given for the call in method '<binding>', argument 2 of type
+ * '<R *>'", either leaving the parent unchanged. The value object keeps
+ * its ownership.
  * ------------------------------------------------------------------------- */
 %define QX_NESTED_MEMBER_BY_COPY(RECORD)
-%typemap(memberin, noblock=1) RECORD {
+%typemap(memberin, noblock=1, fragment="qx_extent") RECORD {
   if (!arg1) {
     SWIG_exception_fail(SWIG_ValueError, qx_null_self1);
   }
   if (!$input) {
     SWIG_exception_fail(SWIG_ValueError, "invalid null reference in method '" "$symname" "', argument 2 of type '" "RECORD *" "'");
+  }
+  if (qx_short_of(qx_from2.extent, 0, sizeof(RECORD), 1)) {
+    %qx_too_few_bytes("2", "RECORD *");
   }
   memcpy(&$1, (const void *)$input, sizeof(RECORD));
 }
@@ -355,6 +368,22 @@ SWIGINTERN PyObject *qx_record_copies(const void *block, size_t size, Py_ssize_t
  * member of every module. The getter returns a non-owning view, None for
  * NULL.
  *
+ * Where the native side reads or writes one element through the argument
+ * (a record in or out, a number cell, the cell of an address: every
+ * argument of the libraries' functions that the generated rules name,
+ * QX_ONE_ELEMENT_<function>_<parameter>, generators/gen_params.py), an
+ * object known to reach fewer bytes than that element is refused as it is
+ * converted, before the native call and before a later argument's check
+ * reads through it (a count cell, a command's count member):
+ *   ValueError "too few bytes given for the call in method '<binding>',
+ *              argument <n> of type '<declared type>'"
+ * None and objects of unknown extent pass as they are. The arguments that
+ * other rules size (records beside a count, `reach`, `terminated`,
+ * `unchecked` and `journal` rows, texts, void pointers) and the objects
+ * only the library knows (a record declared without its members) are not
+ * named; nor is a pointer member's value, whose address is stored and
+ * nothing read.
+ *
  * Every pointer member's setter notes, for that member, what the object
  * given reaches and which object made that storage (qx_note_member,
  * qx_runtime.i), so that its getter's object reaches exactly that storage
@@ -371,13 +400,16 @@ SWIGINTERN PyObject *qx_record_copies(const void *block, size_t size, Py_ssize_t
  * result rule (every such member of a library's records is listed in its
  * generated rules).
  * ------------------------------------------------------------------------- */
-%typemap(in, noblock=1) SWIGTYPE * (void *argp = 0, int res = 0, QX_HELD_ORIGIN qx_from = QX_NO_ORIGIN) {
+%typemap(in, noblock=1, fragment="qx_extent") SWIGTYPE * (void *argp = 0, int res = 0, QX_HELD_ORIGIN qx_from = QX_NO_ORIGIN) {
   res = qx_convert($input, &argp, $descriptor, ($disown && arg1) ? SWIG_POINTER_DISOWN : 0, 0, &qx_from);
   if (!SWIG_IsOK(res)) {
     %argument_fail(res, "$type", $symname, $argnum);
   }
   if (!argp && $input != Py_None) {
     SWIG_exception_fail(SWIG_ValueError, "invalid null reference in method '" "$symname" "', argument " "$argnum" " of type '" "$type" "'");
+  }
+  if (argp && qx_short_of(qx_from.extent, 0, QX_ONE_ELEMENT_BYTES($symname, $1_name, sizeof($*1_ltype)), 1)) {
+    %qx_too_few_bytes("$argnum", "$type");
   }
   $1 = ($ltype)argp;
 }

@@ -99,7 +99,10 @@ SWIGINTERN int qx_char_array_from(PyObject *obj, char *field, size_t size, swig_
  * The Python argument stands in the native argument's place:
  *   - a pointer object of type `T *` (or one the type table accepts for it,
  *     such as a typedef of T): its address is passed, and the native side
- *     reads and writes the caller's cell; None passes a null pointer;
+ *     reads and writes the caller's cell; None passes a null pointer; one
+ *     known to reach less than one T is refused ("too few bytes given for
+ *     the call in method '<binding>', argument <n> of type '<declared
+ *     type>'");
  *   - else an int by QX_UNSIGNED_SCALAR (TypeError, OverflowError, with the
  *     argument's native position and the type T in the message); its value,
  *     truncated to T, is put in a cell of the binding whose address is
@@ -114,13 +117,16 @@ SWIGINTERN int qx_char_array_from(PyObject *obj, char *field, size_t size, swig_
  * that made that storage alive); for None, None.
  * ------------------------------------------------------------------------- */
 %define QX_IN_OUT_SCALAR(TYPE, PARAM)
-%typemap(in, noblock=1) PARAM (TYPE qx_cell = 0, void *qx_argp = 0, int qx_given = 0, unsigned long long qx_val = 0, int qx_res = 0, QX_HELD_ORIGIN qx_from = QX_NO_ORIGIN) {
+%typemap(in, noblock=1, fragment="qx_extent") PARAM (TYPE qx_cell = 0, void *qx_argp = 0, int qx_given = 0, unsigned long long qx_val = 0, int qx_res = 0, QX_HELD_ORIGIN qx_from = QX_NO_ORIGIN) {
   qx_res = qx_convert($input, &qx_argp, $descriptor(TYPE *), 0, 0, &qx_from);
   if (qx_res == QX_ERROR_RAISED) SWIG_fail;
   if (SWIG_IsOK(qx_res)) {
     qx_given = 1;
     if (!qx_argp && $input != Py_None) {
       SWIG_exception_fail(SWIG_ValueError, "invalid null reference in method '" "$symname" "', argument " "$argnum" " of type '" #TYPE " *'");
+    }
+    if (qx_argp && qx_short_of(qx_from.extent, 0, sizeof(TYPE), 1)) {
+      %qx_too_few_bytes("$argnum", "$type");
     }
     $1 = ($1_ltype)qx_argp;
   } else {
@@ -187,5 +193,74 @@ SWIGINTERN int qx_char_array_from(PyObject *obj, char *field, size_t size, swig_
   }
   $1 = ($ltype)argp;
   qx_count_cell = !argp ? 0u : qx_room(qx_from.extent, qx_own, sizeof(RECORD));
+}
+%enddef
+
+/* -------------------------------------------------------------------------
+ * QX_CHECKSUM_USER_BYTES(PARAM) (the parameters of a transmit PDU's
+ * checksum, Qx_Trovix_Com_TxPdu_Checksum_Config_Parameters_t)
+ *
+ *   QX_CHECKSUM_USER_BYTES(Qx_Trovix_Com_TxPdu_Checksum_Config_Parameters_t const *const checksumParameters)
+ *
+ * The checksum modes with user bytes carry them in a fixed array of the
+ * mode's parameters (the member of `u` named like the mode), beside the
+ * count of those the native side reads from it: NumberOfUserBytes of
+ * XorWithUserBytes, AddNibbles (20 bytes) and Custom12 (16 bytes), and
+ * NumberOfUserBytesBefore and NumberOfUserBytesAfter of CrcWithUserBytes,
+ * whose bytes before and after follow each other in its 20. A count beyond
+ * the array would have the native side read past it (and past the record),
+ * so, for the mode the record names, it is refused before the call:
+ *   ValueError "fail in '<binding>' : NumberOfUserBytesBefore +
+ *              NumberOfUserBytesAfter of u.CrcWithUserBytes above the 20
+ *              bytes of its UserBytes"
+ * (for the other modes "NumberOfUserBytes of u.<Mode> above the <N> bytes
+ * of its UserBytes"). The counts of the modes the record does not name are
+ * other modes' bytes, and not looked at. The record itself is converted by
+ * the pointer rule, which refuses one that reaches less than the record
+ * first (qx_records.i).
+ * ------------------------------------------------------------------------- */
+%fragment("qx_checksum_user_bytes", "header") %{
+/* The counted user bytes of the mode `p` names beyond its array: 0 if
+ * none, else 1 with `counts`, `mode` and `room` saying which. */
+SWIGINTERN int qx_checksum_user_bytes_beyond(const Qx_Trovix_Com_TxPdu_Checksum_Config_Parameters_t *p,
+                                             const char **counts, const char **mode, size_t *room) {
+  unsigned count;
+  *counts = "NumberOfUserBytes";
+  switch (p->ChecksumMode) {
+    case QX_TROVIX__CHECKSUM_MODE__XOR_WITH_USER_BYTES:
+      *mode = "XorWithUserBytes", *room = sizeof p->u.XorWithUserBytes.UserBytes;
+      count = p->u.XorWithUserBytes.NumberOfUserBytes;
+      break;
+    case QX_TROVIX__CHECKSUM_MODE__CRC_WITH_USER_BYTES:
+      *counts = "NumberOfUserBytesBefore + NumberOfUserBytesAfter";
+      *mode = "CrcWithUserBytes", *room = sizeof p->u.CrcWithUserBytes.UserBytes;
+      count = (unsigned)p->u.CrcWithUserBytes.NumberOfUserBytesBefore + p->u.CrcWithUserBytes.NumberOfUserBytesAfter;
+      break;
+    case QX_TROVIX__CHECKSUM_MODE__CUSTOM_12:
+      *mode = "Custom12", *room = sizeof p->u.Custom12.UserBytes;
+      count = p->u.Custom12.NumberOfUserBytes;
+      break;
+    case QX_TROVIX__CHECKSUM_MODE__ADD_NIBBLES:
+      *mode = "AddNibbles", *room = sizeof p->u.AddNibbles.UserBytes;
+      count = p->u.AddNibbles.NumberOfUserBytes;
+      break;
+    default:
+      return 0;
+  }
+  return count > *room;
+}
+%}
+
+%define QX_CHECKSUM_USER_BYTES(PARAM)
+%typemap(check, noblock=1, fragment="qx_checksum_user_bytes") PARAM {
+  {
+    const char *qx_counts, *qx_mode;
+    size_t qx_room;
+    if ($1 && qx_checksum_user_bytes_beyond($1, &qx_counts, &qx_mode, &qx_room)) {
+      PyErr_Format(PyExc_ValueError, %qx_message("%s of u.%s above the %u bytes of its UserBytes"), qx_counts, qx_mode,
+                   (unsigned)qx_room);
+      SWIG_fail;
+    }
+  }
 }
 %enddef

@@ -8,6 +8,7 @@ A count member's setter refuses such a value and keeps the member's, and
 the call checks the storage against the member as it stands. The counts
 are those of checked_counts.py, which names every count the generated rules
 check (the last test)."""
+import functools
 import glob
 import os
 import sys
@@ -84,7 +85,8 @@ def ids(rows):
 def test_the_largest_count_passes_its_type_and_meets_the_check_of_its_storage(sim, qxt, call):
     m = module(call.key)
     if call.unit == "list":
-        message = f"fail in '{call.binding}' : size above the 64 bytes of the buffer"
+        _, names = generated_counts()
+        message = f"fail in '{call.binding}' : {names[call.binding][call.count - 1]} above the 64 bytes of the buffer"
     else:
         message = short(call.unit, call.binding, call.store, call.store_type)
     with raises_exactly(ValueError, message):
@@ -170,6 +172,7 @@ def test_a_count_member_its_type_cannot_hold_is_refused_and_the_call_sees_the_me
 
 # ---- the table is complete -----------------------------------------------------------------------
 
+@functools.lru_cache(maxsize=None)
 def generated_counts():
     """(binding, parameter) of every count the generated rules check, and
     the parameter names of every function, from the libraries' headers and

@@ -7,7 +7,10 @@ import pytest
 
 import layouts
 import qxtest
+from qxtest import raises_exactly
+
 tv = qxtest.module("_qx_api_trovix")
+st = qxtest.module("_qx_storage")
 
 CONFIG = "Qx_Trovix_Com_TxPdu_Checksum_Config_Parameters_t"
 UNION = f"{CONFIG}_u"
@@ -25,6 +28,14 @@ MEMBERS = {  # union member: its record, the mode it goes with
     "Custom14": (C14, "CUSTOM_14"),
     "AddBytes_XorNibbles": ("Qx_Trovix_Checksum_AddBytes_XorNibbles_t", "ADD_BYTES__XOR_NIBBLES"),
 }
+# The user-byte counts of the modes that carry user bytes, and the bytes
+# their array holds: the native side reads that many of the array.
+USER_BYTES = {
+    "XorWithUserBytes": (("NumberOfUserBytes",), 20),
+    "CrcWithUserBytes": (("NumberOfUserBytesBefore", "NumberOfUserBytesAfter"), 20),
+    "Custom12": (("NumberOfUserBytes",), 16),
+    "AddNibbles": (("NumberOfUserBytes",), 20),
+}
 MODE = "QX_TROVIX__CHECKSUM_MODE__"
 WRAP_MODE = "QX_TROVIX__COM__TX_PDU__CHECKSUM__WRAPPER__MODE__"
 API = {"Config": CONFIG, "IncludedBytes": INCLUDED, "Wrapper": WRAPPER}
@@ -32,7 +43,8 @@ FN = "Qx_Trovix_Com_TxPdu_Checksum_"
 
 
 def distinct(name, seed=1):
-    """Every field of record `name` (arrays whole) with a value of its own."""
+    """Every field of record `name` (arrays whole) with a value of its own;
+    the user-byte counts of a union member fill its array (two share it)."""
     values = {}
     for i, (field, info) in enumerate(layouts.record(name).fields.items()):
         top = 0xFF if info.type == "u8" else 0xFFFFFFFF
@@ -40,6 +52,10 @@ def distinct(name, seed=1):
             values[field] = [(seed * 31 + i * 7 + k) % (top + 1) for k in range(info.count)]
         else:
             values[field] = (seed * 0x01020305 + i * 0x1111) % (top + 1) or 1
+    for member, (record, _) in MEMBERS.items():
+        if record == name and member in USER_BYTES:
+            counts, room = USER_BYTES[member]
+            values.update(zip(counts, [room] if len(counts) == 1 else [room - 7, 7]))
     return values
 
 
@@ -113,6 +129,60 @@ def test_union_holds_a_copy_and_views_write_through(sim, com):
     tv.delete_Qx_Trovix_Checksum_Custom14_t(view)                  # a view frees nothing
     tv.Qx_Trovix_Com_TxPdu_Checksum_Config(com, config)
     assert sim.last(FN + "Config").arg(2).bytes == sim.entries(FN + "Config")[-2].arg(2).bytes
+
+
+def user_bytes_config(member, counts):
+    """The parameters of the mode of union member `member`, with its
+    user-byte counts `counts`."""
+    record, mode = MEMBERS[member]
+    config = qxtest.new_record(tv, CONFIG, TxPduId=10, TxPduSignalId=3, ChecksumMode=getattr(tv, MODE + mode))
+    names, _ = USER_BYTES[member]
+    put_member(config, member, qxtest.new_record(tv, record, **dict(zip(names, counts))))
+    return config
+
+
+# The counts of each mode with user bytes: the whole array, split where
+# there are two; one byte beyond it, each count on its own and together.
+USER_BYTE_COUNTS = [(member, counts, room) for member, (names, room) in USER_BYTES.items()
+                    for counts in ([(room,)] if len(names) == 1 else [(room, 0), (0, room), (room // 2, room // 2)])]
+BEYOND = [(member, counts, room) for member, (names, room) in USER_BYTES.items()
+          for counts in ([(room + 1,), (255,)] if len(names) == 1 else
+                         [(room + 1, 0), (0, room + 1), (room // 2 + 1, room // 2), (255, 255)])]
+
+
+@pytest.mark.parametrize("member, counts, room", USER_BYTE_COUNTS)
+def test_user_bytes_filling_their_array_reach_the_library(sim, com, member, counts, room):
+    assert tv.Qx_Trovix_Com_TxPdu_Checksum_Config(com, user_bytes_config(member, counts)) is None
+    sent = layouts.unpack(CONFIG, sim.last(FN + "Config").arg(2).bytes)["u"][member]
+    assert tuple(sent[name] for name in USER_BYTES[member][0]) == counts
+
+
+@pytest.mark.parametrize("member, counts, room", BEYOND)
+def test_user_bytes_beyond_their_array_are_refused_before_the_call(sim, com, member, counts, room):
+    names = " + ".join(USER_BYTES[member][0])
+    with raises_exactly(ValueError, f"fail in '{FN}Config' : {names} of u.{member} above the {room} bytes of its "
+                                    "UserBytes"):
+        tv.Qx_Trovix_Com_TxPdu_Checksum_Config(com, user_bytes_config(member, counts))
+    assert sim.calls(FN + "Config") == 1  # the fixture's own
+
+
+@pytest.mark.parametrize("member", [m for m in MEMBERS if m not in USER_BYTES] + list(USER_BYTES))
+def test_the_counts_of_another_mode_are_bytes_of_this_one(sim, com, member):
+    """Under a mode the union's bytes are its member's: what the counts of
+    the modes with user bytes would read there is not looked at."""
+    record, mode = MEMBERS[member]
+    config = qxtest.new_record(tv, CONFIG, TxPduId=10, TxPduSignalId=3, ChecksumMode=getattr(tv, MODE + mode))
+    put_member(config, member, qxtest.new_record(tv, record))
+    raw = bytearray(st.cdata(config, layouts.size(CONFIG)))
+    for other, (names, _) in USER_BYTES.items():
+        if other != member:
+            for name in names:
+                at = layouts.offset(CONFIG, f"u.{other}.{name}")
+                if not any(layouts.offset(CONFIG, f"u.{member}.{own}") == at for own in USER_BYTES.get(member, ((),))[0]):
+                    raw[at] = 0xFF
+    st.memmove(config, bytes(raw))
+    assert tv.Qx_Trovix_Com_TxPdu_Checksum_Config(com, config) is None
+    assert sim.last(FN + "Config").arg(2).bytes == bytes(raw)
 
 
 @pytest.mark.parametrize("value, stored", [(279, 23), (3, 3), (2**32 - 1, 255)])
