@@ -185,6 +185,8 @@ def generated_counts():
     counts, names = set(), {}
     for table in sorted(glob.glob(os.path.join(api, "*", "params.txt"))):
         key = os.path.basename(os.path.dirname(table))
+        if key not in {call.key for call in CALLS} | {member.key for member in MEMBERS}:
+            continue  # a library added later brings its own tests
         own = os.path.join(ROOT, "bindings", key, "kinds.txt")
         lines = gen_params.read_table(table, gen_params.load_kinds([own] if os.path.exists(own) else []))
         library = header_walk.read(sorted(glob.glob(os.path.join(api, key, "*.h"))), includes)

@@ -781,6 +781,9 @@ ROOM_ONLY = {"trovix": ["Qx_Trovix_Pdu_IncludedSignal_t"]}
 # The records a record argument's pointer member points to, their count in
 # that record: refused as too few bytes, above.
 MEMBER_COUNTED = {"base": ["Qx_InterfaceData_t"]}
+# The records a binding passes unchecked, whose array the storage module
+# makes all the same: the base adapter query's round trip is above.
+UNCHECKED = {"base": [ADAPTER]}
 
 
 @pytest.mark.parametrize("made", ["flat", "proxy class"])
@@ -802,10 +805,11 @@ def test_every_record_array_has_its_positions_here():
     positions above. (A library added later brings its arrays and its own
     tests.)"""
     built = [key for key, name in qxtest.registry().items() if name in qxtest.built_modules()]
-    known = {key for key, *_ in REFUSALS} | set(ROOM_ONLY) | set(MEMBER_COUNTED)
+    known = {key for key, *_ in REFUSALS} | set(ROOM_ONLY) | set(MEMBER_COUNTED) | set(UNCHECKED)
     records = {name for key in built if key in known for name in layouts.library_records(key)}
     made = {name[len("new_"):-len("_array")] for name in vars(st)
             if name.startswith("new_") and name.endswith("_t_array")} & records
     tried = {declared.split()[0] for key, _, _, declared, _ in REFUSALS if key in built}
-    tried.update(name for key in built for name in ROOM_ONLY.get(key, []) + MEMBER_COUNTED.get(key, []))
+    tried.update(name for key in built
+                 for name in ROOM_ONLY.get(key, []) + MEMBER_COUNTED.get(key, []) + UNCHECKED.get(key, []))
     assert made == tried
