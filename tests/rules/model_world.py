@@ -245,6 +245,12 @@ class Executor:
             elif action == "given":
                 member_set(env["holder"], obj)
                 env["kept"].append(obj)
+            elif action == "given back":
+                member_set(env["holder"], obj)
+                env["kept"].append(obj)
+                obj.acquire()
+            elif action == "view given":
+                member_set(env["holder"], st.Qx_InterfaceData_t_array_getitem(obj, 0))
             elif action == "disowned":
                 obj.disown()
                 env["kept"].append(obj)

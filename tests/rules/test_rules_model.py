@@ -15,8 +15,9 @@ acquire(), own(), `thisown`; append; the destructors (the object's own, or
 any); dropping an object (at once, or held by a reference cycle until
 gc.collect()); gc.collect(); failed instance creations (a class registered
 for Qx_InterfaceData_t whose __new__, __init__ or __setattr__ of "this"
-deletes the object, gives it to a pointer member, disowns it, keeps it,
-keeps a view of it or does nothing, then raises; on every path that makes
+deletes the object, gives it to a pointer member (and takes it back, or
+gives the member a view of it), disowns it, keeps it, keeps a view of it
+or does nothing, then raises; on every path that makes
 an instance: the owned records of a returned list, a constructor, a record
 array's item, a pointer member's getter); and native calls that read
 members (Qx_Interface_UpdateAllInterfaces, which checks the command's member
@@ -137,7 +138,7 @@ FREED = "it holds a null address (its storage was freed)"
 # The failed creations: (path, hook, action). __new__ runs before the
 # instance holds the object, so it can only raise; __init__ is a
 # constructor's.
-ACTIONS = ["deleted", "given", "disowned", "kept", "viewed", "nothing"]
+ACTIONS = ["deleted", "given", "given back", "view given", "disowned", "kept", "viewed", "nothing"]
 CREATIONS = {path: [(hook, action) for hook in hooks for action in (ACTIONS if hook != "__new__" else ["nothing"])]
              for path, hooks in [("list", ["__setattr__", "__new__"]), ("constructor", ["__setattr__", "__init__"]),
                                  ("item", ["__setattr__", "__new__"]), ("getter", ["__setattr__", "__new__"])]}
@@ -713,7 +714,8 @@ class Model:
                                                 "'size_t'")
             elif path == "getter":
                 found = self.reach(self.take(source, "C", f"{CMD}_InterfaceData_get", 1, TYPES["C"]))
-                if action == "viewed" and (found[0] == "unknown" or found[0] == "live" and found[3] < REC_SIZE):
+                if action in ("viewed", "view given") and (found[0] == "unknown" or found[0] == "live" and
+                                                           found[3] < REC_SIZE):
                     raise Skip  # (a record read through an object that reaches less than one)
         except Refusal as e:
             refused = e
@@ -751,6 +753,23 @@ class Model:
         elif action == "given":
             self.member_set(holder, obj)
             kept.append(obj)
+        elif action == "given back":
+            self.member_set(holder, obj)
+            kept.append(obj)
+            self.claim(obj)
+            obj.own = True
+        elif action == "view given":
+            if obj.null or obj.dead():
+                raise null_reference(f"{REC}_array_getitem", 1, TYPES["R"])
+            view = self.view(obj, "R", 0, REC_SIZE)
+            wrapper = self.shadow(view)
+            try:
+                self.member_set(holder, view)
+            finally:  # a temporary of the hook, whether the setter took it or refused
+                if wrapper is view:
+                    self.settle(view)
+                else:
+                    self.release(wrapper)
         elif action == "disowned":
             obj.own = False
             kept.append(obj)
