@@ -40,6 +40,7 @@ import signal
 import struct
 import sys
 import tempfile
+import threading
 import traceback
 
 import _qx_api as q
@@ -464,16 +465,25 @@ class World:
         if self.pid == 0:
             os.close(self.requests)
             os.close(self.replies)
-            status = 0
-            try:
-                os.dup2(self.stderr.fileno(), 2)
-                _serve(requests_read, replies_write, sim, self.stderr)
-            except BaseException:
-                traceback.print_exc()
-                status = 70
+            failed = []
+
+            def serve():
+                try:
+                    os.dup2(self.stderr.fileno(), 2)
+                    _serve(requests_read, replies_write, sim, self.stderr)
+                except BaseException:
+                    traceback.print_exc()
+                    failed.append(1)
+            # A thread of its own, which malloc gives an arena of its own: where
+            # the world's storage lies follows from what the world did alone,
+            # not from the test process's heap at the fork, and an example
+            # replays (and shrinks) with its storage laid out as before.
+            thread = threading.Thread(target=serve)
+            thread.start()
+            thread.join()
             sys.stderr.flush()
             _libc.fflush(None)
-            os._exit(status)
+            os._exit(70 if failed else 0)
         os.close(requests_read)
         os.close(replies_write)
         self.ended = None

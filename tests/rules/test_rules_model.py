@@ -59,7 +59,10 @@ in the test's own process, on the model only; every example gets a world
 of its own (model_world.py): a child forked from the test process before
 the example's first operation, which holds the real objects, runs each
 operation the example draws and shows its objects after it, and is gone
-when the example ends. A world that crashes, aborts, hangs or ends with a
+when the example ends. It runs them in a thread of its own, which malloc
+gives an arena of its own, so that an example replays (as Hypothesis
+shrinks it) with its storage laid out as before, whatever the test
+process's heap looked like at the fork. A world that crashes, aborts, hangs or ends with a
 sanitizer report fails that operation with what the process said (its
 signal, its stderr, the sanitizer's report), like any other mismatch; so
 Hypothesis shrinks crashes too, and the failure prints the shortest
@@ -854,7 +857,7 @@ class ModelMachine(RuleBasedStateMachine):
     the bundle of its family (records and their views, commands, byte
     arrays and cells), from which the operations that take one draw; an
     object dropped stays in the bundles, and an operation given it does
-    nothing."""
+    nothing, as for a handle that stands for nothing (step())."""
 
     sim = None  # the test's simulated device (its journal)
 
@@ -878,14 +881,29 @@ class ModelMachine(RuleBasedStateMachine):
 
     # ---- one operation --------------------------------------------------------------------
 
-    def step(self, op, *args):
+    def step(self, op, *args, results=0):
         """Runs the operation in the model and in the world and compares
-        them: the handles of what it made."""
+        them: the handles of what it made, as many as `results` (the rest
+        stand for nothing, as the handles of objects dropped do). Each rule
+        that makes objects gives its bundles the same number of handles
+        whatever happened (refused, skipped, given objects dropped): which
+        objects the model skips or the world refuses can depend on where the
+        allocator put storage, which changes from run to run, and Hypothesis
+        replays an example's draws only while the bundles it draws from
+        keep their lengths."""
         try:
-            return multiple(*self.compared(op, *args))
+            handles = self.compared(op, *args)
+            assert len(handles) <= results, f"{op} made more objects than its rule names"
+            return multiple(*handles, *(self.nothing() for _ in range(results - len(handles))))
         except BaseException:
             self.failed = True
             raise
+
+    def nothing(self):
+        """A handle that stands for no object (the model numbers it as
+        Hypothesis names it)."""
+        self.model.handles += 1
+        return Handle(self.model.handles)
 
     def compared(self, op, *args):
         model = self.model
@@ -960,7 +978,7 @@ class ModelMachine(RuleBasedStateMachine):
         """The name of a handle (or of its number) in the steps Hypothesis
         prints: it names what the operations make v1, v2, ... in order, as
         the model numbers them (give() names its object anew, and numbers
-        it anew)."""
+        it anew; a handle that stands for nothing has a number too)."""
         return f"v{handle.number if isinstance(handle, Handle) else handle}"
 
     def check_output(self, leaks, stderr, expected, what):
@@ -987,34 +1005,34 @@ class ModelMachine(RuleBasedStateMachine):
 
     @initialize(targets=(objects, commands))
     def start_with_a_command(self):
-        return self.step("make_command")
+        return self.step("make_command", results=1)
 
     @initialize(targets=(objects, records))
     def start_with_a_record(self):
-        return self.step("make_record", "list")
+        return self.step("make_record", "list", results=1)
 
     @initialize(targets=(objects, records))
     def start_with_an_array(self):
         """Of the storage module's array class, which slices."""
-        return self.step("make_array", 2, True)
+        return self.step("make_array", 2, True, results=1)
 
     @rule(targets=(objects, records), how=st.sampled_from(["new", "list"]))
     def make_record(self, how):
-        return self.step("make_record", how)
+        return self.step("make_record", how, results=1)
 
     @rule(targets=(objects, commands))
     def make_command(self):
-        return self.step("make_command")
+        return self.step("make_command", results=1)
 
     @rule(targets=(objects, records), count=st.integers(1, 3), proxy=st.booleans())
     def make_array(self, count, proxy):
-        return self.step("make_array", count, proxy)
+        return self.step("make_array", count, proxy, results=1)
 
     @rule(targets=(objects, buffers), kind=st.sampled_from(["bytes 4", "bytes 20", "bytes 40", "bytes 80", "cell"]))
     def make_buffer(self, kind):
         """A byte array of the storage module, or an int_p cell of _qx_api."""
         op, *count = kind.split()
-        return self.step("make_" + op, *map(int, count))
+        return self.step("make_" + op, *map(int, count), results=1)
 
     # ---- views ----------------------------------------------------------------------------------
 
@@ -1022,21 +1040,21 @@ class ModelMachine(RuleBasedStateMachine):
     def view(self, h, how):
         """A record array's item, or the view of a record's nested record."""
         op, *index = how.split()
-        return self.step(op, h, *map(int, index))
+        return self.step(op, h, *map(int, index), results=1)
 
     @rule(targets=(objects, records), h=records, start=st.integers(-3, 3), stop=st.integers(-3, 3))
     def slice_items(self, h, start, stop):
         """A slice of a record array of the storage module's array class
         (whose first item imports qx_api, which registers its classes)."""
-        return self.step("slice", h, start, stop)
+        return self.step("slice", h, start, stop, results=3)
 
     @rule(targets=(objects, buffers), h=buffers, how=st.sampled_from(["cast", "frompointer"]))
     def cast(self, h, how):
-        return self.step(how, h)
+        return self.step(how, h, results=1)
 
     @rule(targets=(objects, records), h=commands)
     def member_get(self, h):
-        return self.step("member_get", h)
+        return self.step("member_get", h, results=1)
 
     # ---- writing ----------------------------------------------------------------------------------
 
@@ -1046,7 +1064,7 @@ class ModelMachine(RuleBasedStateMachine):
         storage to the command: the object, named anew in `given`."""
         self.step("member_set", h, value)
         if not self.succeeded:
-            return multiple()
+            return self.nothing()
         self.model.handles += 1  # the number of the name Hypothesis gives it
         return value
 
@@ -1084,7 +1102,7 @@ class ModelMachine(RuleBasedStateMachine):
     @rule(targets=(objects, commands), src=commands)
     def copy_into_a_new_command(self, src):
         """A new command, the source copied into it byte for byte."""
-        made = self.step("make_command")
+        made = self.step("make_command", results=1)
         for h in made.values:
             self.step("copy", h, src, CMD_SIZE)
         return made
@@ -1094,7 +1112,7 @@ class ModelMachine(RuleBasedStateMachine):
         """A command's bytes copied into a new byte array (at offset `at`), and
         from there into a command: a copy of a copy, nested in other
         storage."""
-        made = self.step("make_bytes", 2 * CMD_SIZE)
+        made = self.step("make_bytes", 2 * CMD_SIZE, results=1)
         for h in made.values:
             self.step("copy_through", dst, h, src, at)
         return made
@@ -1188,18 +1206,18 @@ class ModelMachine(RuleBasedStateMachine):
         """An owned record of a returned list (Qx_Interface_GetInterfaceList),
         or a constructor's record (the class's __init__ as SWIG's proxy
         classes make one): what the hook kept."""
-        return self.step("failed_creation", *creation, holder, None)
+        return self.step("failed_creation", *creation, holder, None, results=1)
 
     @rule(targets=(objects, records), creation=st.sampled_from(CREATIONS["item"]), holder=commands, source=records)
     def failed_creation_of_an_item(self, creation, holder, source):
         """A view: the source's record array item 0."""
-        return self.step("failed_creation", "item", *creation, holder, source)
+        return self.step("failed_creation", "item", *creation, holder, source, results=1)
 
     @rule(targets=(objects, records), creation=st.sampled_from(CREATIONS["getter"]), holder=commands,
           source=commands)
     def failed_creation_of_a_member(self, creation, holder, source):
         """What the source command's pointer member's getter returns."""
-        return self.step("failed_creation", "getter", *creation, holder, source)
+        return self.step("failed_creation", "getter", *creation, holder, source, results=1)
 
 
 def settings_of_the_run():
