@@ -15,6 +15,9 @@ What an operation reports (World.run):
   result    ("ok", value) or ("raised", exception class name, message);
   new       what the operation made, in order, under the handles the test
             gave it (describe() of each);
+  addresses the addresses of storage the operation made that no handle
+            holds (what a failed creation's hook saw, the blocks of a run
+            of churn), in the order it made them;
   leaks     the types named by the leak warnings that C stdio printed during
             the operation ("swig/python detected a memory leak of type ...");
   stderr    anything else the world printed on stderr (an exception a
@@ -40,10 +43,12 @@ import signal
 import struct
 import sys
 import tempfile
+import threading
 import traceback
 
 import _qx_api as q
 import _qx_storage as st
+import _qx_testhelpers as helpers
 import layouts
 import qxtest
 from registrations import failing_class
@@ -55,6 +60,13 @@ member_set = getattr(q, f"{CMD}_InterfaceData_set")
 member_get = getattr(q, f"{CMD}_InterfaceData_get")
 count_set = getattr(q, f"{CMD}_NumberOfInterfaces_set")
 
+# The freed marks the modules keep in a world (few, so that examples reach
+# the bound).
+FREED_MARKS = 3
+
+# The record types of the field accessors, by the letter the model calls them.
+STRUCTS = {"R": REC, "U": f"{REC}_UsbVersion", "A": "Qx_IpAddress_t"}
+
 DESTRUCTORS = {
     "record": q.delete_Qx_InterfaceData_t,
     "array": st.delete_Qx_InterfaceData_t_array,
@@ -62,11 +74,15 @@ DESTRUCTORS = {
     "bytes": st.delete_u8_array,
     "cell": q.delete_int_p,
     "usb": q.delete_Qx_InterfaceData_t_UsbVersion,
+    "u16": st.delete_u16_p,
 }
 
 LEAK = re.compile(re.escape(qxtest.LEAK_WARNING) + r" of type '([^']*)', no destructor found\.")
 
 _libc = ctypes.CDLL(None)
+_libc.malloc.restype = ctypes.c_void_p
+_libc.malloc.argtypes = [ctypes.c_size_t]
+_libc.free.argtypes = [ctypes.c_void_p]
 
 
 def pointer(obj):
@@ -97,6 +113,8 @@ class Executor:
     def __init__(self):
         self.handles = {}
         self.journal_of = None
+        self.addresses = []  # of what the running operation made that no handle holds
+        self.foreign = set()  # the addresses of the storage malloc made, until freed
 
     def get(self, handle):
         return None if handle is None else self.handles[handle]
@@ -122,6 +140,32 @@ class Executor:
 
     def op_make_cell(self):
         return None, [q.new_int_p()]
+
+    def op_make_foreign(self, size, where):
+        """Storage made outside the modules (malloc), and a record object of
+        unknown extent at its address (as a native function would return
+        one). Where malloc hands out the address `where` (storage freed
+        there) within a few tries, the storage lies there. The handle's
+        storage is freed by free_foreign or at the end."""
+        tries = []
+        while len(tries) < 16:
+            tries.append(_libc.malloc(size))
+            if not tries[-1]:
+                raise MemoryError
+            if tries[-1] == where:
+                break
+        address = tries.pop() if tries[-1] == where else tries.pop(0)
+        for other in tries:
+            _libc.free(other)
+        self.foreign.add(address)
+        return None, [helpers.qxt_view_at_address(f"{REC} *", address)]
+
+    def op_free_foreign(self, h):
+        """Frees the storage malloc made for the handle's object."""
+        address = int(pointer(self.get(h)))
+        self.foreign.remove(address)
+        _libc.free(address)
+        return None, []
 
     # ---- views ---------------------------------------------------------------------------
 
@@ -168,14 +212,15 @@ class Executor:
     def op_read(self, h, size):
         return st.cdata(self.get(h), size), []
 
-    def op_serial_set(self, h, value):
-        return q.Qx_InterfaceData_t_Serial_set(self.get(h), value), []
+    def op_get(self, h, letter, field):
+        """A field's getter: a value, or the object it returns (a view, a
+        copy)."""
+        got = getattr(q, f"{STRUCTS[letter]}_{field}_get")(self.get(h))
+        return (got, []) if isinstance(got, int) else (None, [got])
 
-    def op_serial_get(self, h):
-        return q.Qx_InterfaceData_t_Serial_get(self.get(h)), []
-
-    def op_usb_major(self, h):
-        return q.Qx_InterfaceData_t_UsbVersion_Major_get(self.get(h)), []
+    def op_set(self, h, letter, field, value, is_handle):
+        """A field's setter, given an int or the object of a handle."""
+        return getattr(q, f"{STRUCTS[letter]}_{field}_set")(self.get(h), self.get(value) if is_handle else value), []
 
     def op_int_value(self, h):
         return q.int_p_value(self.get(h)), []
@@ -227,6 +272,37 @@ class Executor:
         gc.collect()
         return None, []
 
+    def op_churn(self, h, plan, window, keep, other):
+        """A long run of churn: for each (count, spare) of the plan, an array
+        of `count` records set into the command's pointer member, Python
+        objects made (which malloc places among the modules' storage), and a
+        byte array of `spare` bytes made and dropped (none for 0); the array
+        set `window` arrays before is taken back and freed, and so are those
+        left at the end. The address of the keep-th array (and a count of 1)
+        is written over the other command's member, as bytes. The addresses
+        of the arrays and byte arrays, in the order they were made."""
+        command, other, live, junk = self.get(h), self.get(other), [], []
+        st.cdata(other, layouts.size(CMD))  # (both refused before anything is made)
+        member_get(command)
+        for i, (count, spare) in enumerate(plan):
+            array = st.new_Qx_InterfaceData_t_array(count)
+            self.addresses.append(int(array))
+            member_set(command, array)
+            if i == keep:
+                st.memmove(other, layouts.pack(CMD, NumberOfInterfaces=1, InterfaceData=int(array)))
+            live.append(array)
+            junk.append(bytes(600 + 37 * spare + 101 * count))
+            if spare:
+                self.addresses.append(int(st.new_u8_array(spare)))  # (freed as it goes)
+            while len(live) > window:
+                old = live.pop(0)
+                old.acquire()
+                st.delete_Qx_InterfaceData_t_array(old)
+        for old in live:
+            old.acquire()
+            st.delete_Qx_InterfaceData_t_array(old)
+        return None, []
+
     # ---- failed instance creations -------------------------------------------------------
 
     def op_failed_creation(self, path, hook, action, holder, source):
@@ -240,11 +316,18 @@ class Executor:
 
         def act(obj):
             env["seen"].append(int(obj))
+            self.addresses.append(int(obj))
             if action == "deleted":
                 q.delete_Qx_InterfaceData_t(obj)
             elif action == "given":
                 member_set(env["holder"], obj)
                 env["kept"].append(obj)
+            elif action == "given back":
+                member_set(env["holder"], obj)
+                env["kept"].append(obj)
+                obj.acquire()
+            elif action == "view given":
+                member_set(env["holder"], st.Qx_InterfaceData_t_array_getitem(obj, 0))
             elif action == "disowned":
                 obj.disown()
                 env["kept"].append(obj)
@@ -286,6 +369,9 @@ class Executor:
     def op_end(self):
         self.handles.clear()
         gc.collect()
+        for address in self.foreign:
+            _libc.free(address)
+        self.foreign.clear()
         return None, []
 
 
@@ -352,6 +438,25 @@ def _hello():
     return {"first": first, "names": names, "serial": serial, "proxies": "qx_api" in sys.modules}
 
 
+def _start_marks():
+    """Leaves the freed marks the modules keep in a state the model knows,
+    whatever the test process did before the world was forked: a command
+    and FREED_MARKS records made, then each record set into the command's
+    pointer member and freed (each gets a mark, and with nothing made
+    between them, the marks kept before are forgotten), then the command
+    freed (its storage held a member that was set). The addresses of the
+    command and of the records, in that order."""
+    command = getattr(q, f"new_{CMD}")()
+    records = [q.new_Qx_InterfaceData_t() for _ in range(FREED_MARKS)]
+    addresses = [int(command)] + [int(record) for record in records]
+    for record in records:
+        member_set(command, record)
+        record.acquire()
+        q.delete_Qx_InterfaceData_t(record)
+    getattr(q, f"delete_{CMD}")(command)
+    return addresses
+
+
 def _serve(requests, replies, sim, stderr):
     # A crash is reported by the test process, which names the operation:
     # no traceback of the frames the world was forked in (pytest's
@@ -361,7 +466,8 @@ def _serve(requests, replies, sim, stderr):
     gc.disable()  # only the operation "collect" collects, as the model says
     gc.freeze()   # and only what the world made, not the test process's objects
     world = Executor()
-    hello = dict(_hello(), calls=sim.calls(UPDATE))
+    helpers.qxt_freed_marks(FREED_MARKS)
+    hello = dict(_hello(), calls=sim.calls(UPDATE), start=_start_marks())
     _send(replies, {"hello": hello, "leaks": LEAK.findall(out.new()), "stderr": err.new()})
     while True:
         request = _receive(requests)
@@ -372,6 +478,7 @@ def _serve(requests, replies, sim, stderr):
             continue
         op, args, ids = request
         world.journal_of = None
+        world.addresses = []
         calls = None
         try:
             value, made = getattr(world, "op_" + op)(*args)
@@ -389,7 +496,7 @@ def _serve(requests, replies, sim, stderr):
         sys.stderr.flush()
         _libc.fflush(None)
         _send(replies, {"result": result, "new": new, "leaks": LEAK.findall(out.new()), "stderr": err.new(),
-                        "journal": calls})
+                        "journal": calls, "addresses": world.addresses})
         if op == "end":
             return
 
@@ -458,16 +565,25 @@ class World:
         if self.pid == 0:
             os.close(self.requests)
             os.close(self.replies)
-            status = 0
-            try:
-                os.dup2(self.stderr.fileno(), 2)
-                _serve(requests_read, replies_write, sim, self.stderr)
-            except BaseException:
-                traceback.print_exc()
-                status = 70
+            failed = []
+
+            def serve():
+                try:
+                    os.dup2(self.stderr.fileno(), 2)
+                    _serve(requests_read, replies_write, sim, self.stderr)
+                except BaseException:
+                    traceback.print_exc()
+                    failed.append(1)
+            # A thread of its own, which malloc gives an arena of its own: where
+            # the world's storage lies follows from what the world did alone,
+            # not from the test process's heap at the fork, and an example
+            # replays (and shrinks) with its storage laid out as before.
+            thread = threading.Thread(target=serve)
+            thread.start()
+            thread.join()
             sys.stderr.flush()
             _libc.fflush(None)
-            os._exit(status)
+            os._exit(70 if failed else 0)
         os.close(requests_read)
         os.close(replies_write)
         self.ended = None

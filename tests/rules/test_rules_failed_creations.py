@@ -5,8 +5,10 @@ instance of a registered class. Storage the object owned is freed once, by
 the hook that deleted it or else by the binding; storage the hook gave
 away (to a pointer member, disown()) stays with its new holder, as if the
 instance had been made; an object or a view the hook kept holds a null
-address once the storage is gone. A view owns nothing: nothing of it is
-freed, and a view the hook kept still reads.
+address once the storage is gone, and so does what the getter of a pointer
+member that the hook set to the storage returns (the hook took the object
+back from the member, or gave the member a view of it). A view owns
+nothing: nothing of it is freed, and a view the hook kept still reads.
 
 Registration changes the type table for the rest of the process, and a
 double free aborts it: every case runs in a forked child (`isolated`)."""
@@ -21,9 +23,11 @@ from rules.registrations import Refused, failing_class
 
 can = qxtest.module("_qx_api_can")
 common = qxtest.module("_qx_api_common")
+st = qxtest.module("_qx_storage")
 
 CUSTOM12 = "Qx_Can_CyclicMsgs_Checksum_Define_Custom12_Parameters_t"
 UPDATE = "Qx_Interface_UpdateAllInterfaces_Cmd_t"
+UPDATE_CALL = "Qx_Interface_UpdateAllInterfaces"
 member_set = getattr(q, f"{UPDATE}_InterfaceData_set")
 member_get = getattr(q, f"{UPDATE}_InterfaceData_get")
 
@@ -83,6 +87,16 @@ def given_to_a_member(path, obj, env):
     env["kept"].append(obj)
 
 
+def given_and_taken_back(path, obj, env):
+    member_set(env["holder"], obj)
+    env["kept"].append(obj)
+    obj.acquire()
+
+
+def view_given_to_a_member(path, obj, env):
+    member_set(env["holder"], st.Qx_InterfaceData_t_array_getitem(obj, 0))
+
+
 def disowned(path, obj, env):
     obj.disown()
     env["kept"].append(obj)
@@ -100,15 +114,20 @@ def nothing(path, obj, env):
     pass
 
 
+MEMBER_ACTIONS = (given_to_a_member, given_and_taken_back, view_given_to_a_member)
+
+
 def cases():
     for path in PATHS.values():
         # __init__ runs for constructors only; __new__ is called with the
         # class alone, before the instance holds the object: it can only raise
         for hook in ["__setattr__", "__init__" if path.name == "a constructor" else "__new__"]:
-            for action in [deleted, given_to_a_member, disowned, kept, viewed, nothing] if hook != "__new__" \
-                    else [nothing]:
-                if action is given_to_a_member and path.rtype != "Qx_InterfaceData_t":
+            for action in [deleted, given_to_a_member, given_and_taken_back, view_given_to_a_member, disowned, kept,
+                           viewed, nothing] if hook != "__new__" else [nothing]:
+                if action in MEMBER_ACTIONS and path.rtype != "Qx_InterfaceData_t":
                     continue  # only the interface records have a pointer member of their type
+                if action is given_and_taken_back and not path.made:
+                    continue  # only the object made owning the storage takes it back
                 if action is viewed and not path.view:
                     continue
                 yield pytest.param(path.name, hook, action, id=f"{path.name}-{hook}-{action.__name__}")
@@ -130,6 +149,22 @@ def hooked_class(path, hook, action, env):
             q.Qx_InterfaceData_t_swiginit(self, q.new_Qx_InterfaceData_t())
     return failing_class(getattr(path.module, f"delete_{path.rtype}"), hook, first,
                          lambda obj: action(path, obj, env), make)
+
+
+def member_reaches_nothing(holder, sim):
+    """The storage the holder's pointer member was set to was freed: the
+    member's getter returns an object holding a null address, refused at
+    every use, and the native call that reads the member is refused before
+    it is made."""
+    member = member_get(holder)
+    assert address(member) == 0
+    with pytest.raises(ValueError, match="^invalid null reference in method "):
+        q.Qx_InterfaceData_t_Serial_get(member)
+    calls = sim.calls(UPDATE_CALL)
+    with raises_exactly(ValueError, f"too few bytes given for the call in method '{UPDATE_CALL}', argument 2 of "
+                                    f"type '{UPDATE} const *const'"):
+        q.Qx_Interface_UpdateAllInterfaces("fw.pkg", holder)
+    assert sim.calls(UPDATE_CALL) == calls
 
 
 @pytest.mark.parametrize("name, hook, action", cases())
@@ -167,6 +202,18 @@ def test_a_failed_creation_honours_what_its_hook_did(capfd, sim, name, hook, act
         if path.made:
             obj.acquire()  # the one object made owning it takes it back
             path.delete(obj)
+    elif action is given_and_taken_back:
+        obj, = env["kept"]
+        if path.owned:
+            # the object owned the storage again, and the binding freed it
+            assert int(obj) == 0 and not obj.own()
+        else:
+            # a constructor's record: the object took it back and keeps it
+            assert obj.own() and address(member_get(env["holder"])) == int(obj) != 0
+        del obj  # (env["kept"] holds it alone)
+    elif action is view_given_to_a_member and not path.made:
+        # a view of the source record's storage, which stays
+        assert q.Qx_InterfaceData_t_Serial_get(member_get(env["holder"])) == 4711
     elif action is disowned:
         obj, = env["kept"]
         assert int(obj) != 0 and not obj.own()
@@ -185,8 +232,13 @@ def test_a_failed_creation_honours_what_its_hook_did(capfd, sim, name, hook, act
         else:
             assert int(obj) != 0
             read(obj)
+    if action in (given_and_taken_back, view_given_to_a_member) and path.owned:
+        member_reaches_nothing(env["holder"], sim)
     env["kept"].clear()
     gc.collect()
+    if action in (given_and_taken_back, view_given_to_a_member) and path.made:
+        # the storage went with the one object made owning it
+        member_reaches_nothing(env["holder"], sim)
     # nothing else was touched, and nothing was left without its destructor
     assert q.Qx_InterfaceInfo_t_Parameters_ControllerNumber_get(q.Qx_InterfaceInfo_t_Parameters_get(info)) == 3
     assert common.Qx_Common_Signal_t_Size_get(signal) == 12

@@ -5,36 +5,74 @@ and of when an operation must be refused.
 
 The operations: making records (new_R, the owned records of a returned
 list), update commands, record arrays (flat, and the storage module's array
-class), byte arrays and int_p cells; views (a record array's items, slices
-of the array class, a nested record's getter, int_p_cast and
-int_p_frompointer, a pointer member's getter); setting a pointer member and
-the count beside it; copying bytes with memmove and cdata (records,
-commands, a command copied into a new one, or through a byte array, an
-address written over a member); field getters and setters; disown(),
-acquire(), own(), `thisown`; append; the destructors (the object's own, or
-any); dropping an object (at once, or held by a reference cycle until
-gc.collect()); gc.collect(); failed instance creations (a class registered
-for Qx_InterfaceData_t whose __new__, __init__ or __setattr__ of "this"
-deletes the object, gives it to a pointer member, disowns it, keeps it,
-keeps a view of it or does nothing, then raises; on every path that makes
-an instance: the owned records of a returned list, a constructor, a record
-array's item, a pointer member's getter); and native calls that read
-members (Qx_Interface_UpdateAllInterfaces, which checks the command's member
+class), byte arrays and int_p cells; storage made outside the modules
+(malloc, where the modules freed one of the blocks they freed last, of its
+size; freed by a later operation or at the example's end) with a record
+object of unknown extent at its address; views (a record array's items,
+slices of the array class, int_p_cast and int_p_frompointer, a pointer
+member's getter); setting a pointer member and the count beside it;
+copying bytes with memmove and cdata (records, commands, a command
+copied into a new one, or through a byte array, an address written over a
+member: an object's own, one inside it or past its end); the getters and
+setters of record fields of every kind (scalars, unions, u16_t values
+copied out and in, the nested UsbVersion and its fields), also through
+record objects that reach less than the field; disown(), acquire(), own(),
+`thisown`; append; the destructors (the object's own, or any); dropping an
+object (at once, or held by a reference cycle until gc.collect());
+gc.collect(); a long run of churn through one command's pointer member
+(arrays of varied sizes made, set into it, taken back and freed, with byte
+arrays and Python objects made and dropped between them, so that the
+allocator moves addresses about); failed instance creations (a class
+registered for Qx_InterfaceData_t whose __new__, __init__ or __setattr__ of
+"this" deletes the object, gives it to a pointer member (and takes it back,
+or gives the member a view of it), disowns it, keeps it, keeps a view of it
+or does nothing, then raises; on every path that makes an instance: the
+owned records of a returned list, a constructor, a record array's item, a
+pointer member's getter); and native calls that read members
+(Qx_Interface_UpdateAllInterfaces, which checks the command's member
 against its count first, and Qx_Interface_Name_Get). Every example starts
 with a command, a record of the device and an array of two records; what a
 pointer member was given is named anew (`given`), for the take-back that
 frees it (acquire(), then the destructor).
 
-The model (Model) knows, for every block of storage the modules made, its
-bytes, whether it was freed, the object made owning it, and whether its
-entry among the storage the modules made stays, marked freed, once it is
-freed (a pointer member was set to it or in it); for every object, the
-storage it reaches (block, offset, extent, or an address nobody knows), the
-object it keeps alive, its chain, whether it owns its storage, and who
-holds it; for every command's pointer member, what its setter noted; which
-classes are registered. The allocator's addresses are the one thing it
-learns from the world rather than predicts. After every operation it
-compares:
+The model (Model) says what each address reaches from the history of the
+operations (the blocks the modules made and freed, in order, and the
+storage malloc made and freed), in these terms:
+  - the modules make a block for every object made owning storage of a
+    known size (a constructor's record, a storage array or cell, a
+    getter's copy, an owned record of a returned list), live until freed;
+  - a pointer member holding the address its setter stored reaches what
+    the object given reached: its extent from that address, keeping the
+    object made owning the block alive, or, once the block was freed,
+    nothing (the getter's object holds a null address, and the native call
+    is refused); given an object of unknown extent, storage of unknown
+    extent, whatever the modules made or freed at that address before or
+    since. Another record's member set later at the same address changes
+    nothing for it;
+  - a member holding an address its setter did not store there (a record
+    copied byte for byte, bytes written over the member) reaches what the
+    modules know of the address: inside a live block, the rest of that
+    block (keeping its maker alive); else inside a block that holds a freed
+    mark, nothing; else storage of unknown extent;
+  - a block gets a freed mark when it is freed if a pointer member was set
+    to it or into it, or set in it, while it was live; the modules keep at
+    most MARKS marks (the world sets that bound at its start), forget the
+    oldest first, and forget a mark as soon as they make a block over any
+    byte of it;
+  - a field's getter or setter refuses a record object that does not reach
+    the end of the field ("too few bytes given for the call ...", argument
+    1) before it touches a byte or converts its value; a getter that makes
+    a view (a union, the nested UsbVersion) is not refused, and its view
+    reaches no more than its source does from the field on (nothing where
+    the source ends before it).
+It also knows, for every object, the storage it reaches (block, offset,
+extent, or an address nobody knows), the object it keeps alive, its chain,
+whether it owns its storage, and who holds it; and which classes are
+registered. The allocator's addresses are the one thing it learns from the
+world rather than predicts; the one it cannot learn (the record made for a
+failed creation whose __new__ raises, which no Python code sees) makes
+every mark kept at the time uncertain, and what depends on one is skipped.
+After every operation it compares:
   - the outcome: the value returned, or the exception's class and message;
   - what the native side received (the simulated device's journal: the
     command's bytes as the call saw them, and whether the call was made);
@@ -42,15 +80,18 @@ compares:
     no class is registered);
   - every object held: its class, the address it stands for (0 once its
     storage was freed), whether it owns its storage, its chain;
-  - the bytes read through every object that reaches live storage, and the
-    refusal of every object whose storage was freed;
+  - the bytes read through every object that reaches live storage, the
+    refusal of every object whose storage was freed, and of a byte read
+    through one that reaches none;
   - what the pointer member of every command held reaches: the getter's
     object, and the bytes read through it (or its refusal);
   - that no storage the allocator hands out overlaps storage the model
     holds live (storage freed behind the model's back).
-Operations whose outcome the README leaves to the native library (reading
-through an address whose extent nobody knows, a record read through an
-object that reaches less than one) are not made: the model skips them.
+Operations whose outcome the README leaves to the native library or to
+storage nobody knows (reading through an address whose extent nobody
+knows, a record a native call reads through an object that reaches less
+than one, a value copied in from such an object) are not made: the model
+skips them.
 
 Isolation. Registering a class changes the type table for the rest of the
 process, and a double free or a sanitizer report ends it. Hypothesis runs
@@ -58,13 +99,16 @@ in the test's own process, on the model only; every example gets a world
 of its own (model_world.py): a child forked from the test process before
 the example's first operation, which holds the real objects, runs each
 operation the example draws and shows its objects after it, and is gone
-when the example ends. A world that crashes, aborts, hangs or ends with a
-sanitizer report fails that operation with what the process said (its
-signal, its stderr, the sanitizer's report), like any other mismatch; so
-Hypothesis shrinks crashes too, and the failure prints the shortest
-sequence of operations found that reproduces it (Hypothesis's
-"state = ModelMachine() ..." steps, whose v1, v2, ... the messages name)
-below the mismatch or the world's end.
+when the example ends. It runs them in a thread of its own, which malloc
+gives an arena of its own, so that an example replays (as Hypothesis
+shrinks it) with its storage laid out as before, whatever the test
+process's heap looked like at the fork. A world that crashes, aborts,
+hangs or ends with a sanitizer report fails that operation with what the
+process said (its signal, its stderr, the sanitizer's report), like any
+other mismatch; so Hypothesis shrinks crashes too, and the failure prints
+the shortest sequence of operations found that reproduces it
+(Hypothesis's "state = ModelMachine() ..." steps, whose v1, v2, ... the
+messages name) below the mismatch or the world's end.
 
 Settings. A fixed seed (SEED), no example database, and DEFAULT_EXAMPLES
 examples of at most DEFAULT_STEPS steps, so that each CI run, the
@@ -106,19 +150,55 @@ CMD_SIZE = layouts.size(CMD)
 COUNT_AT = layouts.offset(CMD, "NumberOfInterfaces")
 SLOT_AT = layouts.offset(CMD, "InterfaceData")
 SERIAL_AT = layouts.offset(REC, "Serial")
-USB_AT, USB_SIZE = layouts.offset(REC, "UsbVersion"), layouts.size(REC, "UsbVersion")
+USB_AT = layouts.offset(REC, "UsbVersion")
 TRIPLE = [layouts.offset(REC, name) for name in ("InterfaceType", "ControllerNumber", "InterfaceNumber")]
 POINTER = "<Q" if layouts.POINTER_SIZE == 8 else "<I"
 CELL_SIZE = 4
 
 # The pointer types, by the letter the model calls them.
-TYPES = {"R": f"{REC} *", "C": f"{CMD} *", "U": f"{REC}_UsbVersion *", "B": "u8_t *", "I": "int_p *",
-         "W": "u32_t *"}
+TYPES = {"R": f"{REC} *", "C": f"{CMD} *", "U": f"{REC}_UsbVersion *", "A": "Qx_IpAddress_t *", "B": "u8_t *",
+         "I": "int_p *", "W": "u32_t *", "H": "u16_t *"}
 # The proxy classes of qx_api for them (importing qx_api registers them).
-PROXIES = {"R": REC, "C": CMD, "U": f"{REC}_UsbVersion", "I": "int_p"}
+PROXIES = {"R": REC, "C": CMD, "U": f"{REC}_UsbVersion", "A": "Qx_IpAddress_t", "I": "int_p"}
 DESTRUCTORS = {"record": ("R", f"delete_{REC}"), "array": ("R", f"delete_{REC}_array"),
                "command": ("C", f"delete_{CMD}"), "bytes": ("B", "delete_u8_array"), "cell": ("I", "delete_int_p"),
-               "usb": ("U", f"delete_{REC}_UsbVersion")}
+               "usb": ("U", f"delete_{REC}_UsbVersion"), "u16": ("H", "delete_u16_p")}
+
+
+def _field(record, path, kind):
+    """(name, offset in its own record, size, kind) of the field at `path`
+    of `record` ("UsbVersion.Major": the field Major of the nested record
+    UsbVersion)."""
+    *within, name = path.split(".")
+    return name, layouts.offset(record, path) - (layouts.offset(record, within[0]) if within else 0), \
+        layouts.size(record, path), kind
+
+
+# The fields whose accessors the model calls, by record type. A scalar's
+# getter returns its value and its setter takes an int; a union's getter
+# returns a view, and its setter copies a union in; a value of a type the
+# module has no conversion for (u16_t) is read into an owned copy and set
+# from an object of its type; a nested record's getter returns a view (it
+# has no setter).
+FIELDS = {
+    "R": [_field(REC, "InterfaceType", "scalar"), _field(REC, "Serial", "scalar"),
+          _field(REC, "IpAddress", "union"), _field(REC, "TcpPort", "copy"), _field(REC, "HostSerial", "scalar"),
+          _field(REC, "DefaultGateway", "union"), _field(REC, "UsbVersion", "nested"),
+          _field(REC, "reserved", "copy")],
+    "U": [_field(REC, "UsbVersion.Major", "scalar"), _field(REC, "UsbVersion.Minor", "scalar")],
+    "A": [_field("Qx_IpAddress_t", "All", "scalar")],
+}
+FIELD = {(letter, name): (at, size, kind) for letter, fields in FIELDS.items() for name, at, size, kind in fields}
+STRUCTS = model_world.STRUCTS
+# The type of what a union's or nested record's getter returns, and of the
+# value a setter takes (its type in the binding's message).
+VIEWS = {"IpAddress": "A", "DefaultGateway": "A", "UsbVersion": "U"}
+VALUES = {"union": ("A", "Qx_IpAddress_t *"), "copy": ("H", "u16_t")}
+USB_SIZE = FIELD[("R", "UsbVersion")][1]
+
+# The freed marks the modules keep in the world.
+MARKS = model_world.FREED_MARKS
+
 # The types a binding taking the key's type accepts besides it (the type
 # table casts an int_p * to the u32_t * it holds).
 ACCEPTED = {"W": ("W", "I")}
@@ -129,6 +209,9 @@ UNKNOWN = None  # the extent of an address nobody knows
 # one byte never reaches them).
 NULL_READ = REC_SIZE
 REFUSED_AS_NULL = ("raised", "ValueError", "invalid null reference in method 'cdata', argument 1 of type 'void *'")
+# An object that reaches no byte refuses a read of one.
+REFUSED_AS_EMPTY = ("raised", "ValueError", "too few bytes given for the call in method 'cdata', argument 1 of type "
+                                            "'void *'")
 
 VIEW = "it is a view into storage that another object owns"
 NOT_MADE = "its address is not the start of storage allocated for it"
@@ -137,7 +220,7 @@ FREED = "it holds a null address (its storage was freed)"
 # The failed creations: (path, hook, action). __new__ runs before the
 # instance holds the object, so it can only raise; __init__ is a
 # constructor's.
-ACTIONS = ["deleted", "given", "disowned", "kept", "viewed", "nothing"]
+ACTIONS = ["deleted", "given", "given back", "view given", "disowned", "kept", "viewed", "nothing"]
 CREATIONS = {path: [(hook, action) for hook in hooks for action in (ACTIONS if hook != "__new__" else ["nothing"])]
              for path, hooks in [("list", ["__setattr__", "__new__"]), ("constructor", ["__setattr__", "__init__"]),
                                  ("item", ["__setattr__", "__new__"]), ("getter", ["__setattr__", "__new__"])]}
@@ -165,20 +248,26 @@ def too_few_bytes(method, argument, ctype):
 
 
 class Block:
-    """Storage the modules made: its bytes, where the allocator put it (learnt
-    from the world), whether it was freed, and whether its entry among the
-    storage the modules made stays behind, marked freed, once it is freed
-    (the object freeing it has a lifeline: a pointer member was set to it,
-    or in it)."""
+    """Storage the modules made (an object made owning storage of a known
+    size): its bytes, where the allocator put it (learnt from the world),
+    whether it was freed, and whether a pointer member was set to it or
+    into it, or set in it, while it was live (`noted`: freed, it gets a
+    freed mark)."""
 
     def __init__(self, kind, size, data=None):
         self.kind, self.size = kind, size
         self.data = bytearray(data if data is not None else bytes(size))
         self.address = None
         self.freed = False
-        self.entry_stays = False
+        self.noted = False
         self.maker = None  # the object made owning it, while that object lives and has not freed it
         self.note = None   # a command's: what the setter of its pointer member noted
+
+    def holds(self, address):
+        return self.address <= address < self.address + self.size
+
+    def overlaps(self, other):
+        return self.address < other.address + other.size and other.address < self.address + self.size
 
     def __repr__(self):
         return f"<{self.kind} of {self.size} bytes at {self.address and hex(self.address)}{' freed' * self.freed}>"
@@ -190,14 +279,33 @@ class Block:
         return struct.unpack_from(POINTER, self.data, at)[0]
 
 
-class Note:
-    """What a pointer member's setter noted: the address it stored, the
-    extent of the object given, the storage, and the object holding the
-    storage's lifeline (whose storage it is, or a view of storage no object
-    owns any more)."""
+class Foreign(Block):
+    """Storage made outside the modules (malloc): the modules know nothing
+    of it, and the model reads nothing through it; it only holds the
+    allocator to its word (no storage it hands out overlaps live
+    storage)."""
 
-    def __init__(self, target, extent, block, owner):
-        self.target, self.extent, self.block, self.owner = target, extent, block, owner
+    def __init__(self, size):
+        super().__init__("malloc", size, b"")
+
+
+class Mark:
+    """A freed mark: what the modules keep of a block freed after a pointer
+    member was set to it, into it, or in it. `uncertain`: the modules made
+    a block at an address the world could not see while it was kept, so it
+    may be forgotten."""
+
+    def __init__(self, block):
+        self.block, self.uncertain = block, False
+
+
+class Note:
+    """What a pointer member's setter was given: the address it stored, the
+    extent of the object (UNKNOWN for one made outside the modules) and the
+    block it lies in."""
+
+    def __init__(self, target, extent, block):
+        self.target, self.extent, self.block = target, extent, block
 
 
 class Obj:
@@ -209,9 +317,8 @@ class Obj:
         self.made, self.own, self.frees, self.keeper = made, own, frees, keeper
         self.raw, self.null = raw, null
         self.next = None
-        self.life = False   # holds a lifeline (a pointer member noted its storage, or the member's record)
+        self.foreign = None  # the storage malloc made for it (an object made outside the modules)
         self.refs = 0
-        self.alive = True
         if keeper is not None:
             keeper.refs += 1
 
@@ -252,12 +359,33 @@ class Model:
         self.registered = {t: ("proxy" if self.proxies else None) for t in PROXIES}
         self.held = {}        # handle number -> Obj or Wrapper
         self.garbage = []     # dropped into reference cycles, until collected
-        self.table = {}       # address -> Block: the storage the modules made (and freed, where its entry stays)
         self.handles = 0
         self.leaks = []
         self.learn = []       # (block, where its address comes from) for the storage made by the operation
         self.fixups = []      # pointer members set, by the operation, to storage it made
         self.call = None      # the bytes the native call receives, where the operation makes one
+        # The history: ("made", block) and ("freed", block), in order, of
+        # the storage the modules made and of the storage made outside them;
+        # what it leaves (followed up to `followed`): the live blocks, the
+        # live storage made outside the modules, and the freed marks, oldest
+        # first.
+        self.history = []
+        self.followed = 0
+        self.live, self.outside, self.marks = [], [], []
+        self.start(hello["start"])
+
+    def start(self, addresses):
+        """What the world did at its start (model_world._start_marks): a
+        command and records made, each record set into the command's member
+        and freed, then the command freed."""
+        command, records = Block("command", CMD_SIZE), [Block("record", REC_SIZE) for _ in addresses[1:]]
+        for block, address in zip([command] + records, addresses):
+            block.address = address
+            self.history.append(("made", block))
+        for block in records + [command]:
+            block.noted, block.freed = True, True
+            self.history.append(("freed", block))
+        self.follow()
 
     # ---- references ---------------------------------------------------------------------
 
@@ -290,7 +418,6 @@ class Model:
             self.dealloc(obj)
 
     def dealloc(self, obj):
-        obj.alive = False
         if obj.own:
             if self.registered.get(obj.ctype) or obj.frees:
                 self.free(obj)   # the class's destructor, or the storage module's own free
@@ -317,9 +444,14 @@ class Model:
     # ---- storage -------------------------------------------------------------------------
 
     def made(self, kind, size, ctype, frees, data=None, learn=("new", 0)):
+        """An object made owning a new block of `size` bytes. `learn`: where
+        the world shows its address ("new", i: the i-th object the
+        operation made; "addresses", i: the i-th address it reports; None:
+        nowhere)."""
         block = Block(kind, size, data)
         obj = Obj(ctype, block, 0, size, made=True, own=True, frees=frees)
         block.maker = obj
+        self.history.append(("made", block))
         if learn:
             self.learn.append((block, learn))
         return obj
@@ -327,24 +459,17 @@ class Model:
     def free(self, obj):
         """`obj`, which owns its storage, frees it."""
         block = obj.block
-        block.freed, block.entry_stays = True, obj.life
+        block.freed = True
         obj.null, obj.own = True, False
         if block.maker is obj:
             block.maker = None
-        if block.address is not None and not block.entry_stays and self.table.get(block.address) is block:
-            del self.table[block.address]
+        self.history.append(("freed", block))
 
     def place(self, block, address):
-        """The allocator put `block` at `address`."""
-        for other in self.table.values():  # (live storage stays there until it is freed)
-            if other is not block and not other.freed and other.address is not None and \
-                    address < other.address + other.size and other.address < address + block.size:
-                raise AssertionError(f"the modules made {block.kind} storage at {address:#x}, inside storage the "
-                                     f"model holds live: {other!r}; it was freed behind the model's back")
+        """The allocator put `block` (made by the operation) at `address`."""
         block.address = address
-        self.table[address] = block  # in place of storage freed there
-        if block.freed and not block.entry_stays:
-            del self.table[address]
+        if isinstance(block, Foreign):
+            block.obj.raw = address
         for fixup in [f for f in self.fixups if f[0] is block]:
             self.fixups.remove(fixup)
             _, offset, command, at, note = fixup
@@ -352,38 +477,72 @@ class Model:
             if note is not None:
                 note.target = address + offset
 
-    def lookup(self, address):
-        """What the storage the modules made says of an address: ("live",
-        block, offset), ("freed",) or ("unknown",)."""
-        block = self.table.get(address)
-        if block is not None and not block.freed:
-            return "live", block, 0
-        freed = False
-        for block in self.table.values():
-            if block.address <= address < block.address + block.size:
-                if not block.freed:
-                    return "live", block, address - block.address
-                freed = True
-        return ("freed",) if freed else ("unknown",)
+    def follow(self):
+        """Follows the history up to its end: what is live, and which freed
+        marks the modules keep. A block made over any byte of a mark makes
+        the modules forget it; a block freed after a pointer member was set
+        to it, into it or in it gets a mark, the oldest forgotten first
+        beyond MARKS. A block made where the world could not see may have
+        made the modules forget any mark kept then."""
+        for event, block in self.history[self.followed:]:
+            foreign = isinstance(block, Foreign)
+            if event == "freed":
+                if block.address is None:
+                    continue  # (it never was among the live blocks)
+                (self.outside if foreign else self.live).remove(block)
+                if block.noted:
+                    self.marks.append(Mark(block))
+                    del self.marks[:-MARKS]
+                continue
+            if block.address is None:
+                for mark in self.marks:
+                    mark.uncertain = True
+                continue
+            for other in self.live + self.outside:
+                if block.overlaps(other):
+                    raise AssertionError(f"{'malloc' if foreign else 'the modules'} made {block.kind} storage at "
+                                         f"{block.address:#x}, inside storage the model holds live: {other!r}; it "
+                                         f"was freed behind the model's back")
+            (self.outside if foreign else self.live).append(block)
+            if not foreign:
+                self.marks = [mark for mark in self.marks if not mark.block.overlaps(block)]
+        self.followed = len(self.history)
+
+    def reaches(self, address):
+        """What the modules know of an address: inside a live block, the rest
+        of it ("live", block, offset, extent, its maker); else inside a
+        block with a freed mark, nothing ("freed",), or ("uncertain",) where
+        the mark may be forgotten; else storage of unknown extent
+        ("unknown", address)."""
+        for block in self.live:
+            if block.holds(address):
+                offset = address - block.address
+                return "live", block, offset, block.size - offset, block.maker
+        for mark in self.marks:
+            if mark.block.holds(address):
+                return ("uncertain",) if mark.uncertain else ("freed",)
+        return "unknown", address
 
     def reach(self, command):
         """What a command's pointer member reaches: ("none",), ("freed",),
-        ("live", block, offset, extent, keeper) or ("unknown", address)."""
+        ("live", block, offset, extent, keeper), ("unknown", address) or
+        ("uncertain",). Holding the address its setter stored, what the
+        object given reached: its extent and its maker, nothing once that
+        storage was freed, storage of unknown extent for an object of
+        unknown extent; holding any other address, what the modules know
+        of it (reaches())."""
         block = command.block
         value = block.pointer(command.offset + SLOT_AT)
         if not value:
             return ("none",)
         note = block.note
         if note is not None and note.target == value:
+            if note.extent is UNKNOWN:
+                return "unknown", value
             if note.block.freed:
                 return ("freed",)
-            owner = note.owner if note.owner.alive else None
-            return "live", note.block, value - note.block.address, note.extent, owner
-        found = self.lookup(value)
-        if found[0] == "live":
-            _, storage, offset = found
-            return "live", storage, offset, storage.size - offset, storage.maker
-        return found if found[0] == "freed" else ("unknown", value)
+            return "live", note.block, value - note.block.address, note.extent, note.block.maker
+        return self.reaches(value)
 
     # ---- conversions ----------------------------------------------------------------------
 
@@ -444,6 +603,27 @@ class Model:
     def op_make_cell(self):
         return None, [self.made("cell", CELL_SIZE, "I", False)]
 
+    def freed_blocks(self):
+        """The blocks the modules freed (and the world saw), the latest first."""
+        return [block for event, block in reversed(self.history)
+                if event == "freed" and not isinstance(block, Foreign) and block.address is not None]
+
+    def op_make_foreign(self, size, where):
+        foreign = Foreign(size)
+        self.history.append(("made", foreign))
+        self.learn.append((foreign, ("new", 0)))
+        obj = foreign.obj = Obj("R")
+        obj.foreign = foreign
+        return None, [self.shadow(obj)]
+
+    def op_free_foreign(self, h):
+        obj = self.head(h)
+        if obj.foreign is None or obj.foreign.freed:
+            raise Skip  # (no storage of its own to free)
+        obj.foreign.freed = True
+        self.history.append(("freed", obj.foreign))
+        return None, []
+
     # ---- views -------------------------------------------------------------------------------
 
     def op_item(self, h, index):
@@ -464,10 +644,6 @@ class Model:
             raise null_reference(f"{REC}_array_getitem", 1, TYPES["R"])
         return None, [self.shadow(self.view(array.this, "R", i * REC_SIZE, REC_SIZE))
                       for i in range(*slice(start, stop).indices(array.count))]
-
-    def op_usb(self, h):
-        link = self.record_of(h, f"{REC}_UsbVersion_get", TYPES["R"])
-        return None, [self.shadow(self.view(link, "U", USB_AT, USB_SIZE))]
 
     def op_cast(self, h):
         link = self.take(h, "I", "int_p_cast", 1, TYPES["I"])
@@ -490,6 +666,8 @@ class Model:
             return Obj("R", null=True)
         if found[0] == "unknown":
             return Obj("R", raw=found[1])
+        if found[0] == "uncertain":
+            raise Skip
         _, block, offset, extent, keeper = found
         return Obj("R", block, offset, extent, keeper=keeper)
 
@@ -501,6 +679,8 @@ class Model:
     # ---- writing and reading -------------------------------------------------------------
 
     def member_set(self, h, value):
+        """The setter stores the object's address and notes what it was
+        given; the block it reaches into, and the command's, are noted."""
         method = f"{CMD}_InterfaceData_set"
         command = self.take(h, "C", method, 1, TYPES["C"])
         link = None if value is None else self.take(value, "R", method, 2, TYPES["R"])
@@ -509,13 +689,12 @@ class Model:
             block.note, address = None, 0
         else:
             address = link.address() if link.block is None or link.block.address is not None else None
-            if link.extent is not UNKNOWN:
-                owner = link.keeper or link
-                owner.life = True
-                (command.keeper or command).life = True
-                block.note = Note(address, link.extent, link.block, owner)
+            if link.extent is UNKNOWN:
+                block.note = Note(address, UNKNOWN, None)
             else:
-                block.note = None
+                block.note = Note(address, link.extent, link.block)
+                link.block.noted = True
+            block.noted = True
             link.own = False  # the record holds the storage now
             if address is None:  # storage this operation made: where, the world says
                 self.fixups.append((link.block, link.offset, block, command.offset + SLOT_AT, block.note))
@@ -559,20 +738,48 @@ class Model:
         obj = self.bytes_of(h, size, "cdata")
         return bytes(obj.block.data[obj.offset:obj.offset + size]), []
 
-    def op_serial_set(self, h, value):
-        link = self.record_of(h, f"{REC}_Serial_set", TYPES["R"])
-        struct.pack_into("<I", link.block.data, link.offset + SERIAL_AT, value)
-        return None, []
-
-    def op_serial_get(self, h):
-        link = self.record_of(h, f"{REC}_Serial_get", TYPES["R"])
-        return link.block.u32(link.offset + SERIAL_AT), []
-
-    def op_usb_major(self, h):
-        link = self.take(h, "U", f"{REC}_UsbVersion_Major_get", 1, TYPES["U"])
+    def accessed(self, h, letter, field, method):
+        """The record argument of a field's accessor, which must reach the
+        field (unless nobody knows its extent, which the model skips)."""
+        at, size, _ = FIELD[(letter, field)]
+        link = self.take(h, letter, method, 1, TYPES[letter])
         if link.extent is UNKNOWN:
             raise Skip
-        return link.block.data[link.offset], []
+        if link.extent < at + size:
+            raise too_few_bytes(method, 1, TYPES[letter])
+        return link, link.offset + at, size
+
+    def op_get(self, h, letter, field):
+        method = f"{STRUCTS[letter]}_{field}_get"
+        at, size, kind = FIELD[(letter, field)]
+        if kind in ("union", "nested"):
+            # a view, never refused: it reaches what its source reaches from the field on, at most the field
+            link = self.take(h, letter, method, 1, TYPES[letter])
+            if link.extent is UNKNOWN:
+                raise Skip
+            return None, [self.shadow(self.view(link, VIEWS[field], at, max(0, min(size, link.extent - at))))]
+        link, at, size = self.accessed(h, letter, field, method)
+        data = bytes(link.block.data[at:at + size])
+        if kind == "copy":
+            return None, [self.made("copy", size, "H", True, data)]
+        return int.from_bytes(data, "little"), []
+
+    def op_set(self, h, letter, field, value, is_handle):
+        method = f"{STRUCTS[letter]}_{field}_set"
+        link, at, size = self.accessed(h, letter, field, method)
+        kind = FIELD[(letter, field)][2]
+        if kind == "scalar":
+            data = value.to_bytes(size, "little")
+        else:
+            ctype, declared = VALUES[kind]
+            if value is None:
+                raise null_reference(method, 2, declared)
+            source = self.take(value, ctype, method, 2, declared)
+            if source.extent is UNKNOWN or source.extent < size:
+                raise Skip  # (a value read through an object that reaches less than one)
+            data = bytes(source.block.data[source.offset:source.offset + size])
+        link.block.data[at:at + size] = data
+        return None, []
 
     def op_int_value(self, h):
         link = self.take(h, "I", "int_p_value", 1, TYPES["I"])
@@ -592,7 +799,7 @@ class Model:
         value, count = block.pointer(command.offset + SLOT_AT), block.u32(command.offset + COUNT_AT)
         found = self.reach(command) if value else ("none",)
         if value and count:
-            if found[0] == "unknown":
+            if found[0] in ("unknown", "uncertain"):
                 raise Skip
             if (found[3] if found[0] == "live" else 0) < count * REC_SIZE:
                 raise too_few_bytes(UPDATE, 2, declared)
@@ -696,6 +903,42 @@ class Model:
             self.release(target)
         return None, []
 
+    def op_churn(self, h, plan, window, keep, other):
+        """model_world.Executor.op_churn: arrays set into the command's member
+        one after the other and taken back and freed, byte arrays made and
+        dropped between them, the address of one written into the other
+        command."""
+        copy = self.bytes_of(other, CMD_SIZE, "cdata")
+        self.take(h, "C", f"{CMD}_InterfaceData_get", 1, TYPES["C"])
+        live, made = [], 0
+
+        def make(kind, size, ctype):
+            nonlocal made
+            obj = self.made(kind, size, ctype, True, learn=("addresses", made))
+            made += 1
+            obj.refs += 1  # (the world's local)
+            return obj
+
+        def take_back_and_free(obj):
+            self.claim(obj)
+            self.free(obj)
+            self.decref(obj)
+
+        for i, (count, spare) in enumerate(plan):
+            array = make("array", count * REC_SIZE, "R")
+            self.member_set(h, array)
+            if i == keep:  # (the address, once the world shows it)
+                copy.block.data[copy.offset:copy.offset + CMD_SIZE] = layouts.pack(CMD, NumberOfInterfaces=1)
+                self.fixups.append((array.block, 0, copy.block, copy.offset + SLOT_AT, None))
+            live.append(array)
+            if spare:
+                self.decref(make("bytes", spare, "B"))
+            while len(live) > window:
+                take_back_and_free(live.pop(0))
+        for array in live:
+            take_back_and_free(array)
+        return None, []
+
     # ---- failed instance creations ------------------------------------------------------------
 
     def op_failed_creation(self, path, hook, action, holder, source):
@@ -713,14 +956,14 @@ class Model:
                                                 "'size_t'")
             elif path == "getter":
                 found = self.reach(self.take(source, "C", f"{CMD}_InterfaceData_get", 1, TYPES["C"]))
-                if action == "viewed" and (found[0] == "unknown" or found[0] == "live" and found[3] < REC_SIZE):
-                    raise Skip  # (a record read through an object that reaches less than one)
+                if found[0] == "uncertain" or found[0] == "unknown" and action in ("viewed", "view given"):
+                    raise Skip  # (a view of storage nobody knows)
         except Refusal as e:
             refused = e
         self.registered["R"] = "hooked"
         if refused is not None:
             return {"outcome": ("raised", refused.cls, refused.message), "seen": 0}, []
-        learn = ("seen", 0) if hook != "__new__" else None
+        learn = ("addresses", 0) if hook != "__new__" else None  # (__new__ sees no object)
         if path == "list":
             obj = self.made("record", REC_SIZE, "R", False, self.first, learn)
         elif path == "constructor":
@@ -751,6 +994,26 @@ class Model:
         elif action == "given":
             self.member_set(holder, obj)
             kept.append(obj)
+        elif action == "given back":
+            self.member_set(holder, obj)
+            kept.append(obj)
+            self.claim(obj)
+            obj.own = True
+        elif action == "view given":
+            method = f"{REC}_array_getitem"
+            if obj.null or obj.dead():
+                raise null_reference(method, 1, TYPES["R"])
+            if obj.extent < REC_SIZE:
+                raise Refusal("IndexError", f"index out of range in method '{method}', argument 2 of type 'size_t'")
+            view = self.view(obj, "R", 0, REC_SIZE)
+            wrapper = self.shadow(view)
+            try:
+                self.member_set(holder, view)
+            finally:  # a temporary of the hook, whether the setter took it or refused
+                if wrapper is view:
+                    self.settle(view)
+                else:
+                    self.release(wrapper)
         elif action == "disowned":
             obj.own = False
             kept.append(obj)
@@ -759,7 +1022,7 @@ class Model:
         elif action == "viewed":
             if obj.null or obj.dead():
                 raise null_reference(f"{REC}_UsbVersion_get", 1, TYPES["R"])
-            kept.append(self.shadow(self.view(obj, "U", USB_AT, USB_SIZE)))
+            kept.append(self.shadow(self.view(obj, "U", USB_AT, max(0, min(USB_SIZE, obj.extent - USB_AT)))))
 
     # ---- what the world shows ---------------------------------------------------------------
 
@@ -778,18 +1041,29 @@ class Model:
     def objects(self):
         return {number: self.describe(target) for number, target in self.held.items()}
 
+    @staticmethod
+    def read_through(obj):
+        """What cdata reads through an object: (size, bytes), or the refusal
+        (of one whose storage was freed, of a byte beyond an object that
+        reaches none); None where nobody knows its extent."""
+        if obj.null or obj.dead():
+            return NULL_READ, REFUSED_AS_NULL
+        if obj.extent is UNKNOWN:
+            return None
+        if obj.extent == 0:
+            return 1, REFUSED_AS_EMPTY
+        assert not obj.block.freed, f"the model lets {obj} reach freed storage"
+        size = min(obj.extent, 2 * REC_SIZE)
+        return size, bytes(obj.block.data[obj.offset:obj.offset + size])
+
     def reads(self):
         """What cdata reads through every object held: {handle: (size,
-        bytes)}, or the refusal of an object whose storage was freed."""
+        bytes or the refusal)}."""
         found = {}
         for number, target in self.held.items():
-            obj = self.head(target)
-            if obj.null or obj.dead():
-                found[number] = (NULL_READ, REFUSED_AS_NULL)
-            elif obj.extent is not UNKNOWN and obj.extent > 0:
-                assert not obj.block.freed, f"the model lets {obj} reach freed storage"
-                size = min(obj.extent, 2 * REC_SIZE)
-                found[number] = (size, bytes(obj.block.data[obj.offset:obj.offset + size]))
+            read = self.read_through(self.head(target))
+            if read is not None:
+                found[number] = read
         return found
 
     def members(self):
@@ -802,19 +1076,16 @@ class Model:
             command = self.head(target)
             if command.ctype != "C" or command.null:
                 continue
-            obj = self.member_object(self.reach(command))
+            try:
+                obj = self.member_object(self.reach(command))
+            except Skip:
+                continue  # (a mark the modules may have forgotten)
             if obj is None:
                 found[number] = (None, (0, None))
                 continue
             wrapper = self.shadow(obj)
             described = self.describe(wrapper)
-            if obj.null or obj.dead():
-                read = (NULL_READ, REFUSED_AS_NULL)
-            elif obj.extent is not UNKNOWN and obj.extent > 0:
-                size = min(obj.extent, 2 * REC_SIZE)
-                read = (size, bytes(obj.block.data[obj.offset:obj.offset + size]))
-            else:
-                read = (0, None)
+            read = self.read_through(obj) or (0, None)
             if wrapper is obj:
                 self.settle(obj)  # a temporary: let go of at once
             else:
@@ -835,7 +1106,7 @@ class ModelMachine(RuleBasedStateMachine):
     the bundle of its family (records and their views, commands, byte
     arrays and cells), from which the operations that take one draw; an
     object dropped stays in the bundles, and an operation given it does
-    nothing."""
+    nothing, as for a handle that stands for nothing (step())."""
 
     sim = None  # the test's simulated device (its journal)
 
@@ -843,6 +1114,7 @@ class ModelMachine(RuleBasedStateMachine):
     records = Bundle("records")
     commands = Bundle("commands")
     buffers = Bundle("buffers")
+    outside = Bundle("outside")  # the objects at storage malloc made
     given = Bundle("given")  # objects a pointer member was set from (the same handles, named anew)
 
     def __init__(self):
@@ -859,14 +1131,29 @@ class ModelMachine(RuleBasedStateMachine):
 
     # ---- one operation --------------------------------------------------------------------
 
-    def step(self, op, *args):
+    def step(self, op, *args, results=0):
         """Runs the operation in the model and in the world and compares
-        them: the handles of what it made."""
+        them: the handles of what it made, as many as `results` (the rest
+        stand for nothing, as the handles of objects dropped do). Each rule
+        that makes objects gives its bundles the same number of handles
+        whatever happened (refused, skipped, given objects dropped): which
+        objects the model skips or the world refuses can depend on where the
+        allocator put storage, which changes from run to run, and Hypothesis
+        replays an example's draws only while the bundles it draws from
+        keep their lengths."""
         try:
-            return multiple(*self.compared(op, *args))
+            handles = self.compared(op, *args)
+            assert len(handles) <= results, f"{op} made more objects than its rule names"
+            return multiple(*handles, *(self.nothing() for _ in range(results - len(handles))))
         except BaseException:
             self.failed = True
             raise
+
+    def nothing(self):
+        """A handle that stands for no object (the model numbers it as
+        Hypothesis names it)."""
+        self.model.handles += 1
+        return Handle(self.model.handles)
 
     def compared(self, op, *args):
         model = self.model
@@ -887,19 +1174,17 @@ class ModelMachine(RuleBasedStateMachine):
         what = f"{op}({', '.join(self.name(a) if isinstance(a, Handle) else repr(a) for a in args)})"
         reply = self.world.run(op, [a.number if isinstance(a, Handle) else a for a in args],
                                [h.number for h in handles], what)
-        result, seen = reply["result"], []
+        result = reply["result"]
         if op == "failed_creation" and result[0] == "ok":
-            seen = result[1]["seen"]
-            result = ("ok", {"outcome": result[1]["outcome"], "seen": len(seen)})
+            result = ("ok", {"outcome": result[1]["outcome"], "seen": len(result[1]["seen"])})
         if result != expected:
             raise AssertionError(f"{what}: the world gave {result}; the model expected {expected}")
         new = reply["new"]
         if len(new) != len(made):
             raise AssertionError(f"{what} made {len(new)} objects; the model expected {len(made)}")
         for block, (source, index) in model.learn:
-            address = new[index][1] if source == "new" else seen[index]
-            if block.address is None and address:
-                model.place(block, address)
+            model.place(block, new[index][1] if source == "new" else reply["addresses"][index])
+        model.follow()
         expected_new = [model.describe(target) for target in made]
         if [tuple(n) for n in new] != expected_new:
             raise AssertionError(f"{what} made {new}; the model expected {expected_new}")
@@ -941,7 +1226,7 @@ class ModelMachine(RuleBasedStateMachine):
         """The name of a handle (or of its number) in the steps Hypothesis
         prints: it names what the operations make v1, v2, ... in order, as
         the model numbers them (give() names its object anew, and numbers
-        it anew)."""
+        it anew; a handle that stands for nothing has a number too)."""
         return f"v{handle.number if isinstance(handle, Handle) else handle}"
 
     def check_output(self, leaks, stderr, expected, what):
@@ -968,56 +1253,58 @@ class ModelMachine(RuleBasedStateMachine):
 
     @initialize(targets=(objects, commands))
     def start_with_a_command(self):
-        return self.step("make_command")
+        return self.step("make_command", results=1)
 
     @initialize(targets=(objects, records))
     def start_with_a_record(self):
-        return self.step("make_record", "list")
+        return self.step("make_record", "list", results=1)
 
     @initialize(targets=(objects, records))
     def start_with_an_array(self):
         """Of the storage module's array class, which slices."""
-        return self.step("make_array", 2, True)
+        return self.step("make_array", 2, True, results=1)
 
     @rule(targets=(objects, records), how=st.sampled_from(["new", "list"]))
     def make_record(self, how):
-        return self.step("make_record", how)
+        return self.step("make_record", how, results=1)
 
     @rule(targets=(objects, commands))
     def make_command(self):
-        return self.step("make_command")
+        return self.step("make_command", results=1)
 
     @rule(targets=(objects, records), count=st.integers(1, 3), proxy=st.booleans())
     def make_array(self, count, proxy):
-        return self.step("make_array", count, proxy)
+        return self.step("make_array", count, proxy, results=1)
 
     @rule(targets=(objects, buffers), kind=st.sampled_from(["bytes 4", "bytes 20", "bytes 40", "bytes 80", "cell"]))
     def make_buffer(self, kind):
         """A byte array of the storage module, or an int_p cell of _qx_api."""
         op, *count = kind.split()
-        return self.step("make_" + op, *map(int, count))
+        return self.step("make_" + op, *map(int, count), results=1)
 
     # ---- views ----------------------------------------------------------------------------------
 
     @rule(targets=(objects, records), h=records, how=st.sampled_from(["item 0", "item 1", "item 2", "usb"]))
     def view(self, h, how):
         """A record array's item, or the view of a record's nested record."""
-        op, *index = how.split()
-        return self.step(op, h, *map(int, index))
+        if how == "usb":
+            return self.step("get", h, "R", "UsbVersion", results=1)
+        op, index = how.split()
+        return self.step(op, h, int(index), results=1)
 
     @rule(targets=(objects, records), h=records, start=st.integers(-3, 3), stop=st.integers(-3, 3))
     def slice_items(self, h, start, stop):
         """A slice of a record array of the storage module's array class
         (whose first item imports qx_api, which registers its classes)."""
-        return self.step("slice", h, start, stop)
+        return self.step("slice", h, start, stop, results=3)
 
     @rule(targets=(objects, buffers), h=buffers, how=st.sampled_from(["cast", "frompointer"]))
     def cast(self, h, how):
-        return self.step(how, h)
+        return self.step(how, h, results=1)
 
     @rule(targets=(objects, records), h=commands)
     def member_get(self, h):
-        return self.step("member_get", h)
+        return self.step("member_get", h, results=1)
 
     # ---- writing ----------------------------------------------------------------------------------
 
@@ -1027,7 +1314,7 @@ class ModelMachine(RuleBasedStateMachine):
         storage to the command: the object, named anew in `given`."""
         self.step("member_set", h, value)
         if not self.succeeded:
-            return multiple()
+            return self.nothing()
         self.model.handles += 1  # the number of the name Hypothesis gives it
         return value
 
@@ -1042,16 +1329,19 @@ class ModelMachine(RuleBasedStateMachine):
     def count_set(self, h, count):
         self.step("count_set", h, count)
 
-    @rule(h=commands, at=objects, index=st.integers(0, 1), count=st.integers(0, 3))
-    def write_member(self, h, at, index, count):
-        """An address written over the member, as bytes: the address of `at`,
-        or of the next record after it (where storage was, is, or never
-        was)."""
+    @rule(h=commands, at=objects, offset=st.sampled_from(sorted({0, 4, SERIAL_AT, 20, USB_AT, REC_SIZE,
+                                                                  REC_SIZE + SERIAL_AT, 2 * REC_SIZE - 4})),
+          count=st.integers(0, 3))
+    def write_member(self, h, at, offset, count):
+        """An address written over the member, as bytes: the address of `at`
+        or one inside or after it (where storage was, is, or never was), at
+        the alignment of a record (the native side reads the record's
+        fields where it lies)."""
         if at.number not in self.model.held:
             return
         obj = self.model.head(at)
         base = obj.block.address + obj.offset if obj.block is not None else obj.raw
-        self.step("write_member", h, count, base + index * REC_SIZE if base else 0)
+        self.step("write_member", h, count, base + offset if base else 0)
 
     @rule(dst=objects, src=objects, size=st.sampled_from([CMD_SIZE, REC_SIZE]))
     def copy(self, dst, src, size):
@@ -1065,7 +1355,7 @@ class ModelMachine(RuleBasedStateMachine):
     @rule(targets=(objects, commands), src=commands)
     def copy_into_a_new_command(self, src):
         """A new command, the source copied into it byte for byte."""
-        made = self.step("make_command")
+        made = self.step("make_command", results=1)
         for h in made.values:
             self.step("copy", h, src, CMD_SIZE)
         return made
@@ -1075,19 +1365,52 @@ class ModelMachine(RuleBasedStateMachine):
         """A command's bytes copied into a new byte array (at offset `at`), and
         from there into a command: a copy of a copy, nested in other
         storage."""
-        made = self.step("make_bytes", 2 * CMD_SIZE)
+        made = self.step("make_bytes", 2 * CMD_SIZE, results=1)
         for h in made.values:
             self.step("copy_through", dst, h, src, at)
         return made
 
-    @rule(h=records, what=st.sampled_from(["interface", "serial", "device serial"]))
-    def write_record(self, h, what):
-        """The device's first interface description copied in with memmove, or
-        a serial number set."""
-        if what == "interface":
-            self.step("fill", h, self.model.first)
-        else:
-            self.step("serial_set", h, self.model.serial if what == "device serial" else 4711)
+    @rule(h=records)
+    def write_record(self, h):
+        """The device's first interface description copied in with memmove."""
+        self.step("fill", h, self.model.first)
+
+    def field_of(self, h, index, kinds):
+        """The index-th field of the given kinds of the handle's record type
+        (of Qx_InterfaceData_t for any other object, whose accessors refuse
+        it): (letter, name), or None for a handle dropped."""
+        if h.number not in self.model.held:
+            return None
+        letter = self.model.head(h).ctype
+        fields = [name for name, _, _, kind in FIELDS.get(letter, ()) if kind in kinds]
+        if not fields:
+            letter, fields = "R", [name for name, _, _, kind in FIELDS["R"] if kind in kinds]
+        return letter, fields[index % len(fields)]
+
+    @rule(targets=(objects,), h=objects, index=st.integers(0, 7))
+    def field_get(self, h, index):
+        """A field's getter: a scalar's value, a view of a union or a nested
+        record, a copy of a u16_t."""
+        field = self.field_of(h, index, ("scalar", "union", "copy", "nested"))
+        return self.step("get", h, *field, results=1) if field else multiple(self.nothing())
+
+    @rule(h=objects, index=st.integers(0, 2), value=st.sampled_from(["the device's serial", 4711, 0x5A, 0xFFFFFFFF]))
+    def field_set(self, h, index, value):
+        """A scalar field's setter (the device's serial, set as the record's
+        serial, makes it one the device knows with its first interface
+        description)."""
+        field = self.field_of(h, index, ("scalar",))
+        if field:
+            value = self.model.serial if value == "the device's serial" else value
+            self.step("set", h, *field, value & (1 << 8 * FIELD[field][1]) - 1, False)
+
+    @rule(h=objects, index=st.integers(0, 3), value=st.none() | objects)
+    def field_set_from(self, h, index, value):
+        """A union's or a u16_t's setter, which copies the value of an object
+        in."""
+        field = self.field_of(h, index, VALUES)
+        if field:
+            self.step("set", h, *field, value, True)
 
     # ---- reading ---------------------------------------------------------------------------------
 
@@ -1095,9 +1418,9 @@ class ModelMachine(RuleBasedStateMachine):
     def read(self, h, size):
         self.step("read", h, size)
 
-    @rule(h=objects, how=st.sampled_from(["serial_get", "usb_major", "int_value", "name"]))
+    @rule(h=objects, how=st.sampled_from(["int_value", "name"]))
     def read_member(self, h, how):
-        """A field getter, int_p_value, or the native call that reads a record
+        """int_p_value, or the native call that reads a record
         (Qx_Interface_Name_Get)."""
         self.step(how, h)
 
@@ -1156,6 +1479,37 @@ class ModelMachine(RuleBasedStateMachine):
     def collect(self):
         self.step("collect")
 
+    @rule(h=commands, plan=st.lists(st.tuples(st.sampled_from([1, 1, 2, 3, 4, 30, 60]),
+                                              st.sampled_from([0, 0, 8, 24, 40, 100, 200, 1500])),
+                                    min_size=8, max_size=40), window=st.integers(0, 3), keep=st.integers(1, 4),
+          other=commands)
+    def churn(self, h, plan, window, keep, other):
+        """A long run of churn through the command's pointer member (model_world
+        Executor.op_churn): blocks of varied sizes made, set into it and
+        freed, with Python's allocations between them; the address of the
+        keep-th block from the end written into the other command. Blocks
+        too large for malloc's caches of freed chunks merge with their free
+        neighbours when freed, and what is made later is cut out of them:
+        blocks made over part of a freed block, at another address."""
+        self.step("churn", h, plan, window, len(plan) - keep, other)
+
+    # ---- storage made outside the modules ---------------------------------------------------
+
+    @rule(targets=(objects, records, outside), latest=st.sampled_from([0, 0, 1, 2, 5]))
+    def make_foreign(self, latest):
+        """Storage malloc makes where one of the blocks the modules freed last
+        lay, of its size (where malloc hands that address out), and a record
+        object of unknown extent at its address."""
+        freed = self.model.freed_blocks()
+        block = freed[min(latest, len(freed) - 1)]
+        return self.step("make_foreign", block.size, block.address, results=1)
+
+    @rule(h=outside)
+    def free_foreign(self, h):
+        """The storage malloc made for the object, freed (the object stays, at
+        that address)."""
+        self.step("free_foreign", h)
+
     # ---- failed instance creations ------------------------------------------------------------
 
     # The class registered for Qx_InterfaceData_t stays registered (its hook
@@ -1169,18 +1523,18 @@ class ModelMachine(RuleBasedStateMachine):
         """An owned record of a returned list (Qx_Interface_GetInterfaceList),
         or a constructor's record (the class's __init__ as SWIG's proxy
         classes make one): what the hook kept."""
-        return self.step("failed_creation", *creation, holder, None)
+        return self.step("failed_creation", *creation, holder, None, results=1)
 
     @rule(targets=(objects, records), creation=st.sampled_from(CREATIONS["item"]), holder=commands, source=records)
     def failed_creation_of_an_item(self, creation, holder, source):
         """A view: the source's record array item 0."""
-        return self.step("failed_creation", "item", *creation, holder, source)
+        return self.step("failed_creation", "item", *creation, holder, source, results=1)
 
     @rule(targets=(objects, records), creation=st.sampled_from(CREATIONS["getter"]), holder=commands,
           source=commands)
     def failed_creation_of_a_member(self, creation, holder, source):
         """What the source command's pointer member's getter returns."""
-        return self.step("failed_creation", "getter", *creation, holder, source)
+        return self.step("failed_creation", "getter", *creation, holder, source, results=1)
 
 
 def settings_of_the_run():
