@@ -280,8 +280,9 @@ def journaled_call(sim, place, python_name, obj):
 
 # ---- one element through a pointer argument -----------------------------------------------------
 
-@pytest.mark.parametrize("place", ONE_ELEMENT, ids=repr)
+@pytest.mark.parametrize("place", ONE_ELEMENT + VALUES, ids=repr)
 def test_an_argument_short_of_its_element_is_refused_before_the_call(sim, qxt, place):
+    """An element read through the pointer, or a value copied out of it."""
     element = element_type(qxt, place)
     before = sim.calls(place.function)
     short = reaching(qxt, element, place.size - 1, pattern(place.size - 1))
@@ -316,17 +317,6 @@ def test_the_arguments_above_include_every_kind_of_element():
 
 
 # ---- values copied out of a pointer object -------------------------------------------------------
-
-@pytest.mark.parametrize("place", VALUES, ids=repr)
-def test_a_value_short_of_its_type_is_refused_before_the_call(sim, qxt, place):
-    element = element_type(qxt, place)
-    before = sim.calls(place.function)
-    short = reaching(qxt, element, place.size - 1, pattern(place.size - 1))
-    with raises_exactly(ValueError, too_few(place.function, place.number, place.declared)):
-        call_with(place, place.name, short)
-    assert sim.calls(place.function) == before
-    assert st.cdata(short, place.size - 1) == pattern(place.size - 1)
-
 
 @pytest.mark.parametrize("place", VALUES, ids=repr)
 def test_a_value_reaching_its_type_is_copied_to_the_native_side(sim, qxt, place):
