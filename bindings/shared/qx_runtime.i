@@ -71,7 +71,7 @@
 /* The tag names the layout of the pointer objects (qx_pointer), of
  * qx_runtime_info and of qx_ring: modules recognise each other's objects
  * and runtimes only under the same tag. */
-#define QX_RUNTIME_TAG "qx-runtime-7"
+#define QX_RUNTIME_TAG "qx-runtime-8"
 
 /* The extent of an object that the modules did not make (the test helpers'
  * views, pointers a native function returned): a binding passes it as it
@@ -166,7 +166,14 @@ typedef struct {
  *           (qx_runtime_storage.i);
  *   notes   the notes of pointer members (qx_runtime_storage.i);
  *   walks   the mark of the last walk of qx_append_closes_cycle
- *           (qx_runtime_chains.i). */
+ *           (qx_runtime_chains.i);
+ *   object_types, object_type_count
+ *           the pointer-object types of the modules that joined the ring,
+ *           so that an object of another module is known as one at a
+ *           glance (qx_is_pointer_object) and converts as fast as one of
+ *           the module's own (qx_convert); object_types_full once a module
+ *           found no room, after which the ring itself is walked. */
+#define QX_RING_TYPES 16
 struct qx_block;
 typedef struct {
   qx_index blocks, marks;
@@ -176,6 +183,9 @@ typedef struct {
   size_t spares;
   qx_index notes;
   size_t walks;
+  PyTypeObject *object_types[QX_RING_TYPES];
+  int object_type_count;
+  int object_types_full;
 } qx_ring;
 
 /* This module's pointer to the ring's state (NULL before the module's init,

@@ -187,12 +187,15 @@ SWIGINTERN void qx_index_remove(qx_index *index, qx_index_node *node) {
   index->count--;
 }
 
-/* The entry of `key`; NULL where there is none. */
+/* The entry of `key`; NULL where there is none. The nursery is looked at
+ * newest first: storage freed young is most often the newest (a record
+ * made and deleted at once), found at the first look. */
 static inline qx_index_node *qx_index_find(const qx_index *index, uintptr_t key) {
   qx_index_node *node = index->root;
-  int i;
-  for (i = 0; index->young && i < QX_NURSERY; i++) {
-    if (index->nursery[i] && index->nursery[i]->key == key) return index->nursery[i];
+  unsigned i, slot;
+  for (i = 0, slot = index->next; index->young && i < QX_NURSERY; i++) {
+    slot = (slot + QX_NURSERY - 1) % QX_NURSERY;
+    if (index->nursery[slot] && index->nursery[slot]->key == key) return index->nursery[slot];
   }
   while (node && node->key != key) node = key < node->key ? node->left : node->right;
   return node;

@@ -41,11 +41,25 @@ SWIGINTERN qx_runtime_info *qx_runtime_of(swig_module_info *module) {
   return info && memcmp(info->tag, QX_RUNTIME_TAG, sizeof(QX_RUNTIME_TAG)) == 0 ? info : NULL;
 }
 
+/* True for the pointer-object type of a module of the ring other than
+ * this one, as the ring's list of them says: -1 where that list is not
+ * complete, or not found yet (before the module's init): the ring must be
+ * walked. */
+static inline int qx_ring_object_type(PyTypeObject *type) {
+  int i;
+  if (!qx_shared) return -1;
+  for (i = 0; i < qx_shared->object_type_count; i++)
+    if (qx_shared->object_types[i] == type) return 1;
+  return qx_shared->object_types_full ? -1 : 0;
+}
+
 /* True for a pointer object of any module that shares the type table. */
 SWIGINTERN int qx_is_pointer_object(PyObject *op) {
   PyTypeObject *type = Py_TYPE(op);
   swig_module_info *iter = &swig_module;
+  int listed;
   if (type == SwigPyObject_type()) return 1;
+  if ((listed = qx_ring_object_type(type)) >= 0) return listed;
   if (!swig_module.next) return 0;
   do {
     qx_runtime_info *info = qx_runtime_of(iter);
@@ -292,8 +306,11 @@ SWIGRUNTIME int qx_convert(PyObject *obj, void **ptr, swig_type_info *ty, int fl
     if (ptr) *ptr = 0;
     return (flags & SWIG_POINTER_NO_NULL) ? SWIG_NullReferenceError : SWIG_OK;
   }
-  if (Py_TYPE(obj) == qx_runtime.object_type && (!ty || ((SwigPyObject *)obj)->ty == ty)) {
-    /* The common case: a pointer object of this module, of the type. */
+  if ((Py_TYPE(obj) == qx_runtime.object_type || qx_ring_object_type(Py_TYPE(obj)) > 0) &&
+      (!ty || ((SwigPyObject *)obj)->ty == ty)) {
+    /* The common case: a pointer object of this module or another of the
+     * ring (storage the storage module made, set into a record of this
+     * one), of the type. */
     if (ptr) *ptr = ((SwigPyObject *)obj)->ptr;
     return qx_take_link((SwigPyObject *)obj, 0, ptr, flags, own, origin);
   }

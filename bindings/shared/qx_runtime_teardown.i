@@ -4,7 +4,8 @@
  * Rules:
  *  - A module's init publishes its pointer-object type and method table to
  *    the ring, gives the type this runtime's slots, and finds the ring's
- *    shared state (qx_ring), or makes it as the first module.
+ *    shared state (qx_ring), or makes it as the first module; the ring's
+ *    list of pointer-object types gets its type.
  *  - The teardown releases the registration data of every type in the
  *    tables of every module of this runtime in the ring, each once,
  *    whichever module made the capsule and in whatever order the modules
@@ -166,6 +167,14 @@ SWIGINTERN int qx_runtime_init(PyMethodDef *methods) {
       qx_shared->blocks.young_first = 1; /* most storage is freed young */
     }
     qx_runtime.shared = qx_shared;
+  }
+  /* The ring's list of pointer-object types gets this module's (a module
+   * can run its init again, in another interpreter: listed once). */
+  if (qx_ring_object_type(qx_runtime.object_type) == 0) {
+    if (qx_shared->object_type_count < QX_RING_TYPES)
+      qx_shared->object_types[qx_shared->object_type_count++] = qx_runtime.object_type;
+    else
+      qx_shared->object_types_full = 1;
   }
   /* The module that made the shared capsule tears it down with this runtime's
    * destroy function; every other module's objects keep that capsule alive
