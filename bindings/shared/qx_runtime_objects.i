@@ -41,8 +41,8 @@ SWIGINTERN qx_runtime_info *qx_runtime_of(swig_module_info *module) {
   return info && memcmp(info->tag, QX_RUNTIME_TAG, sizeof(QX_RUNTIME_TAG)) == 0 ? info : NULL;
 }
 
-/* True for the pointer-object type of a module of the ring other than
- * this one, as the ring's list of them says: -1 where that list is not
+/* True for the pointer-object type of a module of the ring (this one
+ * among them), as the ring's list of them says: -1 where that list is not
  * complete, or not found yet (before the module's init): the ring must be
  * walked. */
 static inline int qx_ring_object_type(PyTypeObject *type) {
