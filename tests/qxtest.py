@@ -178,6 +178,12 @@ def owned(value):
     return value
 
 
+def pattern(size, seed=1):
+    """`size` bytes, none of them 0, that differ with `seed`: what a test
+    writes into storage to see afterwards which bytes a call wrote or left."""
+    return bytes((i * 7 + seed) % 251 + 1 for i in range(size))
+
+
 def new_record(module, name, **fields):
     """A new record `name` of `module` with the given fields set through the
     module's setters, freed when the test ends."""

@@ -163,14 +163,15 @@ static inline int qx_as_u32(PyObject *obj, unsigned long long *val) {
  *
  * QX_CHECKED_COUNT(binding, parameter) is 1 where that line is there and 0
  * where none is, as a constant: a macro that is not defined cannot be
- * tested inside an expression, so its name is pasted onto a placeholder
- * that only the value 1 turns into `0,`, which shifts the 1 into the
- * second argument that qx_second_ picks (else it picks the 0).
+ * tested inside an expression, so qx_if_one_(macro, then) pastes its
+ * value onto a placeholder that only the value 1 turns into `0,`, which
+ * shifts `then` into the second argument that qx_second_ picks (else it
+ * picks the 0).
  * ------------------------------------------------------------------------- */
-#define QX_CHECKED_COUNT(binding, parameter) qx_is_one_(QX_CHECKED_COUNT_##binding##_##parameter)
-#define qx_is_one_(macro) qx_is_one__(macro)
-#define qx_is_one__(value) qx_is_one___(QX_ONE_PLACEHOLDER_##value)
-#define qx_is_one___(placeholder_or_name) qx_second_(placeholder_or_name 1, 0, 0)
+#define QX_CHECKED_COUNT(binding, parameter) qx_if_one_(QX_CHECKED_COUNT_##binding##_##parameter, 1)
+#define qx_if_one_(macro, then) qx_if_one__(macro, then)
+#define qx_if_one__(value, then) qx_if_one___(QX_ONE_PLACEHOLDER_##value, then)
+#define qx_if_one___(placeholder_or_name, then) qx_second_(placeholder_or_name then, 0, 0)
 #define qx_second_(ignored, value, ...) value
 #define QX_ONE_PLACEHOLDER_1 0,
 
@@ -189,9 +190,6 @@ static inline int qx_as_u32(PyObject *obj, unsigned long long *val) {
  * the library declares without its members) can stand there.
  * ------------------------------------------------------------------------- */
 #define QX_ONE_ELEMENT_BYTES(binding, parameter, bytes) qx_if_one_(QX_ONE_ELEMENT_##binding##_##parameter, bytes)
-#define qx_if_one_(macro, then) qx_if_one__(macro, then)
-#define qx_if_one__(value, then) qx_if_one___(QX_ONE_PLACEHOLDER_##value, then)
-#define qx_if_one___(placeholder_or_name, then) qx_second_(placeholder_or_name then, 0, 0)
 
 /* Whether an int given for a count lies above `max`, the largest value of
  * the count's type; `res` and `val` are what qx_as_u64 made of `obj`. An

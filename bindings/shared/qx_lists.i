@@ -213,11 +213,15 @@ QX_ARRAY_IN(TYPE, PARAM, N)
  * native side read past it, so it is refused before the call:
  *   ValueError "fail in '<binding>' : <name> above the 64 bytes of the buffer"
  * ------------------------------------------------------------------------- */
+%define %qx_buffer_bytes_above(VALUE, NAME)
+  if ((unsigned long long)VALUE > QX_BUFFER_BYTES) {
+    SWIG_exception_fail(SWIG_ValueError, %qx_message(NAME " above the " %qx_spelled(QX_BUFFER_BYTES) " bytes of the buffer"));
+  }
+%enddef
+
 %define QX_STACK_BYTES_LENGTH(COUNT, PARAM)
 %typemap(check, noblock=1) (COUNT, PARAM) {
-  if ((unsigned long long)$1 > QX_BUFFER_BYTES) {
-    SWIG_exception_fail(SWIG_ValueError, %qx_message("$1_name" " above the " %qx_spelled(QX_BUFFER_BYTES) " bytes of the buffer"));
-  }
+  %qx_buffer_bytes_above($1, "$1_name")
 }
 %enddef
 
@@ -227,9 +231,7 @@ QX_ARRAY_IN(TYPE, PARAM, N)
  *   QX_STACK_BYTES_LENGTH_LAST(u8_t const *const transmitData, u32_t dataLength) */
 %define QX_STACK_BYTES_LENGTH_LAST(PARAM, COUNT)
 %typemap(check, noblock=1) (PARAM, COUNT) {
-  if ((unsigned long long)$2 > QX_BUFFER_BYTES) {
-    SWIG_exception_fail(SWIG_ValueError, %qx_message("$2_name" " above the " %qx_spelled(QX_BUFFER_BYTES) " bytes of the buffer"));
-  }
+  %qx_buffer_bytes_above($2, "$2_name")
 }
 %enddef
 

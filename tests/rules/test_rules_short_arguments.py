@@ -37,7 +37,7 @@ import _qx_api
 import heap_driver
 import layouts
 import qxtest
-from qxtest import raises_exactly
+from qxtest import pattern, raises_exactly
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 API = os.path.join(ROOT, "api")
@@ -49,11 +49,6 @@ from pycparser import c_ast  # noqa: E402
 st = qxtest.module("_qx_storage")
 
 SCRIPTED = "the device's scripted answer"
-
-
-def pattern(size, seed=1):
-    """`size` bytes, none of them 0."""
-    return bytes((i * 7 + seed) % 251 + 1 for i in range(size))
 
 
 def too_few(binding, number, declared):

@@ -26,7 +26,7 @@ import pytest
 
 import layouts
 import qxtest
-from qxtest import raises_exactly
+from qxtest import pattern, raises_exactly
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
@@ -36,11 +36,6 @@ st = qxtest.module("_qx_storage")
 MODULES = {key: module for key, module in qxtest.registry().items()
            if os.path.exists(os.path.join(ROOT, "api", key, "layout.txt"))}
 RECORDS = [(key, name) for key in MODULES for name in layouts.library_records(key)]
-
-
-def pattern(size):
-    """`size` bytes, none of them 0."""
-    return bytes(i % 251 + 1 for i in range(size))
 
 
 class Accessor:
