@@ -212,6 +212,13 @@ def update_command(ns):
     return command
 
 
+def noted_command(ns, record):
+    """An update command whose pointer member its setter set to `record`."""
+    command = ns["ns"].new_Qx_Interface_UpdateAllInterfaces_Cmd_t()
+    ns["set_member"](command, record)
+    return command
+
+
 def floor_namespace():
     import _qx_floor as fl
 
@@ -255,13 +262,13 @@ set_signals(1, 0, 0, 16, signals)"""
 CASES = [
     ("field getter", "Qx_IpAddress_t_All_get", "get(ip)", "ip.All", 1.5),
     ("field setter", "Qx_IpAddress_t_All_set", "set(ip, 5)", "ip.All = 5", 1.5),
-    ("new_ + delete_", "Qx_IpAddress_t", "delete(new())", "IpAddress()", 1.5),
+    ("new_ + delete_", "Qx_IpAddress_t", "delete(new())", "IpAddress()", 1.25),
     ("port-only call", "Qx_CloseInterface", "close(1)", "close(1)", 1.5),
     ("two ints", "Qx_Can_CyclicMsgs_StartMsg", "start(1, 2)", "start(1, 2)", 1.5),
     ("appended output", "Qx_OpenInterface", "open(info)", "open(info)", 1.5),
     ("64-item list in", "Qx_Command", "command(1, 2, data64)", "command(1, 2, data64)", 1.2),
     ("64-item list out", "Qx_CommandWithResponse", "cwr(1, 2, empty, 64)", "cwr(1, 2, empty, 64)", 1.5),
-    ("64-record list out", "Qx_Interface_GetInterfaceList", "ilist(0, 64)", "ilist(0, 64)", 2.5),
+    ("64-record list out", "Qx_Interface_GetInterfaceList", "ilist(0, 64)", "ilist(0, 64)", 1.3),
     ("refused argument", "Qx_CloseInterface(-1)", refused("close(-1)", "OverflowError"), None, 1.5),
     ("failed status", "Qx_CheckPortHandle", refused("check(1)", "Exception"), refused("check(1)", "Exception"),
      1.5),
@@ -290,13 +297,18 @@ CASES = [
 ]
 
 # The modules at scale: what the modules know of the storage they made is
-# looked up (the copied member's call) or consulted (the getter of a member
-# set from storage made outside them, here a mapped page) with a few records
-# live, with SCALE_RECORDS live (a returned list of them), and again once
-# those were freed. Each figure is judged against the case's first one:
-# at most SCALE_TARGET times it.
+# looked up (the copied member's call), consulted (the getter of a member
+# set from storage made outside them, here a mapped page), and changed (a
+# record made and deleted, a returned list's records entered and freed),
+# with a few records live, with SCALE_RECORDS live (a returned list of
+# them, and as many update commands whose pointer member was set to one of
+# them through its setter, so that each holds a noted member), and again
+# once those were freed. Each figure is judged against the case's first
+# one: at most SCALE_TARGET times it.
 SCALE_CASES = [("copied member call", "update(None, copied_cmd)"),
-               ("outside-set getter", "member_get(outside_cmd)")]
+               ("outside-set getter", "member_get(outside_cmd)"),
+               ("new_ + delete_", "delete(new())"),
+               ("64-record list out", "ilist(0, 64)")]
 SCALE_RECORDS = 100_000
 SCALE_TARGET = 1.2
 SCALE_ROUNDS = 3  # each figure the best of this many rounds, as a loaded host slows one round
@@ -487,8 +499,11 @@ def main():
     for _ in range(SCALE_ROUNDS):
         records = mod["ilist"](0, SCALE_RECORDS)
         assert len(records) == SCALE_RECORDS
+        commands = [noted_command(mod, record) for record in records]
         live = best(live, measure(stmts, [mod] * len(stmts), args.repeats, target_ns))
-        del records
+        for command in commands:
+            mod["delete_command"](command)
+        del records, commands
         freed = best(freed, measure(stmts, [mod] * len(stmts), args.repeats, target_ns))
     for (name, _), f, l, g in zip(SCALE_CASES, few, live, freed):
         ratio = max(l, g) / f

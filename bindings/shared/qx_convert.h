@@ -15,6 +15,7 @@
 #define QX_CONVERT_H
 
 #include <Python.h>
+#include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>

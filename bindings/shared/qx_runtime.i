@@ -38,8 +38,9 @@
  *                           the object it makes views from (qx_source),
  *                           what the modules of the ring publish to each
  *                           other (qx_runtime_info) and share (qx_ring)
- *   qx_runtime_index.i      the address index: ordered and balanced, so
- *                           that no look-up scans what it holds
+ *   qx_runtime_index.i      the address indexes: an ordered, balanced one
+ *                           and a table, so that no look-up scans what
+ *                           they hold
  *   qx_runtime_storage.i    what the modules know of storage: the blocks
  *                           they made, the freed marks, the lifelines and
  *                           notes of pointer members, and what an address a
@@ -71,7 +72,7 @@
 /* The tag names the layout of the pointer objects (qx_pointer), of
  * qx_runtime_info and of qx_ring: modules recognise each other's objects
  * and runtimes only under the same tag. */
-#define QX_RUNTIME_TAG "qx-runtime-8"
+#define QX_RUNTIME_TAG "qx-runtime-9"
 
 /* The extent of an object that the modules did not make (the test helpers'
  * views, pointers a native function returned): a binding passes it as it
@@ -124,10 +125,14 @@ typedef struct qx_lifeline {
  *           it is pinned, a destructor refuses to free its storage;
  *   life    the lifeline of the storage it was made owning, once a pointer
  *           member was set to that storage or in it (NULL before);
+ *   block   the block of the storage the modules made that it was made
+ *           owning, while that storage is live and entered there
+ *           (qx_runtime_storage.i; NULL: none);
  *   u       the mark of the last walk of qx_append_closes_cycle that
  *           visited it while it lives, and the next object of the dying
  *           list once its dealloc began (no walk reaches it then).
  * The extent stays with the object through disown, acquire and chains. */
+struct qx_block;
 typedef struct qx_pointer {
   SwigPyObject base;
   size_t extent;
@@ -136,6 +141,7 @@ typedef struct qx_pointer {
   int made;
   Py_ssize_t pins;
   qx_lifeline *life;
+  struct qx_block *block;
   union {
     size_t mark;
     struct qx_pointer *next_dying;
@@ -160,11 +166,16 @@ typedef struct {
 /* The state that the modules of the ring share, made by the first of them
  * and found through the ring by the others: storage one module made is set
  * into another's records, and a chain can hold objects of several modules.
- *   blocks, marks, oldest_mark, newest_mark, mark_limit, spare_blocks,
- *   last_found, spares
- *           the storage the modules made and the freed marks
- *           (qx_runtime_storage.i);
- *   notes   the notes of pointer members (qx_runtime_storage.i);
+ *   blocks, level_count, level_mask, last_found, spare_blocks, spares
+ *           the live storage the modules made: its table, the blocks of
+ *           each level and the levels that hold any, the block found last,
+ *           blocks kept for the next ones (qx_runtime_storage.i);
+ *   marks, oldest_mark, newest_mark, mark_limit
+ *           the freed marks (qx_runtime_storage.i);
+ *   notes   the notes of pointer members (qx_runtime_storage.i), and of
+ *           those lying in storage made outside the modules
+ *   outside, oldest_outside, newest_outside, outside_limit
+ *           their index, list and bound;
  *   walks   the mark of the last walk of qx_append_closes_cycle
  *           (qx_runtime_chains.i);
  *   object_types, object_type_count
@@ -174,14 +185,22 @@ typedef struct {
  *           the module's own (qx_convert); object_types_full once a module
  *           found no room, after which the ring itself is walked. */
 #define QX_RING_TYPES 16
-struct qx_block;
+/* The levels of the live blocks' table (qx_runtime_storage.i). */
+#define QX_LEVELS 20
+struct qx_member_note;
 typedef struct {
-  qx_index blocks, marks;
+  qx_table blocks;
+  size_t level_count[QX_LEVELS];
+  unsigned level_mask;
+  struct qx_block *last_found, *spare_blocks;
+  size_t spares;
+  qx_index marks;
   struct qx_block *oldest_mark, *newest_mark;
   size_t mark_limit;
-  struct qx_block *spare_blocks, *last_found;
-  size_t spares;
-  qx_index notes;
+  qx_table notes;
+  qx_index outside;
+  struct qx_member_note *oldest_outside, *newest_outside;
+  size_t outside_limit;
   size_t walks;
   PyTypeObject *object_types[QX_RING_TYPES];
   int object_type_count;

@@ -61,16 +61,19 @@ SWIGRUNTIME void qx_pointer_dealloc(PyObject *v) {
       /* The destructor kept it: it keeps all it holds, its chain too. */
       if (PyObject_CallFinalizerFromDealloc(v) < 0) return;
     } else if (destroy) {
-      /* A destructor binding: converts the object without a reference. */
-      PyObject *res, *etype, *evalue, *etb;
-      PyErr_Fetch(&etype, &evalue, &etb);
+      /* A destructor binding: converts the object without a reference.
+       * An exception pending (collection during its unwinding) waits
+       * aside. */
+      PyObject *res, *etype = NULL, *evalue = NULL, *etb = NULL;
+      int pending = PyErr_Occurred() != NULL;
+      if (pending) PyErr_Fetch(&etype, &evalue, &etb);
       res = PyCFunction_GET_FUNCTION(destroy)(PyCFunction_GET_SELF(destroy), v);
       if (res) {
         Py_DECREF(res);
       } else {
         PyErr_WriteUnraisable(destroy);
       }
-      PyErr_Restore(etype, evalue, etb);
+      if (pending) PyErr_Restore(etype, evalue, etb);
     } else if (((qx_pointer *)v)->frees) {
       void *storage = sobj->ptr;
       qx_storage_freed(sobj);
@@ -83,7 +86,7 @@ SWIGRUNTIME void qx_pointer_dealloc(PyObject *v) {
   }
   /* Storage that it was made owning and did not free (it gave it away, or
    * nothing frees it) outlives it, with no maker. */
-  if (((qx_pointer *)v)->made && sobj->ptr) qx_made_orphaned(sobj->ptr, v);
+  qx_made_orphaned((qx_pointer *)v);
   if (((qx_pointer *)v)->life) {
     /* Storage that it no longer owns, or that nothing freed, outlives it
      * (a freed one is marked where it was freed). */

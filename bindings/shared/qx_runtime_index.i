@@ -1,48 +1,47 @@
 /*
- * The address index: an ordered set of entries keyed by an address, used
- * for the storage the modules made (keyed by where each block starts) and
- * for the notes of pointer members (keyed by where each member lies), in
- * qx_runtime_storage.i.
+ * The address indexes, used in qx_runtime_storage.i: an ordered one for
+ * the sets whose size the modules bound (the freed marks, the notes of
+ * members lying in storage made outside the modules), where a look-up asks
+ * for the entries around an address, and a table for the sets that grow
+ * with what the process holds (the live storage the modules made, the
+ * notes of members lying in it), where every step costs the same whatever
+ * the table holds.
  *
- * Rules:
- *  - Every look-up costs the same whatever the index held before: an
- *    exact key, the entry at or before an address (the block an address
- *    may lie in) and the first entry at or after one each take one walk
- *    down a balanced tree (AVL: its height stays below 1.45 log2 of the
- *    number of entries) and a look at the QX_NURSERY newest entries, never
- *    a scan of all entries.
- *  - In an index made so (young_first: the storage the modules made), the
- *    newest entries wait in the nursery, a ring of QX_NURSERY slots, until
- *    as many entries came after them; only then do they go into the tree. Most storage is freed young (a record made and deleted, a
- *    temporary of a call), and an entry that leaves from the nursery costs
- *    no walk of the tree at all.
- *  - Its memory follows what it holds: an entry is a node the user
- *    allocates and frees itself (the index node leads the entry's struct),
- *    so nothing stays allocated for entries that went, however many there
- *    once were.
+ * Rules of the ordered index (qx_index):
+ *  - An exact key, the entry at or before an address and the first entry
+ *    at or after one each take one walk down a balanced tree (AVL: its
+ *    height stays below 1.45 log2 of the number of entries plus 2, in
+ *    whatever order the keys come), never a scan of all entries; putting
+ *    an entry in or taking it out walks it once and balances on the way
+ *    back up, stopping where a subtree's height stays.
  *  - Keys are unique: the user takes out the entry of a key before it puts
  *    another in under it (the tree stays sound should two share one).
+ *
+ * Rules of the table (qx_table):
+ *  - Entries are chained in buckets chosen by a multiplicative hash of
+ *    their key; the table holds at most one entry per bucket on average,
+ *    doubling when it would hold more and halving when it holds less than
+ *    an eighth (down to QX_TABLE_MIN_BITS of buckets), so that a bucket
+ *    holds a few entries at any size. Finding,
+ *    putting in and taking out look at one bucket; only a resize walks
+ *    every entry, once for as many steps as it did.
+ *  - Several entries may share a key (the user says which one it wants).
+ *
+ * In both, an entry is a node the user allocates and frees itself (the
+ * node is a member of the entry's struct): the memory of an index follows
+ * what it holds, however much it held once.
  * ------------------------------------------------------------------------- */
 
 %header %{
-/* The newest entries, outside the tree. */
-#define QX_NURSERY 8
-
 typedef struct qx_index_node {
   uintptr_t key;
   struct qx_index_node *left, *right;
   int height;
-  int slot; /* its slot in the nursery; -1 in the tree */
 } qx_index_node;
 
 typedef struct {
   qx_index_node *root;
   size_t count;
-  int young_first;  /* new entries wait in the nursery (else they go
-                     * into the tree at once) */
-  unsigned young;   /* entries in the nursery */
-  unsigned next;    /* the nursery's slot the next entry takes */
-  qx_index_node *nursery[QX_NURSERY];
 } qx_index;
 
 /* The tree's order: by key, and entries of one key (which the user does
@@ -113,7 +112,8 @@ SWIGINTERN void qx_index_rebalance(qx_index_node **path[], int depth) {
   }
 }
 
-SWIGINTERN void qx_index_tree_insert(qx_index *index, qx_index_node *node) {
+/* Puts `node` (its key set, no entry of that key in the index) in. */
+SWIGINTERN void qx_index_insert(qx_index *index, qx_index_node *node) {
   qx_index_node **path[QX_INDEX_DEPTH], **link = &index->root;
   int depth = 0;
   while (*link) {
@@ -122,12 +122,13 @@ SWIGINTERN void qx_index_tree_insert(qx_index *index, qx_index_node *node) {
   }
   node->left = node->right = NULL;
   node->height = 1;
-  node->slot = -1;
   *link = node;
+  index->count++;
   qx_index_rebalance(path, depth);
 }
 
-SWIGINTERN void qx_index_tree_remove(qx_index *index, qx_index_node *node) {
+/* Takes `node`, which is in the index, out of it (the caller frees it). */
+SWIGINTERN void qx_index_remove(qx_index *index, qx_index_node *node) {
   qx_index_node **path[QX_INDEX_DEPTH], **link = &index->root;
   int depth = 0;
   while (*link != node) {
@@ -154,58 +155,14 @@ SWIGINTERN void qx_index_tree_remove(qx_index *index, qx_index_node *node) {
     *link = next;
     if (depth > at + 1) path[at + 1] = &next->right; /* was &node->right */
   }
-  qx_index_rebalance(path, depth);
-}
-
-/* Puts `node` (its key set, no entry of that key in the index) in: into
- * the nursery, whose oldest entry goes into the tree where it is full. */
-SWIGINTERN void qx_index_insert(qx_index *index, qx_index_node *node) {
-  qx_index_node *oldest = index->nursery[index->next];
-  index->count++;
-  if (!index->young_first) {
-    qx_index_tree_insert(index, node);
-    return;
-  }
-  if (oldest) {
-    qx_index_tree_insert(index, oldest);
-  } else {
-    index->young++;
-  }
-  index->nursery[index->next] = node;
-  node->slot = (int)index->next;
-  index->next = (index->next + 1) % QX_NURSERY;
-}
-
-/* Takes `node`, which is in the index, out of it (the caller frees it). */
-SWIGINTERN void qx_index_remove(qx_index *index, qx_index_node *node) {
-  if (node->slot >= 0) {
-    index->nursery[node->slot] = NULL;
-    index->young--;
-  } else {
-    qx_index_tree_remove(index, node);
-  }
   index->count--;
-}
-
-/* The entry of `key`; NULL where there is none. The nursery is looked at
- * newest first: storage freed young is most often the newest (a record
- * made and deleted at once), found at the first look. */
-static inline qx_index_node *qx_index_find(const qx_index *index, uintptr_t key) {
-  qx_index_node *node = index->root;
-  unsigned i, slot;
-  for (i = 0, slot = index->next; index->young && i < QX_NURSERY; i++) {
-    slot = (slot + QX_NURSERY - 1) % QX_NURSERY;
-    if (index->nursery[slot] && index->nursery[slot]->key == key) return index->nursery[slot];
-  }
-  while (node && node->key != key) node = key < node->key ? node->left : node->right;
-  return node;
+  qx_index_rebalance(path, depth);
 }
 
 /* The entry with the greatest key at or before `key`; NULL where there is
  * none. */
 static inline qx_index_node *qx_index_at_or_before(const qx_index *index, uintptr_t key) {
   qx_index_node *node = index->root, *found = NULL;
-  int i;
   while (node) {
     if (node->key == key) return node;
     if (node->key < key) {
@@ -215,10 +172,6 @@ static inline qx_index_node *qx_index_at_or_before(const qx_index *index, uintpt
       node = node->left;
     }
   }
-  for (i = 0; index->young && i < QX_NURSERY; i++) {
-    qx_index_node *young = index->nursery[i];
-    if (young && young->key <= key && (!found || young->key > found->key)) found = young;
-  }
   return found;
 }
 
@@ -226,7 +179,6 @@ static inline qx_index_node *qx_index_at_or_before(const qx_index *index, uintpt
  * none. */
 static inline qx_index_node *qx_index_at_or_after(const qx_index *index, uintptr_t key) {
   qx_index_node *node = index->root, *found = NULL;
-  int i;
   while (node) {
     if (node->key == key) return node;
     if (node->key > key) {
@@ -236,10 +188,90 @@ static inline qx_index_node *qx_index_at_or_after(const qx_index *index, uintptr
       node = node->right;
     }
   }
-  for (i = 0; index->young && i < QX_NURSERY; i++) {
-    qx_index_node *young = index->nursery[i];
-    if (young && young->key >= key && (!found || young->key < found->key)) found = young;
-  }
   return found;
+}
+
+/* ---- the table ----------------------------------------------------------- */
+
+typedef struct qx_table_link {
+  uint64_t key;
+  struct qx_table_link *next, **back; /* the next entry of its bucket, and
+                                       * the link that points at this one */
+} qx_table_link;
+
+typedef struct {
+  qx_table_link **buckets; /* `size` of them, 2**(64 - shift); NULL before
+                            * the first entry */
+  size_t size, count;
+  unsigned shift;
+} qx_table;
+
+/* The fewest buckets a table keeps once it has any. */
+#define QX_TABLE_MIN_BITS 6
+
+/* The bucket of `key` (Fibonacci hashing: the high bits of the key times
+ * 2**64 over the golden ratio, so that keys a fixed stride apart, such as
+ * addresses, spread over all buckets). */
+static inline qx_table_link **qx_table_bucket(const qx_table *table, uint64_t key) {
+  return &table->buckets[(size_t)((key * 0x9E3779B97F4A7C15ull) >> table->shift)];
+}
+
+static inline void qx_table_link_in(qx_table_link **bucket, qx_table_link *link) {
+  link->next = *bucket;
+  if (link->next) link->next->back = &link->next;
+  link->back = bucket;
+  *bucket = link;
+}
+
+/* Rehashes the table into 2**bits buckets; 0, or -1 where they cannot be
+ * allocated (the table stays as it was). */
+SWIGINTERN int qx_table_resize(qx_table *table, unsigned bits) {
+  size_t size = table->size, i;
+  qx_table_link **old = table->buckets;
+  table->buckets = (qx_table_link **)calloc((size_t)1 << bits, sizeof *table->buckets);
+  if (!table->buckets) {
+    table->buckets = old;
+    return -1;
+  }
+  table->size = (size_t)1 << bits;
+  table->shift = 64 - bits;
+  for (i = 0; i < size; i++) {
+    qx_table_link *link = old[i], *next;
+    for (; link; link = next) {
+      next = link->next;
+      qx_table_link_in(qx_table_bucket(table, link->key), link);
+    }
+  }
+  free(old);
+  return 0;
+}
+
+/* The first entry of `key`; NULL where there is none. */
+static inline qx_table_link *qx_table_find(const qx_table *table, uint64_t key) {
+  qx_table_link *link = table->count ? *qx_table_bucket(table, key) : NULL;
+  while (link && link->key != key) link = link->next;
+  return link;
+}
+
+/* Puts `link` (its key set) in; 0, or -1 with MemoryError where the table
+ * had no buckets yet and none can be allocated (nothing changed). A table
+ * that cannot grow takes the entry all the same. */
+static inline int qx_table_insert(qx_table *table, qx_table_link *link) {
+  if (table->count >= table->size &&
+      qx_table_resize(table, table->size ? 65 - table->shift : QX_TABLE_MIN_BITS) < 0 && !table->size) {
+    PyErr_NoMemory();
+    return -1;
+  }
+  qx_table_link_in(qx_table_bucket(table, link->key), link);
+  table->count++;
+  return 0;
+}
+
+/* Takes `link`, which is in the table, out of it (the caller frees it). */
+static inline void qx_table_remove(qx_table *table, qx_table_link *link) {
+  *link->back = link->next;
+  if (link->next) link->next->back = link->back;
+  if (--table->count < table->size / 8 && table->size > ((size_t)1 << QX_TABLE_MIN_BITS))
+    qx_table_resize(table, 63 - table->shift); /* where it cannot shrink, it stays */
 }
 %}

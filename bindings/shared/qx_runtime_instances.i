@@ -67,6 +67,7 @@ SWIGRUNTIME PyObject *qx_new_pointer_object(void *ptr, swig_type_info *ty, int o
   obj->made = own ? 1 : 0;
   obj->pins = 0;
   obj->life = NULL;
+  obj->block = block;
   obj->u.mark = 0;
   /* Every pointer object keeps the shared table's capsule (where this
    * module made it) alive; dealloc releases it. */

@@ -7,21 +7,25 @@
  *  - The storage the modules made. Every object made owning storage of a
  *    known size (a constructor's record, a storage array or cell, a
  *    getter's copy, an owned record of a returned list) enters that
- *    storage, a block, into one address index for all the modules of the
- *    ring (qx_ring.blocks), until it is freed: storage one module made is
- *    set into another's records.
+ *    storage, a block, into one table for all the modules of the ring
+ *    (qx_ring.blocks), until it is freed: storage one module made is set
+ *    into another's records. A block is filed under its level (the
+ *    smallest grain of 64 bytes times a power of 8 that its size does not
+ *    exceed) and the grain its start lies in; a block of a level starts
+ *    in the grain an address inside it lies in, or in the one before. So
+ *    making or freeing a block looks at one bucket, and finding the block
+ *    an address lies in at two buckets for each level that holds blocks:
+ *    the same cost with a few blocks live or millions.
  *  - Freed marks. A block that a pointer member was set to or into, or
  *    that holds a pointer member that was set (the object made owning it
  *    has a lifeline), leaves a mark "freed" in its place when it is freed,
- *    for a member that still holds an address in it, in an index of the
- *    marks (qx_ring.marks). A mark is forgotten when the modules make
- *    storage over any byte of it, and the index keeps at most
+ *    for a member that still holds an address in it, in an ordered index
+ *    of the marks (qx_ring.marks). A mark is forgotten when the modules
+ *    make storage over any byte of it, and the index keeps at most
  *    qx_ring.mark_limit marks (QX_FREED_MARKS unless the test helpers set
- *    another), the oldest forgotten first: what the two indexes hold is
- *    what is live plus a bounded number of marks, whatever the allocator
- *    does with addresses and however long the process runs. An address
- *    whose mark is gone is unknown storage again, as an address written by
- *    hand is. No live block and no mark overlap one another.
+ *    another), the oldest forgotten first. An address whose mark is gone
+ *    is unknown storage again, as an address written by hand is. No live
+ *    block and no mark overlap one another.
  *  - Lifelines. The object made owning storage carries a lifeline of it
  *    once a pointer member was set to that storage or into it, or in it:
  *    whether the storage was freed since, and its maker while that lives.
@@ -29,7 +33,7 @@
  *  - Notes. A pointer member holds a bare address. Its setter knows more
  *    of the object it was given: the bytes it reaches and the object made
  *    owning them. It notes both for the member itself (qx_note_member),
- *    keyed by the member's own address in the ring's note index: the
+ *    keyed by the member's own address in the ring's table of notes: the
  *    address it stored, the extent, and the lifeline of that storage. What
  *    the member's getter returns then reaches exactly that storage and
  *    keeps its maker alive (qx_new_member_view), or, once the storage was
@@ -40,50 +44,83 @@
  *    whatever the modules made or freed at its address. A note speaks only
  *    for its own member, so storage that another record notes later at the
  *    same address (the allocator handing a freed block out again) changes
- *    nothing for it. The notes of members that lay in storage go when that
- *    storage is freed: the record that the allocator puts there next is
- *    another one.
+ *    nothing for it.
+ *  - Where a note lies. A note of a member lying in a live block is that
+ *    block's, and goes when the block is freed: the record that the
+ *    allocator puts there next is another one. A note of a member lying
+ *    in storage made outside the modules (a record the native side or
+ *    another library holds), whose freeing the modules never see, goes
+ *    when the modules make storage over the member, and the ring keeps at
+ *    most qx_ring.outside_limit of them (QX_OUTSIDE_NOTES unless the test
+ *    helpers set another), the one set longest ago forgotten first, in an
+ *    ordered index of their own (qx_ring.outside). A member whose note was
+ *    forgotten is looked up as one that no setter noted.
  *  - Addresses nobody noted. A member holding an address other than the
  *    one its setter stored (written as bytes, by the native side, copied
- *    into another record) reaches what the index says of the address
- *    (qx_made_lookup): inside a live block the rest of that block, keeping
- *    its maker alive; inside a freed mark nothing; anywhere else storage
- *    of unknown extent, read as far as asked.
- *  - Every look-up and change walks a balanced index once or a few times
- *    (qx_runtime_index.i), and a look-up of an address in the live block
- *    found last not at all: none looks at the entries one by one, and the
- *    memory of the indexes follows what they hold.
+ *    into another record) reaches what the storage the modules made says
+ *    of the address (qx_made_lookup): inside a live block the rest of that
+ *    block, keeping its maker alive; inside a freed mark nothing; anywhere
+ *    else storage of unknown extent, read as far as asked.
+ *  - Every look-up and change costs the same whatever the process holds
+ *    or once held: the tables of live blocks and notes look at a bucket or
+ *    a few, the live block found last is looked at before them (a script
+ *    reuses its records), and the ordered indexes hold a bounded number of
+ *    entries. The memory of each follows what it holds.
  */
 
 %header %{
-/* The freed marks the index keeps at most, unless the test helpers set
- * another bound (qx_ring.mark_limit). */
+/* The freed marks, and the notes of members in storage made outside the
+ * modules, that the ring keeps at most, unless the test helpers set another
+ * bound (qx_ring.mark_limit, qx_ring.outside_limit). */
 #define QX_FREED_MARKS 4096
+#define QX_OUTSIDE_NOTES 4096
 
 /* Blocks that went are kept for the next ones, at most this many: making
  * and freeing a record costs no allocation of the runtime's own. */
 #define QX_SPARE_BLOCKS 64
 
+/* The grains of the blocks' table: level 0 is 2**QX_GRAIN_BITS bytes, each
+ * level QX_GRAIN_STEP bits more, the last (QX_LEVELS - 1) 2**63. A key is
+ * the grain's number and the level in QX_LEVEL_BITS bits. */
+#define QX_GRAIN_BITS 6
+#define QX_GRAIN_STEP 3
+#define QX_LEVEL_BITS 5
+
 /* A block of the storage the modules made, live or a freed mark. */
 typedef struct qx_block {
-  qx_index_node node; /* key: where the block starts */
+  qx_index_node node; /* key: where the block starts; a mark's entry in
+                       * the marks' index */
+  qx_table_link cell; /* a live block's entry in the blocks' table */
   size_t size;
   PyObject *owner; /* borrowed: the object made owning it; NULL once that
                     * object went without freeing it, and for a mark */
   int freed;       /* a freed mark */
-  struct qx_block *older, *newer; /* a mark's neighbours among the marks */
+  int level;
+  struct qx_block *older, *newer;  /* a mark's neighbours among the marks
+                                    * (older: a spare's next spare) */
+  struct qx_member_note *notes;    /* a live block's: the notes of the
+                                    * members lying in it */
 } qx_block;
+
+#define QX_BLOCK_OF_CELL(link) ((qx_block *)((char *)(link) - offsetof(qx_block, cell)))
 
 typedef enum { QX_MADE_UNKNOWN, QX_MADE_LIVE, QX_MADE_FREED } qx_made_state;
 
 /* What the setter of the pointer member at the key noted. */
-typedef struct {
-  qx_index_node node; /* key: the member's address */
+typedef struct qx_member_note {
+  qx_table_link link; /* key: the member's address */
   const void *target; /* the address the setter stored */
   size_t extent;      /* the bytes the object given reached */
   qx_lifeline *life;  /* the storage at `target`; NULL where the object
                        * given was of unknown extent */
+  qx_block *home;     /* the live block the member lies in; NULL: storage
+                       * made outside the modules */
+  struct qx_member_note *prev, *next; /* home's notes; or the notes outside
+                                       * the modules, set longest ago first */
+  qx_index_node node; /* outside the modules: its entry in their index */
 } qx_member_note;
+
+#define QX_NOTE_OF_NODE(n) ((qx_member_note *)((char *)(n) - offsetof(qx_member_note, node)))
 
 SWIGINTERN void qx_lifeline_release(qx_lifeline *life) {
   if (life && --life->refs == 0) free(life);
@@ -106,10 +143,65 @@ SWIGINTERN qx_lifeline *qx_lifeline_of(PyObject *maker) {
   return life;
 }
 
+/* ---- the live blocks ----------------------------------------------------- */
+
+/* The level of a block of `size` bytes. */
+static inline int qx_block_level(size_t size) {
+  int bits;
+  if (size <= (size_t)1 << QX_GRAIN_BITS) return 0;
+  bits = 64 - __builtin_clzll((unsigned long long)(size - 1)); /* 2**bits >= size */
+  bits = (bits - QX_GRAIN_BITS + QX_GRAIN_STEP - 1) / QX_GRAIN_STEP;
+  return bits < QX_LEVELS ? bits : QX_LEVELS - 1;
+}
+
+/* The number of the grain of `level` that `at` lies in. */
+static inline uint64_t qx_grain(uintptr_t at, int level) {
+  return (uint64_t)at >> (QX_GRAIN_BITS + QX_GRAIN_STEP * level);
+}
+
+static inline uint64_t qx_grain_key(uint64_t grain, int level) {
+  return grain << QX_LEVEL_BITS | (uint64_t)level;
+}
+
+/* Whether `at` lies in the block (or the block holds no bytes and starts
+ * there). */
+static inline int qx_block_holds(const qx_block *block, uintptr_t at) {
+  return at - block->node.key < block->size || at == block->node.key;
+}
+
+/* The live block filed under `key` that `at` lies in (start: that starts at
+ * `at`); NULL where there is none. */
+static inline qx_block *qx_blocks_probe(uint64_t key, uintptr_t at, int start) {
+  qx_table_link *link = *qx_table_bucket(&qx_shared->blocks, key);
+  for (; link; link = link->next) {
+    qx_block *block = QX_BLOCK_OF_CELL(link);
+    if (link->key == key && (start ? block->node.key == at : qx_block_holds(block, at))) return block;
+  }
+  return NULL;
+}
+
+/* The live block that `at` lies in; NULL where there is none. The block
+ * found last is looked at first: a script reuses its records. */
+SWIGINTERN qx_block *qx_blocks_around(uintptr_t at) {
+  unsigned levels;
+  qx_block *block = qx_shared->last_found;
+  if (block && qx_block_holds(block, at)) return block;
+  for (levels = qx_shared->level_mask; levels; levels &= levels - 1) {
+    int level = __builtin_ctz(levels);
+    uint64_t grain = qx_grain(at, level);
+    if ((block = qx_blocks_probe(qx_grain_key(grain, level), at, 0)) ||
+        (grain && (block = qx_blocks_probe(qx_grain_key(grain - 1, level), at, 0)))) {
+      qx_shared->last_found = block;
+      return block;
+    }
+  }
+  return NULL;
+}
+
 /* ---- notes ------------------------------------------------------------- */
 
 static inline qx_member_note *qx_note_at(const void *slot) {
-  return qx_shared ? (qx_member_note *)qx_index_find(&qx_shared->notes, (uintptr_t)slot) : NULL;
+  return qx_shared ? (qx_member_note *)qx_table_find(&qx_shared->notes, (uintptr_t)slot) : NULL;
 }
 
 /* The note of the member at `slot` while it still holds the address its
@@ -119,18 +211,39 @@ static inline const qx_member_note *qx_note_of(const void *slot, const void *val
   return note && note->target == value ? note : NULL;
 }
 
+/* Takes the note out of the list it is on: its block's, or that of the
+ * notes outside the modules. */
+SWIGINTERN void qx_note_unlink(qx_member_note *note) {
+  if (note->home) {
+    *(note->prev ? &note->prev->next : &note->home->notes) = note->next;
+    if (note->next) note->next->prev = note->prev;
+  } else {
+    *(note->prev ? &note->prev->next : &qx_shared->oldest_outside) = note->next;
+    *(note->next ? &note->next->prev : &qx_shared->newest_outside) = note->prev;
+  }
+}
+
+/* Puts the note of a member outside the modules last on their list: the
+ * one set most recently. */
+SWIGINTERN void qx_note_newest_outside(qx_member_note *note) {
+  note->next = NULL;
+  note->prev = qx_shared->newest_outside;
+  *(note->prev ? &note->prev->next : &qx_shared->oldest_outside) = note;
+  qx_shared->newest_outside = note;
+}
+
 SWIGINTERN void qx_note_forget(qx_member_note *note) {
-  qx_index_remove(&qx_shared->notes, &note->node);
+  qx_table_remove(&qx_shared->notes, &note->link);
+  qx_note_unlink(note);
+  if (!note->home) qx_index_remove(&qx_shared->outside, &note->node);
   qx_lifeline_release(note->life);
   free(note);
 }
 
-/* The notes of the members that lay in the `size` bytes at `start` go. */
-SWIGINTERN void qx_notes_forget_in(uintptr_t start, size_t size) {
-  qx_index_node *node;
-  if (!qx_shared->notes.count) return;
-  while ((node = qx_index_at_or_after(&qx_shared->notes, start)) && node->key - start < size)
-    qx_note_forget((qx_member_note *)node);
+/* Forgets the notes outside the modules set longest ago until at most
+ * `limit` stay. */
+SWIGINTERN void qx_outside_notes_trim(size_t limit) {
+  while (qx_shared->outside.count > limit) qx_note_forget(qx_shared->oldest_outside);
 }
 
 /* Notes that the pointer member at `slot` now holds `value`, given as an
@@ -138,9 +251,11 @@ SWIGINTERN void qx_notes_forget_in(uintptr_t start, size_t size) {
  * storage made by `maker` (the converted object's, see qx_origin.pinned),
  * the member lying in record storage made by `home` (NULL: none known),
  * whose storage is then marked when it is freed. A null value leaves no
- * note. 0, or -1 with MemoryError (nothing changed). */
+ * note, nor does a member outside the modules while they keep none there.
+ * 0, or -1 with MemoryError (nothing changed). */
 SWIGINTERN int qx_note_member(const void *slot, const void *value, size_t extent, PyObject *maker, PyObject *home) {
   qx_member_note *note = qx_note_at(slot);
+  qx_block *block = NULL;
   qx_lifeline *life = NULL;
   if (!value) {
     if (note) qx_note_forget(note);
@@ -149,46 +264,69 @@ SWIGINTERN int qx_note_member(const void *slot, const void *value, size_t extent
   if ((maker && extent != QX_EXTENT_UNKNOWN && !(life = qx_lifeline_of(maker))) || (home && !qx_lifeline_of(home)))
     return -1;
   if (!note) {
+    block = qx_shared->blocks.count ? qx_blocks_around((uintptr_t)slot) : NULL;
+    if (!block && !qx_shared->outside_limit) return 0;
     if (!(note = (qx_member_note *)malloc(sizeof *note))) {
       PyErr_NoMemory();
       return -1;
     }
-    note->node.key = (uintptr_t)slot;
+    note->link.key = (uintptr_t)slot;
+    if (qx_table_insert(&qx_shared->notes, &note->link) < 0) {
+      free(note);
+      return -1;
+    }
     note->life = NULL;
-    qx_index_insert(&qx_shared->notes, &note->node);
+    note->home = block;
+    if (block) {
+      note->prev = NULL;
+      note->next = block->notes;
+      if (note->next) note->next->prev = note;
+      block->notes = note;
+    } else {
+      note->node.key = (uintptr_t)slot;
+      qx_index_insert(&qx_shared->outside, &note->node);
+      qx_note_newest_outside(note);
+    }
+  } else if (!note->home && note != qx_shared->newest_outside) {
+    qx_note_unlink(note);
+    qx_note_newest_outside(note);
   }
   if (life) life->refs++;
   qx_lifeline_release(note->life);
   note->target = value;
   note->extent = extent;
   note->life = life;
+  if (!note->home) qx_outside_notes_trim(qx_shared->outside_limit);
   return 0;
 }
 
 /* ---- the storage the modules made -------------------------------------- */
 
-/* The live block that starts at `start`; NULL where there is none. */
-static inline qx_block *qx_made_find(const void *start) {
-  return qx_shared && start ? (qx_block *)qx_index_find(&qx_shared->blocks, (uintptr_t)start) : NULL;
+/* The mark that `at` lies in (or a mark of no bytes starting there); NULL
+ * where there is none. */
+static inline qx_block *qx_marks_around(uintptr_t at) {
+  qx_block *block = (qx_block *)qx_index_at_or_before(&qx_shared->marks, at);
+  return block && qx_block_holds(block, at) ? block : NULL;
 }
 
-/* The block of `index` that `at` lies in (or a block of no bytes starting
- * there); NULL where there is none. */
-static inline qx_block *qx_made_around(const qx_index *index, uintptr_t at) {
-  qx_block *block = (qx_block *)qx_index_at_or_before(index, at);
-  return block && (block->node.key == at || at - block->node.key < block->size) ? block : NULL;
+/* Takes the block out of the live blocks' table, with the notes lying in
+ * it. */
+static inline void qx_blocks_remove(qx_block *block) {
+  while (block->notes) qx_note_forget(block->notes);
+  if (block == qx_shared->last_found) qx_shared->last_found = NULL;
+  qx_table_remove(&qx_shared->blocks, &block->cell);
+  if (--qx_shared->level_count[block->level] == 0) qx_shared->level_mask &= ~(1u << block->level);
 }
 
 /* Takes the block out of its index (a mark out of the marks too) and keeps
  * it for the next one, or frees it. */
-SWIGINTERN void qx_made_forget(qx_block *block) {
-  if (block == qx_shared->last_found) qx_shared->last_found = NULL;
+static inline void qx_made_forget(qx_block *block) {
   if (block->freed) {
     *(block->older ? &block->older->newer : &qx_shared->oldest_mark) = block->newer;
     *(block->newer ? &block->newer->older : &qx_shared->newest_mark) = block->older;
     qx_index_remove(&qx_shared->marks, &block->node);
   } else {
-    qx_index_remove(&qx_shared->blocks, &block->node);
+    qx_blocks_remove(block);
   }
   if (qx_shared->spares < QX_SPARE_BLOCKS) {
     block->older = qx_shared->spare_blocks;
@@ -204,11 +342,12 @@ SWIGINTERN void qx_marks_trim(size_t limit) {
   while (qx_shared->marks.count > limit) qx_made_forget(qx_shared->oldest_mark);
 }
 
-/* Enters `size` bytes of live storage at `start`, with no owner yet; the
- * freed marks over any of its bytes go (the allocator hands that storage
- * out again). The block, whose owner the caller sets; NULL with
- * MemoryError (nothing changed). */
-SWIGINTERN qx_block *qx_made_enter(void *start, size_t size) {
+/* Enters `size` bytes of live storage at `start`, with no owner yet. The
+ * freed marks over any of its bytes go, and so do the notes of members
+ * outside the modules that lay there: the allocator hands that storage out
+ * again. The block, whose owner the caller sets; NULL with MemoryError
+ * (nothing changed). */
+static inline qx_block *qx_made_enter(void *start, size_t size) {
   uintptr_t at = (uintptr_t)start, end = at + (size ? size : 1);
   qx_block *block = qx_shared->spare_blocks, *stale;
   qx_index_node *node;
@@ -219,32 +358,51 @@ SWIGINTERN qx_block *qx_made_enter(void *start, size_t size) {
     PyErr_NoMemory();
     return NULL;
   }
-  if (qx_shared->marks.count) {
-    if ((stale = qx_made_around(&qx_shared->marks, at))) qx_made_forget(stale);
-    while ((node = qx_index_at_or_after(&qx_shared->marks, at)) && node->key < end) qx_made_forget((qx_block *)node);
+  block->level = qx_block_level(size);
+  block->cell.key = qx_grain_key(qx_grain(at, block->level), block->level);
+  if (qx_table_insert(&qx_shared->blocks, &block->cell) < 0) {
+    block->older = qx_shared->spare_blocks;
+    qx_shared->spare_blocks = block;
+    qx_shared->spares++;
+    return NULL;
   }
+  qx_shared->level_count[block->level]++;
+  qx_shared->level_mask |= 1u << block->level;
   block->node.key = at;
   block->size = size;
   block->owner = NULL;
   block->freed = 0;
   block->older = block->newer = NULL;
-  qx_index_insert(&qx_shared->blocks, &block->node);
+  block->notes = NULL;
+  if (qx_shared->marks.count) {
+    if ((stale = qx_marks_around(at))) qx_made_forget(stale);
+    while ((node = qx_index_at_or_after(&qx_shared->marks, at)) && node->key < end) qx_made_forget((qx_block *)node);
+  }
+  if (qx_shared->outside.count) {
+    /* a member reaching into the storage from before its start too */
+    uintptr_t from = at > sizeof(void *) ? at - (sizeof(void *) - 1) : 0;
+    while ((node = qx_index_at_or_after(&qx_shared->outside, from)) && node->key < end)
+      qx_note_forget(QX_NOTE_OF_NODE(node));
+  }
   return block;
 }
 
-/* The storage at `start` was freed: the notes of the members that lay in
- * it go, and its block goes too or, where a pointer member may still hold
- * an address in it (`kept`), becomes the newest freed mark. */
-SWIGINTERN void qx_made_freed(const void *start, int kept) {
-  qx_block *block = qx_made_find(start);
+/* The storage of `link`, the object made owning it, was freed: whatever
+ * notes it knows it is gone, the notes of the members that lay in it go,
+ * and its block goes too or, where a pointer member may still hold an
+ * address in it (the object has a lifeline), becomes the newest freed
+ * mark. */
+SWIGINTERN void qx_storage_freed(SwigPyObject *link) {
+  qx_pointer *maker = (qx_pointer *)link;
+  qx_block *block = maker->block;
+  if (maker->life) maker->life->gone = 1;
   if (!block) return;
-  qx_notes_forget_in(block->node.key, block->size);
-  if (!kept) {
+  maker->block = NULL;
+  if (!maker->life) {
     qx_made_forget(block);
     return;
   }
-  qx_index_remove(&qx_shared->blocks, &block->node);
-  if (block == qx_shared->last_found) qx_shared->last_found = NULL;
+  qx_blocks_remove(block);
   block->owner = NULL;
   block->freed = 1;
   block->newer = NULL;
@@ -255,37 +413,26 @@ SWIGINTERN void qx_made_freed(const void *start, int kept) {
   qx_marks_trim(qx_shared->mark_limit);
 }
 
-/* `owner` went without freeing the storage at `start` (it had given it
- * away, or nothing frees it): the storage stays, with no maker to keep. */
-SWIGINTERN void qx_made_orphaned(const void *start, PyObject *owner) {
-  qx_block *block = qx_made_find(start);
-  if (block && block->owner == owner) block->owner = NULL;
+/* `maker` goes without freeing the storage it was made owning (it had given
+ * it away, or nothing frees it): the storage stays, with no maker to
+ * keep. */
+static inline void qx_made_orphaned(qx_pointer *maker) {
+  if (maker->block) maker->block->owner = NULL;
 }
 
-/* The storage of `link` was freed: whatever notes it knows it is gone, and
- * so does the index of the storage the modules made. */
-SWIGINTERN void qx_storage_freed(SwigPyObject *link) {
-  qx_lifeline *life = ((qx_pointer *)link)->life;
-  if (life) life->gone = 1;
-  qx_made_freed(link->ptr, life != NULL);
-}
-
-/* What the indexes say of the address `at` (the live block found last is
- * looked at first: a script reuses its records): inside live storage (*extent
+/* What the indexes say of the address `at`: inside live storage (*extent
  * the bytes from `at` to its end, *owner its maker, borrowed, NULL where
  * none lives), inside a freed mark, or nothing known. */
 SWIGINTERN qx_made_state qx_made_lookup(const void *at, size_t *extent, PyObject **owner) {
   uintptr_t p = (uintptr_t)at;
   qx_block *block;
   if (!qx_shared || !p) return QX_MADE_UNKNOWN;
-  block = qx_shared->last_found;
-  if ((block && p - block->node.key < block->size) || (block = qx_made_around(&qx_shared->blocks, p))) {
-    qx_shared->last_found = block;
+  if (qx_shared->blocks.count && (block = qx_blocks_around(p))) {
     *extent = block->size - (size_t)(p - block->node.key);
     *owner = block->owner;
     return QX_MADE_LIVE;
   }
-  block = qx_shared->marks.count ? qx_made_around(&qx_shared->marks, p) : NULL;
+  block = qx_shared->marks.count ? qx_marks_around(p) : NULL;
   return block && p - block->node.key < block->size ? QX_MADE_FREED : QX_MADE_UNKNOWN;
 }
 

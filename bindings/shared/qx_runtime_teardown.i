@@ -164,7 +164,7 @@ SWIGINTERN int qx_runtime_init(PyMethodDef *methods) {
         return -1;
       }
       qx_shared->mark_limit = QX_FREED_MARKS;
-      qx_shared->blocks.young_first = 1; /* most storage is freed young */
+      qx_shared->outside_limit = QX_OUTSIDE_NOTES;
     }
     qx_runtime.shared = qx_shared;
   }

@@ -155,11 +155,90 @@ PyObject *qxt_freed_marks(PyObject *obj) {
   return PyLong_FromSize_t(before);
 }
 
+/* Sets the bound of the notes of members lying in storage made outside the
+ * modules (qx_runtime_storage.i) to `obj` for the rest of the process,
+ * forgetting those set longest ago beyond it at once; the bound before. */
+PyObject *qxt_outside_notes(PyObject *obj) {
+  size_t n = PyLong_AsSize_t(obj), before;
+  if (n == (size_t)-1 && PyErr_Occurred()) return NULL;
+  before = qx_shared->outside_limit;
+  qx_shared->outside_limit = n;
+  qx_outside_notes_trim(n);
+  return PyLong_FromSize_t(before);
+}
+
 /* What the modules hold of storage: (live blocks, freed marks, member
- * notes). */
+ * notes, of those the notes lying in storage made outside the modules). */
 PyObject *qxt_known_storage(void) {
-  return Py_BuildValue("(nnn)", (Py_ssize_t)qx_shared->blocks.count, (Py_ssize_t)qx_shared->marks.count,
-                       (Py_ssize_t)qx_shared->notes.count);
+  return Py_BuildValue("(nnnn)", (Py_ssize_t)qx_shared->blocks.count, (Py_ssize_t)qx_shared->marks.count,
+                       (Py_ssize_t)qx_shared->notes.count, (Py_ssize_t)qx_shared->outside.count);
+}
+
+static int qxt_tree_height(const qx_index_node *node) {
+  int left, right;
+  if (!node) return 0;
+  left = qxt_tree_height(node->left);
+  right = qxt_tree_height(node->right);
+  return 1 + (left > right ? left : right);
+}
+
+static Py_ssize_t qxt_longest_chain(const qx_table *table) {
+  size_t i, size = table->size;
+  Py_ssize_t longest = 0;
+  for (i = 0; i < size; i++) {
+    Py_ssize_t n = 0;
+    const qx_table_link *link;
+    for (link = table->buckets[i]; link; link = link->next) n++;
+    if (n > longest) longest = n;
+  }
+  return longest;
+}
+
+/* The shape of what the modules hold, measured from the structures
+ * themselves: (the longest bucket of the live blocks' table, its buckets,
+ * the longest bucket of the notes' table, its buckets, the height of the
+ * freed marks' index, the height of the index of the notes outside the
+ * modules). */
+PyObject *qxt_storage_shape(void) {
+  return Py_BuildValue("(nnnnii)", qxt_longest_chain(&qx_shared->blocks), (Py_ssize_t)qx_shared->blocks.size,
+                       qxt_longest_chain(&qx_shared->notes), (Py_ssize_t)qx_shared->notes.size,
+                       qxt_tree_height(qx_shared->marks.root), qxt_tree_height(qx_shared->outside.root));
+}
+
+/* An ordered index of the runtime's own, fed `keys` (ints) in that order,
+ * then emptied of the entries at the positions `removed` (indices into
+ * keys) in that order: (the greatest height its tree had after any step,
+ * its height at the end), both as the tree records them, the one at the end
+ * checked against the tree itself (ValueError where they differ). */
+PyObject *qxt_index_heights(PyObject *keys, PyObject *removed) {
+  qx_index index = {NULL, 0};
+  Py_ssize_t n = PySequence_Size(keys), m = PySequence_Size(removed), i;
+  qx_index_node *nodes;
+  int greatest = 0;
+  if (n < 0 || m < 0) return NULL;
+  if (!(nodes = (qx_index_node *)calloc(n ? (size_t)n : 1, sizeof *nodes))) return PyErr_NoMemory();
+  for (i = 0; i < n + m; i++) {
+    PyObject *item = PySequence_GetItem(i < n ? keys : removed, i < n ? i : i - n);
+    unsigned long long value = item ? PyLong_AsUnsignedLongLong(item) : 0;
+    Py_XDECREF(item);
+    if (PyErr_Occurred()) break;
+    if (i < n) {
+      nodes[i].key = (uintptr_t)value;
+      qx_index_insert(&index, &nodes[i]);
+    } else if (value >= (unsigned long long)n || nodes[value].height == 0) {
+      PyErr_Format(PyExc_IndexError, "no entry at position %llu", value);
+      break;
+    } else {
+      qx_index_remove(&index, &nodes[value]);
+      nodes[value].height = 0; /* out */
+    }
+    if (qx_index_height(index.root) > greatest) greatest = qx_index_height(index.root);
+  }
+  if (!PyErr_Occurred() && qxt_tree_height(index.root) != qx_index_height(index.root))
+    PyErr_Format(PyExc_ValueError, "the root records height %d, the tree is %d high", qx_index_height(index.root),
+                 qxt_tree_height(index.root));
+  free(nodes);
+  return PyErr_Occurred() ? NULL : Py_BuildValue("(ii)", greatest, qx_index_height(index.root));
 }
 
 void qxt_release_all(void) {

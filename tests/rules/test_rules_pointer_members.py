@@ -601,7 +601,7 @@ def test_the_freed_marks_are_bounded_and_the_oldest_is_forgotten_first(qxt, mark
 def test_what_the_modules_remember_follows_what_is_live_however_long_the_run(qxt):
     can = qxtest.module("_qx_api_can")
     put = getattr(can, f"{GENERAL_CRC}_UserBytesBefore_set")
-    live, marks, notes = qxt.qxt_known_storage()
+    live, marks, notes, _ = qxt.qxt_known_storage()
     # set, taken back and freed, as a long-running rig does: each round
     # leaves two freed blocks behind (the array, and the record the member
     # lay in), which any allocator may hand out again anywhere
