@@ -214,7 +214,7 @@ PyObject *qxt_index_heights(PyObject *keys, PyObject *removed) {
   qx_index index = {NULL, 0};
   Py_ssize_t n = PySequence_Size(keys), m = PySequence_Size(removed), i;
   qx_index_node *nodes;
-  int greatest = 0;
+  int greatest = 0, height;
   if (n < 0 || m < 0) return NULL;
   if (!(nodes = (qx_index_node *)calloc(n ? (size_t)n : 1, sizeof *nodes))) return PyErr_NoMemory();
   for (i = 0; i < n + m; i++) {
@@ -234,11 +234,12 @@ PyObject *qxt_index_heights(PyObject *keys, PyObject *removed) {
     }
     if (qx_index_height(index.root) > greatest) greatest = qx_index_height(index.root);
   }
-  if (!PyErr_Occurred() && qxt_tree_height(index.root) != qx_index_height(index.root))
-    PyErr_Format(PyExc_ValueError, "the root records height %d, the tree is %d high", qx_index_height(index.root),
+  height = qx_index_height(index.root);
+  if (!PyErr_Occurred() && qxt_tree_height(index.root) != height)
+    PyErr_Format(PyExc_ValueError, "the root records height %d, the tree is %d high", height,
                  qxt_tree_height(index.root));
   free(nodes);
-  return PyErr_Occurred() ? NULL : Py_BuildValue("(ii)", greatest, qx_index_height(index.root));
+  return PyErr_Occurred() ? NULL : Py_BuildValue("(ii)", greatest, height);
 }
 
 void qxt_release_all(void) {

@@ -671,3 +671,157 @@ def test_a_freed_mark_is_forgotten_once_storage_is_made_over_it():
     finally:
         for array in made:
             st.delete_u8_array(array)
+
+
+# ---- members in storage made outside the modules -----------------------------------------------
+
+COMMAND = "Qx_Interface_UpdateAllInterfaces_Cmd_t"
+SET_INTERFACES = q.Qx_Interface_UpdateAllInterfaces_Cmd_t_InterfaceData_set
+GET_INTERFACES = q.Qx_Interface_UpdateAllInterfaces_Cmd_t_InterfaceData_get
+
+
+@pytest.fixture
+def outside_notes(qxt):
+    """The bound of the notes of members in storage made outside the
+    modules, set by a test for itself and put back."""
+    before = qxt.qxt_outside_notes(2**62)
+    yield qxt.qxt_outside_notes
+    qxt.qxt_outside_notes(before)
+
+
+@pytest.fixture
+def outside_commands(qxt):
+    """Update commands in zeroed storage that malloc made (a record of
+    unknown extent at each), freed at the test's end unless the test freed
+    them itself (`free`)."""
+    blocks = []
+
+    def make():
+        block = LIBC.malloc(layouts.size(COMMAND))
+        ctypes.memset(block, 0, layouts.size(COMMAND))
+        blocks.append(block)
+        return qxt.qxt_view_at_address(f"{COMMAND} *", block)
+
+    yield make
+    for block in blocks:
+        SET_INTERFACES(qxt.qxt_view_at_address(f"{COMMAND} *", block), None)
+        LIBC.free(block)
+
+
+def freed_mark():
+    """The address of interface records the modules freed after a member was
+    set to them: known to be gone."""
+    gone, holder = st.new_Qx_InterfaceData_t_array(2), qxtest.new_record(q, COMMAND)
+    SET_INTERFACES(holder, gone)
+    SET_INTERFACES(holder, None)
+    gone.acquire()
+    address = int(gone)
+    st.delete_Qx_InterfaceData_t_array(gone)
+    return address
+
+
+def test_the_notes_of_members_outside_the_modules_are_bounded_and_the_one_set_longest_ago_goes_first(
+        qxt, outside_notes, outside_commands):
+    address = freed_mark()
+    unknown = lambda: qxt.qxt_view_at_address("Qx_InterfaceData_t *", address)  # noqa: E731
+    outside = qxt.qxt_known_storage()[3]
+    outside_notes(outside + 2)
+    commands = [outside_commands() for _ in range(3)]
+    for command in commands:
+        SET_INTERFACES(command, unknown())
+    assert qxt.qxt_known_storage()[3] == outside + 2
+    # a member whose note speaks for it reaches what it was given (storage of
+    # unknown extent); the first, whose note went, is looked up as a copied
+    # member is: the address lies in storage the modules freed
+    assert [int(GET_INTERFACES(command)) for command in commands] == [0, address, address]
+    # set again, the second is the newest: the third goes first now
+    SET_INTERFACES(commands[1], unknown())
+    outside_notes(outside + 1)
+    assert [int(GET_INTERFACES(command)) for command in commands] == [0, address, 0]
+    assert qxt.qxt_known_storage()[3] == outside + 1
+    # a bound of none keeps none
+    outside_notes(0)
+    SET_INTERFACES(commands[0], unknown())
+    assert int(GET_INTERFACES(commands[0])) == 0 and qxt.qxt_known_storage()[3] == 0
+
+
+def test_a_long_run_through_storage_made_outside_the_modules_keeps_the_bound(qxt):
+    # rings of commands that another library makes, whose member a script
+    # sets and that the library frees after use: the modules never see them
+    # go, and keep the notes of the members set longest ago no longer
+    bound = qxt.qxt_outside_notes(0)
+    qxt.qxt_outside_notes(bound)
+    interfaces = st.new_Qx_InterfaceData_t_array(2)
+    live, _, notes, outside = qxt.qxt_known_storage()
+    size = layouts.size(COMMAND)
+    try:
+        rings = [[LIBC.malloc(size) for _ in range(bound // 2 + 1)] for _ in range(3)]
+        for ring in rings:
+            for block in ring:
+                ctypes.memset(block, 0, size)
+                SET_INTERFACES(qxt.qxt_view_at_address(f"{COMMAND} *", block), interfaces)
+            assert qxt.qxt_known_storage()[3] <= bound
+            for block in ring:
+                LIBC.free(block)
+        after = qxt.qxt_known_storage()
+        assert after[3] == bound and after[0] == live and after[2] - after[3] == notes - outside
+    finally:
+        qxt.qxt_outside_notes(0)  # the notes of the freed rings go
+        qxt.qxt_outside_notes(bound)
+
+
+def made_over_outside_storage(qxt, target, size=2048):
+    """Storage another library made (between two blocks it keeps, so that
+    the freed one stays whole for the next of its size) with a command at
+    its start, whose member a script set through the setter from an object
+    whose extent nobody knows at `target`; then freed by that library, the
+    modules never told, and a byte array the modules made of its size at
+    once: (the storage's address, the array made there, the notes outside
+    the modules before the freeing), or None where the allocator made no
+    array there in a few tries (the sanitizer's keeps freed blocks aside,
+    and the interpreter may take part of the freed block first)."""
+    for _ in range(8):
+        before, storage, after = (LIBC.malloc(size) for _ in range(3))
+        ctypes.memset(storage, 0, size)
+        SET_INTERFACES(qxt.qxt_view_at_address(f"{COMMAND} *", storage),
+                       qxt.qxt_view_at_address("Qx_InterfaceData_t *", target))
+        outside = qxt.qxt_known_storage()[3]
+        gc.collect()
+        gc.disable()
+        try:
+            LIBC.free(storage)
+            made = st.new_u8_array(size)
+        finally:
+            gc.enable()
+        LIBC.free(before)
+        LIBC.free(after)
+        if int(made) == storage:
+            return storage, made, outside
+        st.delete_u8_array(made)
+        bound = qxt.qxt_outside_notes(0)  # the note of the storage freed in vain goes
+        qxt.qxt_outside_notes(bound)
+    return None
+
+
+def test_a_note_outside_the_modules_goes_when_they_make_storage_over_its_member(qxt, sim):
+    record = qxtest.new_record(q, "Qx_InterfaceData_t")  # 40 bytes
+    found = made_over_outside_storage(qxt, int(record))
+    if found is None:
+        pytest.skip("the allocator made nothing where the freed storage was")
+    storage, made, outside = found
+    assert qxt.qxt_known_storage()[3] == outside - 1
+    # a command there, its member written as bytes: the record's address and
+    # three interfaces, where the record holds one
+    st.memmove(made, layouts.pack(COMMAND, InterfaceData=int(record), NumberOfInterfaces=3))
+    command = qxt.qxt_view_at_address(f"{COMMAND} *", storage)
+    view = GET_INTERFACES(command)
+    assert int(view) == int(record) and st.cdata(view, 40) == bytes(40)
+    with pytest.raises(ValueError, match=r"^too few bytes given for the call in method 'cdata'"):
+        st.cdata(view, 3 * 40)
+    with too_few_bytes("Qx_Interface_UpdateAllInterfaces", 2, COMMAND):
+        q.Qx_Interface_UpdateAllInterfaces("update.bin", command)
+    q.Qx_Interface_UpdateAllInterfaces_Cmd_t_NumberOfInterfaces_set(command, 1)
+    assert native_calls(sim, "Qx_Interface_UpdateAllInterfaces",
+                        lambda: q.Qx_Interface_UpdateAllInterfaces("update.bin", command)) == 1
+    del view, command
+    st.delete_u8_array(made)
