@@ -153,10 +153,12 @@ module (--out-storage), as a RECORDS pair does.
 Counts: a count that a rule checks storage or a bound against is checked
 as the caller gives it, never cut to its type first (qx_scalars.i): the
 rules file defines QX_CHECKED_COUNT_<binding>_<parameter> for each, read
-by the unsigned rules, which refuse a value the count's type cannot hold.
-They are the COUNT of `records_beside_count` and `stack_bytes_length(_last)`, the
-arguments a `reach` EXPR reads, and the members it reads through a record
-argument (`cmd->CodeSize`: the binding is the member's setter,
+by the unsigned rules, which convert it as every unsigned argument (its
+TypeError and OverflowError) and then refuse a value the conversion took
+but the count's type cannot hold. They are the COUNT of
+`records_beside_count` and `stack_bytes_length(_last)`, the arguments a
+`reach` EXPR reads, and the members it reads through a record argument
+(`cmd->CodeSize`: the binding is the member's setter,
 `<record>_<member>_set`, whose parameter is named after the member), the
 MEMBER of `records_beside_count_member` and the count member of
 `reach_member`. A count a binding takes from a list (the LENGTH and COUNT

@@ -107,8 +107,9 @@ SWIGINTERN int qx_char_array_from(PyObject *obj, char *field, size_t size, swig_
  *     argument's native position and the type T in the message); its value,
  *     truncated to T, is put in a cell of the binding whose address is
  *     passed. Where the cell is a count checked as given (the room a read
- *     may write, QX_CHECKED_COUNT), an int that T cannot hold raises the
- *     "count too large for its type ..." ValueError of qx_scalars.i instead.
+ *     may write, QX_CHECKED_COUNT), an int that this conversion takes but
+ *     that T cannot hold raises the "count too large for its type ..."
+ *     ValueError of qx_scalars.i instead of being cut.
  *     An object whose "this" raises keeps its own exception.
  * After a successful call the argument is appended to the result: for an
  * int, the cell's value as a non-negative int; for a pointer object, a new
@@ -130,14 +131,11 @@ SWIGINTERN int qx_char_array_from(PyObject *obj, char *field, size_t size, swig_
     }
     $1 = ($1_ltype)qx_argp;
   } else {
-    qx_res = qx_as_u64($input, &qx_val);
-    if (QX_CHECKED_COUNT($symname, $1_name) && qx_count_above($input, qx_res, qx_val, (unsigned long long)(TYPE)~0ull)) {
-      %qx_count_too_large("$argnum", #TYPE);
-    }
-    if (SWIG_IsOK(qx_res) && qx_val > 0xFFFFFFFFull) qx_res = SWIG_OverflowError;
+    qx_res = qx_as_u32($input, &qx_val);
     if (!SWIG_IsOK(qx_res)) {
       %argument_fail(qx_res, #TYPE, $symname, $argnum);
     }
+    %qx_checked_count(qx_val, TYPE, "$argnum", #TYPE)
     qx_cell = (TYPE)qx_val;
     $1 = &qx_cell;
   }
