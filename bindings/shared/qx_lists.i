@@ -225,16 +225,6 @@ QX_ARRAY_IN(TYPE, PARAM, N)
 }
 %enddef
 
-/* stack_bytes_length_last: QX_STACK_BYTES_LENGTH_LAST(PARAM, COUNT), the
- * same for a number that follows its buffer:
- *
- *   QX_STACK_BYTES_LENGTH_LAST(u8_t const *const transmitData, u32_t dataLength) */
-%define QX_STACK_BYTES_LENGTH_LAST(PARAM, COUNT)
-%typemap(check, noblock=1) (PARAM, COUNT) {
-  %qx_buffer_bytes_above($2, "$2_name")
-}
-%enddef
-
 /* -------------------------------------------------------------------------
  * capacity_bytes: QX_CAPACITY_BYTES(BUFFER, COUNT),
  * capacity_record_list: QX_CAPACITY_RECORD_LIST(R, COUNT, BLOCK, SIZE),

@@ -60,8 +60,6 @@ CALLS = [
          6, "u8_t const *const", BYTES),
     Call("can", "Qx_Can_Ccp_Command_Download", (0, 0, COUNT, STORE, None), 3, "u8_t", 4, None, "list"),
     Call("can", "Qx_Can_Ccp_Command_Program", (0, 0, COUNT, STORE, None), 3, "u8_t", 4, None, "list"),
-    # the byte count follows its data
-    Call("can", "Qx_Can_Tp_Broadcast_StartTransmission", (0, 0, 0, STORE, COUNT), 5, "u32_t", 4, None, "list"),
     Call("can", "Qx_Can_Ccp_Command_Upload", (0, 0, COUNT, STORE), 3, "u8_t", 4, "u8_t *const", BYTES),
     Call("can", "Qx_Can_Ccp_Command_ShortUp", (0, 0, COUNT, 0, 0, STORE), 3, "u8_t", 6, "u8_t *const", BYTES),
     *(Call("can", f"Qx_Can_Tar_AddTxItems_{kind}", (0, 0, COUNT, STORE), 3, "u16_t",
