@@ -216,8 +216,20 @@ SWIGINTERN int qx_char_array_from(PyObject *obj, char *field, size_t size, swig_
  * other modes' bytes, and not looked at. The record itself is converted by
  * the pointer rule, which refuses one that reaches less than the record
  * first (qx_records.i).
+ *
+ * The check reads these counts as the records hold them, so their setters
+ * are counts checked as given (QX_CHECKED_COUNT, qx_convert.h): one their
+ * u8_t cannot hold (256 to 2**32 - 1), which cut would pass the check as
+ * another count (260 as 4), is refused with the "count too large for its
+ * type ..." ValueError of qx_scalars.i, the member left as it was.
  * ------------------------------------------------------------------------- */
 %fragment("qx_checksum_user_bytes", "header") %{
+#define QX_CHECKED_COUNT_Qx_Trovix_Checksum_XorWithUserBytes_t_NumberOfUserBytes_set_NumberOfUserBytes 1
+#define QX_CHECKED_COUNT_Qx_Trovix_Checksum_CrcWithUserBytes_t_NumberOfUserBytesBefore_set_NumberOfUserBytesBefore 1
+#define QX_CHECKED_COUNT_Qx_Trovix_Checksum_CrcWithUserBytes_t_NumberOfUserBytesAfter_set_NumberOfUserBytesAfter 1
+#define QX_CHECKED_COUNT_Qx_Trovix_Checksum_Custom12_t_NumberOfUserBytes_set_NumberOfUserBytes 1
+#define QX_CHECKED_COUNT_Qx_Trovix_Checksum_AddNibbles_t_NumberOfUserBytes_set_NumberOfUserBytes 1
+
 /* The counted user bytes of the mode `p` names beyond its array: 0 if
  * none, else 1 with `counts`, `mode` and `room` saying which. */
 SWIGINTERN int qx_checksum_user_bytes_beyond(const Qx_Trovix_Com_TxPdu_Checksum_Config_Parameters_t *p,

@@ -10,7 +10,7 @@ the device, also where the cut value (0, 1) would pass that check. A count
 member's setter refuses alike and keeps the member's value, and the call
 checks the storage against the member as it stands. The counts are those
 of checked_counts.py, which names every count the generated rules check
-(the last test)."""
+(the last test), and the user-byte counts of the Trovix checksums."""
 import functools
 import glob
 import os
@@ -20,7 +20,8 @@ import pytest
 
 import layouts
 import qxtest
-from checked_counts import BYTES, CALLS, COUNT, LARGEST, MEMBERS, NO_INT, RECORD, STORE, setter
+from checked_counts import (BYTES, CALLS, CHECKSUM_PARAMETERS, CHECKSUMS, COUNT, LARGEST, MEMBERS, NO_INT, RECORD,
+                            STORE, setter)
 from qxtest import raises_exactly
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -206,6 +207,51 @@ def test_a_count_member_is_converted_then_refused_beyond_its_type_and_the_call_s
         call_with(m, qxt, member, record, storage(member.unit, 1))
     sent = sim.last(member.binding).arg(member.args.index(RECORD) + 1).bytes
     assert layouts.unpack(member.record, sent)[member.member] == 1
+
+
+# ---- the user-byte counts of the Trovix checksums ------------------------------------------------
+
+CHECKSUM_CONFIG = "Qx_Trovix_Com_TxPdu_Checksum_Config"
+CHECKSUM_IDS = [f"{checksum.record}.{checksum.member}" for checksum in CHECKSUMS]
+
+
+def checksum_parameters(m, checksum, record):
+    """Checksum parameters naming the mode of `checksum`, whose member of
+    that mode holds a copy of `record`."""
+    parameters = qxtest.new_record(m, CHECKSUM_PARAMETERS,
+                                   ChecksumMode=getattr(m, "QX_TROVIX__CHECKSUM_MODE__" + checksum.mode))
+    union = getattr(m, f"{CHECKSUM_PARAMETERS}_u_get")(parameters)
+    getattr(m, f"{CHECKSUM_PARAMETERS}_u_{checksum.within}_set")(union, record)
+    return parameters
+
+
+@pytest.mark.parametrize("checksum", CHECKSUMS, ids=CHECKSUM_IDS)
+def test_the_largest_checksum_user_byte_count_is_stored_and_meets_the_calls_check(sim, checksum):
+    m = module("trovix")
+    record = qxtest.new_record(m, checksum.record, **{checksum.member: 0xFF})
+    assert getattr(m, f"{checksum.record}_{checksum.member}_get")(record) == 0xFF
+    with raises_exactly(ValueError, f"fail in '{CHECKSUM_CONFIG}' : {checksum.counts} of u.{checksum.within} above "
+                                    f"the {checksum.room} bytes of its UserBytes"):
+        m.Qx_Trovix_Com_TxPdu_Checksum_Config(0, checksum_parameters(m, checksum, record))
+    assert sim.calls(CHECKSUM_CONFIG) == 0
+
+
+@pytest.mark.parametrize("checksum, value", refused(zip(CHECKSUMS, CHECKSUM_IDS), lambda checksum: "u8_t"))
+def test_a_checksum_user_byte_count_is_converted_then_refused_beyond_its_type_and_the_call_sees_it_as_it_was(
+        sim, checksum, value):
+    m = module("trovix")
+    # the member holds its array's full count, which the call passes; cut to
+    # its type, a refused count would store another (0, 1) that passes too
+    record = qxtest.new_record(m, checksum.record, **{checksum.member: checksum.room})
+    name = setter(checksum.record, checksum.member)
+    with raises_exactly(*refusal(name, 2, "u8_t", value(0xFF))):
+        getattr(m, name)(record, value(0xFF))
+    assert getattr(m, f"{checksum.record}_{checksum.member}_get")(record) == checksum.room
+    answers_without_acting(sim, CHECKSUM_CONFIG)
+    with raises_exactly(Exception, ANSWER):
+        m.Qx_Trovix_Com_TxPdu_Checksum_Config(0, checksum_parameters(m, checksum, record))
+    sent = layouts.unpack(CHECKSUM_PARAMETERS, sim.last(CHECKSUM_CONFIG).arg(2).bytes)["u"][checksum.within]
+    assert sent[checksum.member] == checksum.room
 
 
 # ---- the table is complete -----------------------------------------------------------------------
