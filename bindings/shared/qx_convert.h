@@ -157,8 +157,10 @@ static inline int qx_as_u32(PyObject *obj, unsigned long long *val) {
  * checked as the caller gave it: a value its type cannot hold would reach
  * the check and the native side cut (260 as a u8_t is 4), so the unsigned
  * rules, once their conversion took the int, refuse it instead
- * (qx_scalars.i). Which arguments are such counts
- * the generated rules of each module say, one line for each:
+ * (qx_scalars.i). Which arguments are such counts the generated rules of
+ * each module say (and a rule of a module's own for the counts it checks,
+ * such as the Trovix checksums' user bytes, qx_trovix_rules.i), one line
+ * for each:
  *   #define QX_CHECKED_COUNT_<binding>_<parameter> 1
  * (a member's setter, `<record>_<member>_set`, names the member).
  *

@@ -8,7 +8,7 @@
  * argument's message. Results and getters are non-negative ints.
  *
  * A count that a binding checks storage or a bound against (its module's
- * generated rules name it: QX_CHECKED_COUNT, qx_convert.h) is converted
+ * rules name it: QX_CHECKED_COUNT, qx_convert.h) is converted
  * first as every other argument of its rule is, with the same refusals;
  * only an int that conversion takes is then checked, as the caller gave it,
  * never cut to its type: one above the largest value of TYPE (256 to
