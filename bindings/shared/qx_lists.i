@@ -28,7 +28,8 @@
  *                                (_qx_api_can, _qx_api_trovix)
  * The messages below are given in the fail-in wording; the plain wording
  * drops the "fail in '<binding>' : " (or "fail in '<binding>' ") before
- * them, except the capacity's, which name their binding in every wording.
+ * them, except the capacity's range messages, which name their binding in
+ * every wording.
  */
 #if defined(QX_WORDING_PLAIN) == defined(QX_WORDING_FAIL_IN)
 #error "A module defines QX_WORDING_PLAIN or QX_WORDING_FAIL_IN before it includes qx_rules.i"
@@ -242,8 +243,9 @@ QX_ARRAY_IN(TYPE, PARAM, N)
  * successful call the result is a list of the elements it reports (the
  * count clamped to the capacity): ints 0-255 for bytes; for records, each an
  * independent, owned copy (an instance of the registered class where one is
- * registered). The block is released on every path. The messages name the
- * binding in every module:
+ * registered). The block is released on every path. The range messages
+ * name the binding in every module; "Expecting a integer" follows the
+ * module's wording:
  *   TypeError     "fail in '<binding>' : Expecting a integer"
  *   ValueError    "fail in '<binding>' : capacity out of range" (below 0;
  *                 "fail in '<binding>' : capacity must not be negative" in
@@ -251,7 +253,7 @@ QX_ARRAY_IN(TYPE, PARAM, N)
  *   OverflowError "fail in '<binding>' : capacity out of range" (beyond)
  * ------------------------------------------------------------------------- */
 %define %qx_capacity(SIZE)
-  qx_cap = qx_capacity_block($input, SIZE, &qx_block, %qx_named_message("Expecting a integer"),
+  qx_cap = qx_capacity_block($input, SIZE, &qx_block, %qx_message("Expecting a integer"),
                              %qx_named_message(%qx_capacity_below_zero),
                              %qx_named_message("capacity out of range"));
   if (qx_cap < 0) SWIG_fail;

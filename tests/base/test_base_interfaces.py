@@ -55,7 +55,7 @@ def test_list_count_above_the_capacity_is_clamped(sim, name, before, after, avai
 
 @pytest.mark.parametrize("name, before, after, available, count_arg, leading", LISTS)
 def test_list_failure_and_bad_capacity(sim, name, before, after, available, count_arg, leading):
-    with raises_exactly(TypeError, f"fail in '{name}' : Expecting a integer"):
+    with raises_exactly(TypeError, "Expecting a integer"):
         call_list(name, before, after, "3")
     assert sim.calls(name) == 0
     sim.fail(name, 0x1234, b"bus error")

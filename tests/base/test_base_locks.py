@@ -93,7 +93,7 @@ def test_monitor_items_count_is_clamped_and_checked(sim, port, qxt):
     q.Qx_Command(port, 0x10, [1, 2, 3])
     sim.output("Qx_GetMonitorItems", 3, u32(500))
     assert q.Qx_GetMonitorItems(port, 2, None) == [0x10, 3]
-    with raises_exactly(TypeError, "fail in 'Qx_GetMonitorItems' : Expecting a integer"):
+    with raises_exactly(TypeError, "Expecting a integer"):
         q.Qx_GetMonitorItems(port, "2", None)
     with raises_exactly(TypeError, "in method 'Qx_GetMonitorItems', argument 4 of type 'u8_t *const'"):
         q.Qx_GetMonitorItems(port, 2, qxt.qxt_u16_array([0]))

@@ -117,7 +117,7 @@ def test_response_capacity_edges(sim, port, name, args, response, data_arg, coun
     # a count above the capacity is clamped to it; unwritten bytes read 0
     sim.output(name, count_arg, u32(1000))
     assert fn(port, *args, len(response) + 2) == response + [0, 0]
-    with raises_exactly(TypeError, f"fail in '{name}' : Expecting a integer"):
+    with raises_exactly(TypeError, "Expecting a integer"):
         fn(port, *args, "16")
     assert sim.calls(name) == 3
 
