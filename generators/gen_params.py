@@ -153,10 +153,12 @@ module (--out-storage), as a RECORDS pair does.
 Counts: a count that a rule checks storage or a bound against is checked
 as the caller gives it, never cut to its type first (qx_scalars.i): the
 rules file defines QX_CHECKED_COUNT_<binding>_<parameter> for each, read
-by the unsigned rules, which refuse a value the count's type cannot hold.
-They are the COUNT of `records_beside_count` and `stack_bytes_length(_last)`, the
-arguments a `reach` EXPR reads, and the members it reads through a record
-argument (`cmd->CodeSize`: the binding is the member's setter,
+by the unsigned rules, which convert it as every unsigned argument (its
+TypeError and OverflowError) and then refuse a value the conversion took
+but the count's type cannot hold. They are the COUNT of
+`records_beside_count` and `stack_bytes_length`, the arguments a `reach`
+EXPR reads, and the members it reads through a record argument
+(`cmd->CodeSize`: the binding is the member's setter,
 `<record>_<member>_set`, whose parameter is named after the member), the
 MEMBER of `records_beside_count_member` and the count member of
 `reach_member`. A count a binding takes from a list (the LENGTH and COUNT
@@ -178,7 +180,6 @@ heap_bytes               DATA, LENGTH           | DATA, LENGTH                  
 heap_bytes_count_first   LENGTH, DATA           | LENGTH, DATA                     | DATA: (size_t)(LENGTH) * sizeof *DATA
 stack_bytes              PARAM                  | PARAM                            | PARAM: QX_BUFFER_BYTES
 stack_bytes_length       COUNT, PARAM           | COUNT, PARAM                     |
-stack_bytes_length_last  PARAM, COUNT           | PARAM, COUNT                     |
 record_list              COUNT, ARRAY           | *ARRAY, COUNT, ARRAY             | ARRAY: (size_t)(COUNT) * sizeof *ARRAY
 capacity_bytes           BUFFER, COUNT          | BUFFER, COUNT                    | BUFFER: (size_t)(COUNT ? *COUNT : 0) * sizeof *BUFFER
 capacity_record_list     COUNT, BLOCK, SIZE     | *BLOCK, COUNT, BLOCK, SIZE       | BLOCK: (size_t)(COUNT ? *COUNT : 0) * SIZE
@@ -696,8 +697,7 @@ def member_checks(lines, library):
 # Counts checked as the caller gives them (see "Counts" above): the
 # placeholder of the count in each kind whose rule checks storage or a bound
 # against an argument's value.
-COUNT_PLACEHOLDERS = {"records_beside_count": "COUNT", "stack_bytes_length": "COUNT",
-                      "stack_bytes_length_last": "COUNT"}
+COUNT_PLACEHOLDERS = {"records_beside_count": "COUNT", "stack_bytes_length": "COUNT"}
 
 # A member read through a record argument in a `reach` EXPR: `cmd->CodeSize`.
 MEMBER_READ = re.compile(r"\b([A-Za-z_]\w*)\s*->\s*([A-Za-z_]\w*)")

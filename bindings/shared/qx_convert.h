@@ -157,8 +157,11 @@ static inline int qx_as_u32(PyObject *obj, unsigned long long *val) {
  * beside it, the bytes a buffer must hold, the bytes a command carries) is
  * checked as the caller gave it: a value its type cannot hold would reach
  * the check and the native side cut (260 as a u8_t is 4), so the unsigned
- * rules refuse it instead (qx_scalars.i). Which arguments are such counts
- * the generated rules of each module say, one line for each:
+ * rules, once their conversion took the int, refuse it instead
+ * (qx_scalars.i). Which arguments are such counts the generated rules of
+ * each module say (and a rule of a module's own for the counts it checks,
+ * such as the Trovix checksums' user bytes, qx_trovix_rules.i), one line
+ * for each:
  *   #define QX_CHECKED_COUNT_<binding>_<parameter> 1
  * (a member's setter, `<record>_<member>_set`, names the member).
  *
@@ -191,18 +194,6 @@ static inline int qx_as_u32(PyObject *obj, unsigned long long *val) {
  * the library declares without its members) can stand there.
  * ------------------------------------------------------------------------- */
 #define QX_ONE_ELEMENT_BYTES(binding, parameter, bytes) qx_if_one_(QX_ONE_ELEMENT_##binding##_##parameter, bytes)
-
-/* Whether an int given for a count lies above `max`, the largest value of
- * the count's type; `res` and `val` are what qx_as_u64 made of `obj`. An
- * int beyond 2**64 - 1 is above it too; a negative one is not (the
- * argument's OverflowError stays its refusal), nor anything but an int. */
-static inline int qx_count_above(PyObject *obj, int res, unsigned long long val, unsigned long long max) {
-  int overflow = 0;
-  if (res == QX_OK) return val > max;
-  if (res != QX_OVERFLOW_ERROR) return 0;
-  (void)PyLong_AsLongLongAndOverflow(obj, &overflow);
-  return overflow > 0;
-}
 
 /* A signed 64-bit int (bool included), from -2**63 to 2**63 - 1. Small
  * ints, the usual list item, are read without a call. */

@@ -18,21 +18,25 @@
  * Wording. Every rule of this file words its messages as the module says,
  * once, before it includes qx_rules.i:
  *   #define QX_WORDING_PLAIN     "Expecting a sequence", "list must contain
- *                                u8_t", "capacity must not be negative"
- *                                (_qx_api, _qx_api_common)
+ *                                u8_t", a negative capacity "fail in
+ *                                '<binding>' : capacity must not be
+ *                                negative" (_qx_api, _qx_api_common)
  *   #define QX_WORDING_FAIL_IN   "fail in '<binding>' : Expecting a
  *                                sequence", "fail in '<binding>' list must
- *                                contain '<R>'", a negative capacity "out of
- *                                range" (_qx_api_can, _qx_api_trovix)
+ *                                contain '<R>'", a negative capacity "fail
+ *                                in '<binding>' : capacity out of range"
+ *                                (_qx_api_can, _qx_api_trovix)
  * The messages below are given in the fail-in wording; the plain wording
- * drops the "fail in '<binding>' : " (or "fail in '<binding>' ") before them.
+ * drops the "fail in '<binding>' : " (or "fail in '<binding>' ") before
+ * them, except the capacity's range messages, which name their binding in
+ * every wording.
  */
 #if defined(QX_WORDING_PLAIN) == defined(QX_WORDING_FAIL_IN)
 #error "A module defines QX_WORDING_PLAIN or QX_WORDING_FAIL_IN before it includes qx_rules.i"
 #endif
 #ifdef QX_WORDING_FAIL_IN
 /* A message naming the binding, after "fail in '<binding>' : ". */
-%define %qx_message(TEXT) "fail in '" "$symname" "' : " TEXT %enddef
+%define %qx_message(TEXT) %qx_named_message(TEXT) %enddef
 /* The same without the colon (a refused list item). */
 %define %qx_item_message(TEXT) "fail in '" "$symname" "' " TEXT %enddef
 %define %qx_capacity_below_zero "capacity out of range" %enddef
@@ -41,6 +45,8 @@
 %define %qx_item_message(TEXT) TEXT %enddef
 %define %qx_capacity_below_zero "capacity must not be negative" %enddef
 #endif
+/* A message naming the binding in every wording (a capacity's). */
+%define %qx_named_message(TEXT) "fail in '" "$symname" "' : " TEXT %enddef
 
 /* The bytes of the buffer a `stack_bytes` parameter gets (api/qx_buffer.h),
  * and the number as the messages spell it. */
@@ -225,16 +231,6 @@ QX_ARRAY_IN(TYPE, PARAM, N)
 }
 %enddef
 
-/* stack_bytes_length_last: QX_STACK_BYTES_LENGTH_LAST(PARAM, COUNT), the
- * same for a number that follows its buffer:
- *
- *   QX_STACK_BYTES_LENGTH_LAST(u8_t const *const transmitData, u32_t dataLength) */
-%define QX_STACK_BYTES_LENGTH_LAST(PARAM, COUNT)
-%typemap(check, noblock=1) (PARAM, COUNT) {
-  %qx_buffer_bytes_above($2, "$2_name")
-}
-%enddef
-
 /* -------------------------------------------------------------------------
  * capacity_bytes: QX_CAPACITY_BYTES(BUFFER, COUNT),
  * capacity_record_list: QX_CAPACITY_RECORD_LIST(R, COUNT, BLOCK, SIZE),
@@ -247,15 +243,19 @@ QX_ARRAY_IN(TYPE, PARAM, N)
  * successful call the result is a list of the elements it reports (the
  * count clamped to the capacity): ints 0-255 for bytes; for records, each an
  * independent, owned copy (an instance of the registered class where one is
- * registered). The block is released on every path.
+ * registered). The block is released on every path. The range messages
+ * name the binding in every module; "Expecting a integer" follows the
+ * module's wording:
  *   TypeError     "fail in '<binding>' : Expecting a integer"
  *   ValueError    "fail in '<binding>' : capacity out of range" (below 0;
- *                 "capacity must not be negative" in the plain wording)
+ *                 "fail in '<binding>' : capacity must not be negative" in
+ *                 the plain wording)
  *   OverflowError "fail in '<binding>' : capacity out of range" (beyond)
  * ------------------------------------------------------------------------- */
 %define %qx_capacity(SIZE)
   qx_cap = qx_capacity_block($input, SIZE, &qx_block, %qx_message("Expecting a integer"),
-                             %qx_message(%qx_capacity_below_zero), %qx_message("capacity out of range"));
+                             %qx_named_message(%qx_capacity_below_zero),
+                             %qx_named_message("capacity out of range"));
   if (qx_cap < 0) SWIG_fail;
   qx_count = (u32_t)qx_cap;
 %enddef

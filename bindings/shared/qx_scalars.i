@@ -8,27 +8,36 @@
  * argument's message. Results and getters are non-negative ints.
  *
  * A count that a binding checks storage or a bound against (its module's
- * generated rules name it: QX_CHECKED_COUNT, qx_convert.h) is checked as the
- * caller gave it, never cut to its type first: an int above the largest
- * value of TYPE (255 for a u8_t, also beyond MAX) raises ValueError
+ * rules name it: QX_CHECKED_COUNT, qx_convert.h) is converted
+ * first as every other argument of its rule is, with the same refusals;
+ * only an int that conversion takes is then checked, as the caller gave it,
+ * never cut to its type: one above the largest value of TYPE (256 to
+ * 2**32 - 1 for a u8_t, 65536 to 2**32 - 1 for a u16_t; a u32_t count
+ * never) raises ValueError
  *   "count too large for its type in method '<binding>', argument <n> of
  *    type '<T>'"
  * before anything reaches the native side; a member's setter refuses it
- * alike and leaves the member as it was. */
-%define %qx_count_too_large(ARGNUM, TYPE)
-SWIG_exception_fail(SWIG_ValueError, "count too large for its type in method '" "$symname" "', argument " ARGNUM " of type '" TYPE "'")
+ * alike and leaves the member as it was. %qx_checked_count is that check,
+ * VAL the value the conversion took, TYPE the count's type, ARGNUM and
+ * TYPENAME what the message names. */
+%define %qx_count_too_large(ARGNUM, TYPENAME)
+SWIG_exception_fail(SWIG_ValueError, "count too large for its type in method '" "$symname" "', argument " ARGNUM " of type '" TYPENAME "'")
+%enddef
+
+%define %qx_checked_count(VAL, TYPE, ARGNUM, TYPENAME)
+  if (QX_CHECKED_COUNT($symname, $1_name) && (VAL) > (unsigned long long)(TYPE)~0ull) {
+    %qx_count_too_large(ARGNUM, TYPENAME);
+  }
 %enddef
 
 %define %qx_unsigned_up_to(TYPE, MAX, PRECEDENCE)
 %typemap(in, noblock=1) TYPE (unsigned long long val, int ecode = 0) {
   ecode = qx_as_u64($input, &val);
-  if (QX_CHECKED_COUNT($symname, $1_name) && qx_count_above($input, ecode, val, (unsigned long long)(TYPE)~0ull)) {
-    %qx_count_too_large("$argnum", "$type");
-  }
   if (SWIG_IsOK(ecode) && val > (unsigned long long)(MAX)) ecode = SWIG_OverflowError;
   if (!SWIG_IsOK(ecode)) {
     %argument_fail(ecode, "$type", $symname, $argnum);
   }
+  %qx_checked_count(val, TYPE, "$argnum", "$type")
   $1 = ($1_ltype)val;
 }
 %typemap(out, noblock=1) TYPE {
@@ -45,7 +54,7 @@ SWIG_exception_fail(SWIG_ValueError, "count too large for its type in method '" 
  * Accepts an int (bool included) from 0 to 2**32 - 1; anything else raises
  * TypeError (not an int) or OverflowError (out of range) with the argument's
  * message. The value is stored truncated to the declared width: 256 given for
- * a u8_t is 0, unless the argument is a count checked as given (above:
+ * a u8_t is 0, unless the argument is a count checked as given (above: then
  * ValueError). The range is checked explicitly, not through the host's
  * `long`, because the native platform's long is 32 bits wide.
  * Results and getters of such a type are non-negative ints of its width.

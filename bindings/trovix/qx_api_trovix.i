@@ -99,7 +99,8 @@ QX_ARRAY_TO_LIST(u32_t)
 /* The data size of a signal read: the room on entry, the size on return. */
 QX_IN_OUT_SCALAR(u16_t, u16_t *const dataSize)
 
-/* A checksum's user bytes: their count no more than their array holds. */
+/* A checksum's user bytes: their count no more than their array holds; the
+ * setters of the counts refuse one their u8_t cannot hold. */
 QX_CHECKSUM_USER_BYTES(Qx_Trovix_Com_TxPdu_Checksum_Config_Parameters_t const *const checksumParameters)
 
 /* Declarations in native order: the interface and every integer constant of

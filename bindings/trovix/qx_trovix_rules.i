@@ -107,8 +107,9 @@ SWIGINTERN int qx_char_array_from(PyObject *obj, char *field, size_t size, swig_
  *     argument's native position and the type T in the message); its value,
  *     truncated to T, is put in a cell of the binding whose address is
  *     passed. Where the cell is a count checked as given (the room a read
- *     may write, QX_CHECKED_COUNT), an int that T cannot hold raises the
- *     "count too large for its type ..." ValueError of qx_scalars.i instead.
+ *     may write, QX_CHECKED_COUNT), an int that this conversion takes but
+ *     that T cannot hold raises the "count too large for its type ..."
+ *     ValueError of qx_scalars.i instead of being cut.
  *     An object whose "this" raises keeps its own exception.
  * After a successful call the argument is appended to the result: for an
  * int, the cell's value as a non-negative int; for a pointer object, a new
@@ -130,14 +131,11 @@ SWIGINTERN int qx_char_array_from(PyObject *obj, char *field, size_t size, swig_
     }
     $1 = ($1_ltype)qx_argp;
   } else {
-    qx_res = qx_as_u64($input, &qx_val);
-    if (QX_CHECKED_COUNT($symname, $1_name) && qx_count_above($input, qx_res, qx_val, (unsigned long long)(TYPE)~0ull)) {
-      %qx_count_too_large("$argnum", #TYPE);
-    }
-    if (SWIG_IsOK(qx_res) && qx_val > 0xFFFFFFFFull) qx_res = SWIG_OverflowError;
+    qx_res = qx_as_u32($input, &qx_val);
     if (!SWIG_IsOK(qx_res)) {
       %argument_fail(qx_res, #TYPE, $symname, $argnum);
     }
+    %qx_checked_count(qx_val, TYPE, "$argnum", #TYPE)
     qx_cell = (TYPE)qx_val;
     $1 = &qx_cell;
   }
@@ -218,8 +216,20 @@ SWIGINTERN int qx_char_array_from(PyObject *obj, char *field, size_t size, swig_
  * other modes' bytes, and not looked at. The record itself is converted by
  * the pointer rule, which refuses one that reaches less than the record
  * first (qx_records.i).
+ *
+ * The check reads these counts as the records hold them, so their setters
+ * are counts checked as given (QX_CHECKED_COUNT, qx_convert.h): one their
+ * u8_t cannot hold (256 to 2**32 - 1), which cut would pass the check as
+ * another count (260 as 4), is refused with the "count too large for its
+ * type ..." ValueError of qx_scalars.i, the member left as it was.
  * ------------------------------------------------------------------------- */
 %fragment("qx_checksum_user_bytes", "header") %{
+#define QX_CHECKED_COUNT_Qx_Trovix_Checksum_XorWithUserBytes_t_NumberOfUserBytes_set_NumberOfUserBytes 1
+#define QX_CHECKED_COUNT_Qx_Trovix_Checksum_CrcWithUserBytes_t_NumberOfUserBytesBefore_set_NumberOfUserBytesBefore 1
+#define QX_CHECKED_COUNT_Qx_Trovix_Checksum_CrcWithUserBytes_t_NumberOfUserBytesAfter_set_NumberOfUserBytesAfter 1
+#define QX_CHECKED_COUNT_Qx_Trovix_Checksum_Custom12_t_NumberOfUserBytes_set_NumberOfUserBytes 1
+#define QX_CHECKED_COUNT_Qx_Trovix_Checksum_AddNibbles_t_NumberOfUserBytes_set_NumberOfUserBytes 1
+
 /* The counted user bytes of the mode `p` names beyond its array: 0 if
  * none, else 1 with `counts`, `mode` and `room` saying which. */
 SWIGINTERN int qx_checksum_user_bytes_beyond(const Qx_Trovix_Com_TxPdu_Checksum_Config_Parameters_t *p,

@@ -223,6 +223,7 @@ def test_start_transmission_refuses_bad_data_before_anything_is_sent(sim, port, 
     (lambda p, c: (p, c, "0", 5, 0), TypeError, f"in method '{START}', argument 3 of type "
                                                  "'Qx_Can_Tp_BroadCast_TransmissionMode_t'"),
     (lambda p, c: (p, c, 0, [1], -1), OverflowError, f"in method '{START}', argument 5 of type 'u32_t'"),
+    (lambda p, c: (p, c, 0, [1], 2**32), OverflowError, f"in method '{START}', argument 5 of type 'u32_t'"),
     (lambda p, c: (p, c, 0, [1], None), TypeError, f"in method '{START}', argument 5 of type 'u32_t'"),
     (lambda p, c: (p, c, 0, [1]), TypeError, f"{START} expected 5 arguments, got 4"),
 ])
@@ -232,18 +233,22 @@ def test_start_transmission_argument_errors(sim, port, channel, args, cls, messa
     assert sim.calls(START) == 0
 
 
-@pytest.mark.parametrize("length", [0, 1, 63, 64])
-def test_start_transmission_sends_the_number_of_bytes_as_given_up_to_the_buffers_64(sim, port, channel, length):
-    can.Qx_Can_Tp_Broadcast_StartTransmission(port, channel, 0, [1] * 64, length)
-    assert sim.last(START).arg(5).value == length
+@pytest.mark.parametrize("argument5", [0, 1, 63, 64])
+def test_start_transmission_passes_argument_5_as_given(sim, port, channel, argument5):
+    can.Qx_Can_Tp_Broadcast_StartTransmission(port, channel, 0, [1] * 64, argument5)
+    assert sim.last(START).arg(5).value == argument5
 
 
-@pytest.mark.parametrize("length", [65, 2**32 - 1])
-def test_start_transmission_refuses_more_bytes_than_its_buffer_before_the_call(sim, port, channel, length):
-    # The library would read past the binding's 64-byte buffer.
-    with raises(ValueError, f"fail in '{START}' : dataLength above the 64 bytes of the buffer"):
-        can.Qx_Can_Tp_Broadcast_StartTransmission(port, channel, 0, [1] * 64, length)
-    assert sim.calls(START) == 0
+@pytest.mark.parametrize("argument5", [65, 2**32 - 1])
+def test_start_transmission_passes_argument_5_unchanged_whatever_its_size(sim, port, channel, argument5):
+    # What argument 5 means is the library's: the binding refuses none of its
+    # values. The simulated library takes it as a length and refuses more
+    # than its 64-byte buffer.
+    with raises(Exception, f"{START}: {argument5} data bytes, at most 64"):
+        can.Qx_Can_Tp_Broadcast_StartTransmission(port, channel, 0, [1] * 64, argument5)
+    call = sim.last(START)
+    assert call.arg(5).value == argument5
+    assert call.arg(4).bytes == bytes([1] * 64)
 
 
 def test_transmission_runs_until_stopped(sim, port, channel):

@@ -230,8 +230,7 @@ def test_argument_refusals(sim, port):
     with raises_exactly(TypeError, "in method 'Qx_Common_Xcp_Daq_SetSignals', argument 5 of type "
                                    "'Qx_Common_Xcp_Daq_Signal_t const *const'"):
         c.Qx_Common_Xcp_Daq_SetSignals(port, 0, 0, 1, qxtest.new_record(c, "Qx_Common_Xcp_Daq_RxSignal_t"))
-    with raises_exactly(ValueError, "count too large for its type in method 'Qx_Common_Xcp_Daq_SetSignals', "
-                                    "argument 4 of type 'u32_t'"):
+    with raises_exactly(OverflowError, "in method 'Qx_Common_Xcp_Daq_SetSignals', argument 4 of type 'u32_t'"):
         c.Qx_Common_Xcp_Daq_SetSignals(port, 0, 0, 2**32, None)
     with raises_exactly(TypeError, "in method 'Qx_Common_Xcp_Daq_ReadRxSignalsTs', argument 6 of type "
                                    "'Qx_Common_Xcp_Daq_RxSignalTs_t *const'"):

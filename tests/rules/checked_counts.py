@@ -1,7 +1,8 @@
 """Every count that a binding checks storage or a bound against, which the
 modules check as the caller gives it (bindings/shared/qx_scalars.i): the
 arguments (CALLS) and the record members that a call's check reads
-(MEMBERS), with what each call needs around them. tests/rules/test_rules_counts.py
+(MEMBERS, and the user-byte counts of the Trovix checksums, CHECKSUMS),
+with what each call needs around them. tests/rules/test_rules_counts.py
 tries each; tests/rules/test_rules_members.py gives the members their rule.
 
 A call's arguments are written as the Python call takes them: COUNT and
@@ -60,8 +61,6 @@ CALLS = [
          6, "u8_t const *const", BYTES),
     Call("can", "Qx_Can_Ccp_Command_Download", (0, 0, COUNT, STORE, None), 3, "u8_t", 4, None, "list"),
     Call("can", "Qx_Can_Ccp_Command_Program", (0, 0, COUNT, STORE, None), 3, "u8_t", 4, None, "list"),
-    # the byte count follows its data
-    Call("can", "Qx_Can_Tp_Broadcast_StartTransmission", (0, 0, 0, STORE, COUNT), 5, "u32_t", 4, None, "list"),
     Call("can", "Qx_Can_Ccp_Command_Upload", (0, 0, COUNT, STORE), 3, "u8_t", 4, "u8_t *const", BYTES),
     Call("can", "Qx_Can_Ccp_Command_ShortUp", (0, 0, COUNT, 0, 0, STORE), 3, "u8_t", 6, "u8_t *const", BYTES),
     *(Call("can", f"Qx_Can_Tar_AddTxItems_{kind}", (0, 0, COUNT, STORE), 3, "u16_t",
@@ -118,8 +117,30 @@ MEMBERS = [
            "Qx_Trovix_Com_SignalMonitor_Config_Signal_t const *const"),
 ]
 
+# The user-byte counts of the Trovix checksum modes, which
+# Qx_Trovix_Com_TxPdu_Checksum_Config checks against the array of user
+# bytes beside them for the mode its parameters name: the count member
+# `member` of the mode's record `record`, which the parameters hold as their
+# member `u.<within>`, the mode's constant (QX_TROVIX__CHECKSUM_MODE__<mode>),
+# the counts the refusal names and the bytes of their array (the bytes
+# before and after of CrcWithUserBytes share its 20).
+Checksum = namedtuple("Checksum", "record member within mode counts room")
+
+CHECKSUM_PARAMETERS = "Qx_Trovix_Com_TxPdu_Checksum_Config_Parameters_t"
+CHECKSUMS = [
+    Checksum("Qx_Trovix_Checksum_XorWithUserBytes_t", "NumberOfUserBytes", "XorWithUserBytes", "XOR_WITH_USER_BYTES",
+             "NumberOfUserBytes", 20),
+    *(Checksum("Qx_Trovix_Checksum_CrcWithUserBytes_t", f"NumberOfUserBytes{side}", "CrcWithUserBytes",
+               "CRC_WITH_USER_BYTES", "NumberOfUserBytesBefore + NumberOfUserBytesAfter", 20)
+      for side in ("Before", "After")),
+    Checksum("Qx_Trovix_Checksum_Custom12_t", "NumberOfUserBytes", "Custom12", "CUSTOM_12", "NumberOfUserBytes", 16),
+    Checksum("Qx_Trovix_Checksum_AddNibbles_t", "NumberOfUserBytes", "AddNibbles", "ADD_NIBBLES", "NumberOfUserBytes",
+             20),
+]
+
 # (record, member path) of each count member, with its type.
-MEMBER_TYPES = {(m.record, m.member): m.type for m in MEMBERS}
+MEMBER_TYPES = {**{(m.record, m.member): m.type for m in MEMBERS},
+                **{(c.record, c.member): "u8_t" for c in CHECKSUMS}}
 
 # The counts that the generated rules name but that no int reaches: the
 # binding takes them as pointer objects (a cell the caller passes, whose

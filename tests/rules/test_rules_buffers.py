@@ -68,12 +68,17 @@ def test_capacity_list_positions_around_other_arguments(sim, port):
     ("16", TypeError, "Expecting a integer"),
     (None, TypeError, "Expecting a integer"),
     (-1, ValueError, "capacity must not be negative"),
+    (-2**31, ValueError, "capacity must not be negative"),
+    (-2**31 - 1, OverflowError, "capacity out of range"),
     (2**31, OverflowError, "capacity out of range"),
+    (2**32, OverflowError, "capacity out of range"),
 ])
 def test_capacity_refused_before_anything_is_allocated_or_called(sim, capacity, exc, message):
+    # a capacity out of range names the function, as in every module; no
+    # int keeps the module's plain message
     with pytest.raises(exc) as e:
         q.Qx_CommandWithResponse(1, 2, [1, 2], capacity)
-    assert str(e.value) == message
+    assert str(e.value) == (message if exc is TypeError else f"fail in 'Qx_CommandWithResponse' : {message}")
     assert sim.calls("Qx_CommandWithResponse") == 0
 
 

@@ -1,13 +1,16 @@
 """Counts checked as the caller gives them, in every module: a count that a
 binding checks a list, a buffer, records or a stated bound against is never
-cut to its type first. The largest value its type holds passes the type
-and meets the check against its storage (or reaches the device whole where
-the storage holds it); one above is refused with ValueError before anything
-reaches the device, also where the cut value (0, 1) would pass that check.
-A count member's setter refuses such a value and keeps the member's, and
-the call checks the storage against the member as it stands. The counts
-are those of checked_counts.py, which names every count the generated rules
-check (the last test)."""
+cut to its type first. It converts as every unsigned argument does
+(TypeError for what is no int, OverflowError for an int below 0 or above
+2**32 - 1, with the argument's message). The largest value its type holds
+passes the type and meets the check against its storage (or reaches the
+device whole where the storage holds it); an int the conversion takes but
+the type cannot hold is refused with ValueError before anything reaches
+the device, also where the cut value (0, 1) would pass that check. A count
+member's setter refuses alike and keeps the member's value, and the call
+checks the storage against the member as it stands. The counts are those
+of checked_counts.py, which names every count the generated rules check
+(the last test), and the user-byte counts of the Trovix checksums."""
 import functools
 import glob
 import os
@@ -17,7 +20,8 @@ import pytest
 
 import layouts
 import qxtest
-from checked_counts import BYTES, CALLS, COUNT, LARGEST, MEMBERS, NO_INT, RECORD, STORE, setter
+from checked_counts import (BYTES, CALLS, CHECKSUM_PARAMETERS, CHECKSUMS, COUNT, LARGEST, MEMBERS, NO_INT, RECORD,
+                            STORE, setter)
 from qxtest import raises_exactly
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -59,6 +63,41 @@ def too_large(binding, argument, type_):
     return f"count too large for its type in method '{binding}', argument {argument} of type '{type_}'"
 
 
+# Values a count refuses, from the largest value of its type: ints its type
+# cannot hold (cut to it, the first two would be 0 and 1), ints beyond what
+# every unsigned argument takes, and no int.
+REFUSED = {
+    "cut to 0": lambda largest: largest + 1,
+    "cut to 1": lambda largest: largest + 2,
+    "2**32 - 1": lambda largest: 2**32 - 1,
+    "2**32": lambda largest: 2**32,
+    "beyond 64 bits": lambda largest: 2**64,
+    "negative": lambda largest: -1,
+    "no int": lambda largest: 1.5,
+}
+
+
+def refused(rows, type_of):
+    """(row, value) of each (row, id) and each of the REFUSED values that
+    its count's type does not hold (2**32 - 1 is a u32_t count's largest)."""
+    def held(value, largest):
+        return isinstance(value, int) and 0 <= value <= largest
+    return [pytest.param(row, value, id=f"{row_id}-{value_id}") for row, row_id in rows
+            for value_id, value in REFUSED.items()
+            if not held(value(LARGEST[type_of(row)]), LARGEST[type_of(row)])]
+
+
+def refusal(binding, argument, type_, value):
+    """The exception and message of `value` given for a count: the unsigned
+    conversion's refusal first, then the count's own."""
+    message = f"in method '{binding}', argument {argument} of type '{type_}'"
+    if not isinstance(value, int):
+        return TypeError, message
+    if not 0 <= value <= 2**32 - 1:
+        return OverflowError, message
+    return ValueError, too_large(binding, argument, type_)
+
+
 def short(unit, binding, argument, declared):
     """The refusal of storage of one unit, for a count that asks more."""
     what = "too few bytes given for the call" if unit == BYTES else "single record given for several"
@@ -94,13 +133,13 @@ def test_the_largest_count_passes_its_type_and_meets_the_check_of_its_storage(si
     assert sim.calls(call.binding) == 0
 
 
-@pytest.mark.parametrize("beyond", [1, 2, 2**64], ids=["cut to 0", "cut to 1", "beyond 64 bits"])
-@pytest.mark.parametrize("call", CALLS, ids=ids(CALLS))
-def test_a_count_its_type_cannot_hold_is_refused_before_the_call(sim, qxt, call, beyond):
+@pytest.mark.parametrize("call, value", refused(zip(CALLS, ids(CALLS)), lambda call: call.count_type))
+def test_a_count_is_converted_then_refused_beyond_its_type_before_the_call(sim, qxt, call, value):
     m = module(call.key)
+    count = value(LARGEST[call.count_type])
     # one unit of storage: what the count cut to its type (0 or 1) would ask
-    with raises_exactly(ValueError, too_large(call.binding, call.count, call.count_type)):
-        getattr(m, call.binding)(*arguments(call.args, qxt, LARGEST[call.count_type] + beyond, storage(call.unit, 1)))
+    with raises_exactly(*refusal(call.binding, call.count, call.count_type, count)):
+        getattr(m, call.binding)(*arguments(call.args, qxt, count, storage(call.unit, 1)))
     assert sim.calls(call.binding) == 0
 
 
@@ -151,15 +190,15 @@ def test_the_largest_count_member_is_stored_and_meets_the_calls_check(sim, qxt, 
     assert sim.calls(member.binding) == 0
 
 
-@pytest.mark.parametrize("beyond", [1, 2], ids=["cut to 0", "cut to 1"])
-@pytest.mark.parametrize("member", MEMBERS, ids=ids(MEMBERS))
-def test_a_count_member_its_type_cannot_hold_is_refused_and_the_call_sees_the_member_as_it_was(
-        sim, qxt, member, beyond):
+@pytest.mark.parametrize("member, value", refused(zip(MEMBERS, ids(MEMBERS)), lambda member: member.type))
+def test_a_count_member_is_converted_then_refused_beyond_its_type_and_the_call_sees_the_member_as_it_was(
+        sim, qxt, member, value):
     m = module(member.key)
     record = qxtest.new_record(m, member.record, **{member.member: 1})
     name = setter(member.record, member.member)
-    with raises_exactly(ValueError, too_large(name, 2, member.type)):
-        getattr(m, name)(record, LARGEST[member.type] + beyond)
+    count = value(LARGEST[member.type])
+    with raises_exactly(*refusal(name, 2, member.type, count)):
+        getattr(m, name)(record, count)
     assert getattr(m, f"{member.record}_{member.member}_get")(record) == 1
     # the call checks its storage of one unit against the member's 1, and the
     # device receives the record holding it
@@ -168,6 +207,51 @@ def test_a_count_member_its_type_cannot_hold_is_refused_and_the_call_sees_the_me
         call_with(m, qxt, member, record, storage(member.unit, 1))
     sent = sim.last(member.binding).arg(member.args.index(RECORD) + 1).bytes
     assert layouts.unpack(member.record, sent)[member.member] == 1
+
+
+# ---- the user-byte counts of the Trovix checksums ------------------------------------------------
+
+CHECKSUM_CONFIG = "Qx_Trovix_Com_TxPdu_Checksum_Config"
+CHECKSUM_IDS = [f"{checksum.record}.{checksum.member}" for checksum in CHECKSUMS]
+
+
+def checksum_parameters(m, checksum, record):
+    """Checksum parameters naming the mode of `checksum`, whose member of
+    that mode holds a copy of `record`."""
+    parameters = qxtest.new_record(m, CHECKSUM_PARAMETERS,
+                                   ChecksumMode=getattr(m, "QX_TROVIX__CHECKSUM_MODE__" + checksum.mode))
+    union = getattr(m, f"{CHECKSUM_PARAMETERS}_u_get")(parameters)
+    getattr(m, f"{CHECKSUM_PARAMETERS}_u_{checksum.within}_set")(union, record)
+    return parameters
+
+
+@pytest.mark.parametrize("checksum", CHECKSUMS, ids=CHECKSUM_IDS)
+def test_the_largest_checksum_user_byte_count_is_stored_and_meets_the_calls_check(sim, checksum):
+    m = module("trovix")
+    record = qxtest.new_record(m, checksum.record, **{checksum.member: 0xFF})
+    assert getattr(m, f"{checksum.record}_{checksum.member}_get")(record) == 0xFF
+    with raises_exactly(ValueError, f"fail in '{CHECKSUM_CONFIG}' : {checksum.counts} of u.{checksum.within} above "
+                                    f"the {checksum.room} bytes of its UserBytes"):
+        m.Qx_Trovix_Com_TxPdu_Checksum_Config(0, checksum_parameters(m, checksum, record))
+    assert sim.calls(CHECKSUM_CONFIG) == 0
+
+
+@pytest.mark.parametrize("checksum, value", refused(zip(CHECKSUMS, CHECKSUM_IDS), lambda checksum: "u8_t"))
+def test_a_checksum_user_byte_count_is_converted_then_refused_beyond_its_type_and_the_call_sees_it_as_it_was(
+        sim, checksum, value):
+    m = module("trovix")
+    # the member holds its array's full count, which the call passes; cut to
+    # its type, a refused count would store another (0, 1) that passes too
+    record = qxtest.new_record(m, checksum.record, **{checksum.member: checksum.room})
+    name = setter(checksum.record, checksum.member)
+    with raises_exactly(*refusal(name, 2, "u8_t", value(0xFF))):
+        getattr(m, name)(record, value(0xFF))
+    assert getattr(m, f"{checksum.record}_{checksum.member}_get")(record) == checksum.room
+    answers_without_acting(sim, CHECKSUM_CONFIG)
+    with raises_exactly(Exception, ANSWER):
+        m.Qx_Trovix_Com_TxPdu_Checksum_Config(0, checksum_parameters(m, checksum, record))
+    sent = layouts.unpack(CHECKSUM_PARAMETERS, sim.last(CHECKSUM_CONFIG).arg(2).bytes)["u"][checksum.within]
+    assert sent[checksum.member] == checksum.room
 
 
 # ---- the table is complete -----------------------------------------------------------------------

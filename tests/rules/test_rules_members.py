@@ -85,13 +85,17 @@ def unsigned_up_to(limit):
 
 def checked_count(largest):
     """A count member that a call checks storage against: an int (a bool
-    included) of 0 to `largest`, its type's largest value, stored whole; a
-    larger one raises ValueError, a negative one OverflowError."""
+    included) of 0 to `largest`, its type's largest value, stored whole. It
+    converts as every unsigned member (OverflowError below 0 and above
+    2**32 - 1, TypeError for what is no int); an int of that range that its
+    type cannot hold raises ValueError."""
     def cases(member, qxt):
         accepted = [(value, value.to_bytes(member.width, "little"), value)
                     for value in (True, largest, 0x0807060504030201 % (largest + 1))]
-        refused = [(-1, OverflowError), (largest + 1, ValueError), (1 << 64, ValueError), (1.5, TypeError),
+        refused = [(-1, OverflowError), (1 << 32, OverflowError), (1 << 64, OverflowError), (1.5, TypeError),
                    ("1", TypeError), (None, TypeError)]
+        if largest < (1 << 32) - 1:
+            refused += [(largest + 1, ValueError), ((1 << 32) - 1, ValueError)]
         return accepted, refused
     return cases
 

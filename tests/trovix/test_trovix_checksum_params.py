@@ -32,7 +32,7 @@ def test_checksum_modes_keep_their_gaps():
 
 
 @pytest.mark.parametrize("name, field, value, stored", [
-    (XOR, "NumberOfUserBytes", 300, 44),
+    (XOR, "NumberOfUserBytes", 255, 255),        # a count its u8_t holds (beyond: test_rules_counts.py)
     (XOR, "NumberOfUserBytes", 21, 21),          # beyond the array: stored like any value
     (C12, "reserved", 256, 256),                 # the u32_t one
     (BYTES_NIBBLES, "reserved", 256, 0),         # the u8_t one

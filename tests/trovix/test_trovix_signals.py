@@ -142,7 +142,8 @@ def test_read_response_flags_are_the_librarys_whole_u32(sim, signals, qxt):
     assert tv.Qx_Trovix_Signal_Read(signals, 0, 0, 0, 8, qxt.qxt_u8_array([0] * 8)) == [0x80000005, 2]
 
 
-@pytest.mark.parametrize("size, exc, prefix", [(-1, OverflowError, ""), (2**32, ValueError, "count too large for its type "),
+@pytest.mark.parametrize("size, exc, prefix", [(-1, OverflowError, ""), (2**32, OverflowError, ""),
+                                               (2**32 - 1, ValueError, "count too large for its type "),
                                                ("8", TypeError, ""), (1.0, TypeError, "")])
 def test_read_size_refused_with_its_native_position(sim, signals, qxt, size, exc, prefix):
     with qxtest.raises_exactly(exc, prefix + "in method 'Qx_Trovix_Signal_Read', argument 6 of type 'u16_t'"):
