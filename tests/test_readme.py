@@ -27,8 +27,12 @@ def python_blocks():
 # Lines a block prints, where its comments say what the device answers: a
 # line of code that names the block, and the lines it must print.
 PRINTS = {
-    'print(st.cdata(data, 16).hex(" "))': ["a0 a1 a2 a3 a4 a5 a6 a7 a8 a9 aa ab ac ad ae af"],
+    'print(st.cdata(data, 16).hex(" "))': [
+        "a0 a1 a2 a3 a4 a5 a6 a7 a8 a9 aa ab ac ad ae af",
+        "Qx_Common_Xcp_Cmd_Upload: scripted output of 16 bytes for argument 4 (data) exceeds its 8 bytes",
+        "00 00 00 00 00 00 00 00"],
     "tv.Qx_Trovix_Pdu_NumberOfPdus_Get(port, pdus)": ["(portHandle)", "(portHandle, numberOfPdus)", "2", "1", "[]"],
+    "c.Qx_Common_EA_InitEvent(port, event)": ["0x600", "3"],
 }
 
 
