@@ -19,9 +19,15 @@ if not interpreter.built(BUILD):
 sys.path.insert(0, os.path.join(BUILD, "python"))
 sys.path.insert(0, os.path.dirname(__file__))
 
+import qxtest  # noqa: E402
+
+# A variable that asks a test for another run than CI's (qxtest.KNOBS), given
+# a value it does not take, ends the run here as well, saying what it takes.
+if qxtest.knob_faults():
+    sys.exit("\n".join(qxtest.knob_faults()))
+
 import _qx_api  # noqa: E402  (loads libqx_api.so for the control interface)
 import _qx_testhelpers  # noqa: E402
-import qxtest  # noqa: E402
 from qxsim import Sim  # noqa: E402
 
 _sim = Sim()

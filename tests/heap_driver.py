@@ -23,7 +23,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from qxtest import built_modules, c_heap_in_use  # noqa: E402
+from qxtest import KNOBS, built_modules, c_heap_in_use, knob  # noqa: E402
 from robustness_driver import ARGUMENT, ARITY_ERROR, makers  # noqa: E402
 
 # Big enough that a copy left behind on every call is unmistakable.
@@ -36,13 +36,13 @@ BUDGET = 120  # calls to find the accepted arguments of one binding
 # names and free lists settle), and calls measured. A leak of a block of 16
 # bytes or more on every call grows the heap by CALLS * 16 bytes at least
 # (glibc counts 32 bytes for the smallest block), over the threshold.
-# QX_HEAP_CALLS=<n> measures n calls instead (n above the default), which
-# sees a smaller leak: more than THRESHOLD / n bytes a call, one left every
-# few calls, or of a few bytes where the sanitizers' allocator counts the
-# bytes asked for.
+# QX_HEAP_CALLS=<n> measures n calls instead (n no less than the default,
+# the least it takes: qxtest.KNOBS), which sees a smaller leak: more than
+# THRESHOLD / n bytes a call, one left every few calls, or of a few bytes
+# where the sanitizers' allocator counts the bytes asked for.
 WARM_UP = 3
-DEFAULT_CALLS = 16
-CALLS = max(DEFAULT_CALLS, int(os.environ.get("QX_HEAP_CALLS", DEFAULT_CALLS)))
+DEFAULT_CALLS = KNOBS["QX_HEAP_CALLS"][1]
+CALLS = knob("QX_HEAP_CALLS", DEFAULT_CALLS)
 THRESHOLD = 255
 # A binding that grew over THRESHOLD is measured again, each argument list
 # alone, in ROUNDS rounds of CALLS calls: it grows with the number of calls

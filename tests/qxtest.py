@@ -131,6 +131,48 @@ def module(name):
     return importlib.import_module(name)
 
 
+# ---- variables that ask for another run than CI's ------------------------------
+# Each asks one test for more or other work than its default (README,
+# "Running one test file or one test"); CI unsets them all. A value that a
+# variable does not take stops the run before anything is collected
+# (conftest.py), naming the variable and what it takes: read as it stands,
+# it would fail the test as if the test had found a fault, or run it other
+# than asked.
+KNOBS = {
+    # variable: (what it asks for, the least value it takes; None: any whole number)
+    "QX_MODEL_EXAMPLES": ("the number of examples the model test runs", 1),
+    "QX_MODEL_STEPS": ("the most operations in each example of the model test", 1),
+    "QX_MODEL_SEED": ("the seed the model test draws its examples from", None),
+    "QX_HEAP_CALLS": ("the number of calls of each argument list the heap check measures", 16),
+}
+
+
+def knob_fault(variable):
+    """Why the value of the variable `variable` (of KNOBS) is refused, or
+    None where it is unset, empty or a value it takes."""
+    value = os.environ.get(variable, "")
+    meaning, least = KNOBS[variable]
+    if not value or (re.fullmatch(r"-?[0-9]+", value) and (least is None or int(value) >= least)):
+        return None
+    takes = "a whole number" if least is None else f"a whole number of at least {least}"
+    return f"{variable}={value!r}: it takes {meaning}, {takes}; unset, the test runs its default"
+
+
+def knob_faults():
+    """The faults of every variable of KNOBS, one line each."""
+    return [fault for fault in map(knob_fault, KNOBS) if fault]
+
+
+def knob(variable, default):
+    """The whole number the variable `variable` (of KNOBS) asks for, or
+    `default` where it is unset or empty; ValueError for a value it does not
+    take."""
+    fault = knob_fault(variable)
+    if fault:
+        raise ValueError(fault)
+    return int(os.environ.get(variable) or default)
+
+
 # ---- records the tests make ----------------------------------------------------
 # A record a test makes and drops without freeing it would print the runtime's
 # leak warning when it is collected. What the helpers below make or take is

@@ -1,7 +1,9 @@
 """What scripts/test.sh runs (scripts/pytest_run.py): the files, folders or
 tests its arguments name, and those alone; with options alone (-k, ...), the
 whole suite, wherever it is started from. Each run here only collects.
-Before a build, pytest says that nothing is built, where, and how to build."""
+Before a build, pytest says that nothing is built, where, and how to build;
+given a value that a variable asking for another run does not take, it
+names the variable and what it takes, before anything is collected."""
 import os
 import shlex
 import subprocess
@@ -55,3 +57,47 @@ def test_before_a_build_pytest_says_what_to_build_and_how(tmp_path):
     assert (done.returncode, done.stdout, done.stderr) == (1, "", (
         f"Nothing is built for {interpreter.name()} ({sys.executable}): no modules in {folder}/python.\n"
         f"Build them with:\n  {command}\n"))
+
+
+def stopped_run(**variables):
+    """What pytest does with `variables` set: (status, stdout, stderr)."""
+    done = subprocess.run([sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider", "tests/test_examples.py"],
+                          cwd=ROOT, env=qxtest.child_env(**variables), capture_output=True, text=True, timeout=300)
+    return done.returncode, done.stdout, done.stderr
+
+
+MODEL_EXAMPLES = "it takes the number of examples the model test runs, a whole number of at least 1"
+MODEL_STEPS = "it takes the most operations in each example of the model test, a whole number of at least 1"
+MODEL_SEED = "it takes the seed the model test draws its examples from, a whole number"
+HEAP_CALLS = ("it takes the number of calls of each argument list the heap check measures, a whole number of at "
+              "least 16")
+DEFAULT = "; unset, the test runs its default"
+
+
+@pytest.mark.parametrize("variables, said", [
+    ({"QX_MODEL_EXAMPLES": "abc"}, [f"QX_MODEL_EXAMPLES='abc': {MODEL_EXAMPLES}{DEFAULT}"]),
+    ({"QX_MODEL_EXAMPLES": "0"}, [f"QX_MODEL_EXAMPLES='0': {MODEL_EXAMPLES}{DEFAULT}"]),
+    ({"QX_MODEL_STEPS": "-5"}, [f"QX_MODEL_STEPS='-5': {MODEL_STEPS}{DEFAULT}"]),
+    ({"QX_MODEL_SEED": "1.5"}, [f"QX_MODEL_SEED='1.5': {MODEL_SEED}{DEFAULT}"]),
+    ({"QX_HEAP_CALLS": "0"}, [f"QX_HEAP_CALLS='0': {HEAP_CALLS}{DEFAULT}"]),
+    ({"QX_HEAP_CALLS": "15", "QX_MODEL_STEPS": "0x10", "QX_MODEL_SEED": "7"},
+     [f"QX_MODEL_STEPS='0x10': {MODEL_STEPS}{DEFAULT}", f"QX_HEAP_CALLS='15': {HEAP_CALLS}{DEFAULT}"]),
+])
+def test_a_value_a_variable_does_not_take_stops_the_run_at_once_naming_it(variables, said):
+    assert stopped_run(**variables) == (1, "", "\n".join(said) + "\n")
+
+
+@pytest.mark.parametrize("variable, value, asked", [
+    ("QX_MODEL_EXAMPLES", None, 7),
+    ("QX_MODEL_EXAMPLES", "", 7),
+    ("QX_MODEL_EXAMPLES", "2000", 2000),
+    ("QX_MODEL_STEPS", "1", 1),
+    ("QX_MODEL_SEED", "-3", -3),
+    ("QX_HEAP_CALLS", "16", 16),
+])
+def test_a_value_a_variable_takes_is_what_the_test_gets(monkeypatch, variable, value, asked):
+    if value is None:
+        monkeypatch.delenv(variable, raising=False)
+    else:
+        monkeypatch.setenv(variable, value)
+    assert qxtest.knob(variable, 7) == asked

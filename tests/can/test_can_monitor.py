@@ -241,6 +241,19 @@ def test_list_mode_fills_the_callers_objects_and_returns_the_data_bytes(sim, qxt
     assert can.Qx_Can_Monitor_ListMode_Stop(port) is None
 
 
+def test_list_mode_reads_a_storage_array_given_for_the_data_and_leaves_it_as_it_was(sim, port):
+    # The data bytes go in and come back in the result: the sequence given,
+    # a u8_array of the storage module here, is read, never written.
+    import qx_storage
+    given = qx_storage.u8_array(8)
+    given[:] = [9] * 8
+    can.Qx_Can_Monitor_ListMode_Start(port)
+    can.Qx_Can_TxFifo_QueueMsg(port, 0x7DF, [2, 1], 8)
+    assert can.Qx_Can_Monitor_ListMode_GetItem(port, 0, None, None, None, None, given) == [2, 1, 0, 0, 0, 0, 0, 0]
+    assert sim.last("Qx_Can_Monitor_ListMode_GetItem").arg(7).bytes == bytes([9] * 8)
+    assert list(given) == [9] * 8
+
+
 def test_list_mode_outputs_may_be_none(sim, port):
     can.Qx_Can_Monitor_ListMode_Start(port)
     can.Qx_Can_Monitor_WriteUserEvent(port, 0x42, 3, [7, 8, 9])

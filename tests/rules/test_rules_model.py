@@ -115,12 +115,12 @@ examples of at most DEFAULT_STEPS steps, so that each CI run, the
 sanitizer's and python3-dbg's among them, takes well under a minute (a
 failure takes longer: Hypothesis shrinks it). QX_MODEL_EXAMPLES=<n> asks
 for n examples on demand, QX_MODEL_STEPS=<n> for up to n steps in each and
-QX_MODEL_SEED=<n> for another seed:
+QX_MODEL_SEED=<n> for another seed (a value one does not take, such as
+QX_MODEL_EXAMPLES=0, stops the run before it starts: qxtest.KNOBS):
 
     QX_MODEL_EXAMPLES=2000 bash scripts/test.sh tests/rules/test_rules_model.py
 """
 import collections
-import os
 import struct
 import traceback
 
@@ -1541,8 +1541,8 @@ def settings_of_the_run():
     """The default run, or the one QX_MODEL_EXAMPLES and QX_MODEL_STEPS ask
     for; health checks that judge the speed or size of the examples do not
     apply to a world forked for each."""
-    return settings(max_examples=int(os.environ.get("QX_MODEL_EXAMPLES", DEFAULT_EXAMPLES)),
-                    stateful_step_count=int(os.environ.get("QX_MODEL_STEPS", DEFAULT_STEPS)),
+    return settings(max_examples=qxtest.knob("QX_MODEL_EXAMPLES", DEFAULT_EXAMPLES),
+                    stateful_step_count=qxtest.knob("QX_MODEL_STEPS", DEFAULT_STEPS),
                     database=None, deadline=None, print_blob=False, report_multiple_bugs=False,
                     suppress_health_check=list(HealthCheck))
 
@@ -1559,9 +1559,10 @@ def test_storage_and_ownership_follow_the_model(sim):
     refused as it says; none reaches freed storage, frees twice or leaves
     storage behind unnoticed."""
     ModelMachine.sim = sim
-    machine = seed(int(os.environ.get("QX_MODEL_SEED", SEED)))(ModelMachine)
+    machine = seed(qxtest.knob("QX_MODEL_SEED", SEED))(ModelMachine)
+    run = settings_of_the_run()
     try:
-        run_state_machine_as_test(machine, settings=settings_of_the_run())
+        run_state_machine_as_test(machine, settings=run)
         failure = None
     except Exception as e:
         # Hypothesis adds the steps to the exception as notes (PEP 678),
