@@ -203,6 +203,8 @@ typedef struct {
   qx_table_link **buckets; /* `size` of them, 2**(64 - shift); NULL before
                             * the first entry */
   size_t size, count;
+  size_t shrink_below; /* the count below which the table halves (0: it
+                        * has the fewest buckets) */
   unsigned shift;
 } qx_table;
 
@@ -234,6 +236,7 @@ SWIGINTERN int qx_table_resize(qx_table *table, unsigned bits) {
     return -1;
   }
   table->size = (size_t)1 << bits;
+  table->shrink_below = bits > QX_TABLE_MIN_BITS ? table->size / 8 : 0;
   table->shift = 64 - bits;
   for (i = 0; i < size; i++) {
     qx_table_link *link = old[i], *next;
@@ -271,7 +274,6 @@ static inline int qx_table_insert(qx_table *table, qx_table_link *link) {
 static inline void qx_table_remove(qx_table *table, qx_table_link *link) {
   *link->back = link->next;
   if (link->next) link->next->back = link->back;
-  if (--table->count < table->size / 8 && table->size > ((size_t)1 << QX_TABLE_MIN_BITS))
-    qx_table_resize(table, 63 - table->shift); /* where it cannot shrink, it stays */
+  if (--table->count < table->shrink_below) qx_table_resize(table, 63 - table->shift); /* where it cannot, it stays */
 }
 %}

@@ -41,12 +41,12 @@
  * ------------------------------------------------------------------------- */
 SWIGRUNTIME PyObject *qx_new_pointer_object(void *ptr, swig_type_info *ty, int own, size_t extent,
                                             PyObject *keeper, int frees) {
-  PyTypeObject *type = SwigPyObject_type();
+  PyTypeObject *type = qx_runtime.object_type;
   qx_pointer *obj;
   qx_block *block = NULL;
   /* A module may make objects (pointer constants) before its init gives
    * the type the runtime's slots: the size is set on first use. */
-  if (type->tp_basicsize != sizeof(qx_pointer)) type->tp_basicsize = sizeof(qx_pointer);
+  if (!type && (type = SwigPyObject_type())->tp_basicsize != sizeof(qx_pointer)) type->tp_basicsize = sizeof(qx_pointer);
   /* Storage of a known size that the object is made owning enters the
    * storage the modules made. */
   if (own && ptr && extent != QX_EXTENT_UNKNOWN && qx_shared && !(block = qx_made_enter(ptr, extent))) return NULL;

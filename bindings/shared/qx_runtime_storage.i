@@ -315,7 +315,7 @@ static inline void qx_blocks_remove(qx_block *block) {
   while (block->notes) qx_note_forget(block->notes);
   if (block == qx_shared->last_found) qx_shared->last_found = NULL;
   qx_table_remove(&qx_shared->blocks, &block->cell);
-  if (--qx_shared->level_count[block->level] == 0) qx_shared->level_mask &= ~(1u << block->level);
+  if (--qx_shared->level_count[block->level] == 0) qx_shared->level_mask ^= 1u << block->level;
 }
 
 /* Takes the block out of its index (a mark out of the marks too) and keeps
@@ -348,7 +348,7 @@ SWIGINTERN void qx_marks_trim(size_t limit) {
  * again. The block, whose owner the caller sets; NULL with MemoryError
  * (nothing changed). */
 static inline qx_block *qx_made_enter(void *start, size_t size) {
-  uintptr_t at = (uintptr_t)start, end = at + (size ? size : 1);
+  uintptr_t at = (uintptr_t)start, end;
   qx_block *block = qx_shared->spare_blocks, *stale;
   qx_index_node *node;
   if (block) {
@@ -366,14 +366,14 @@ static inline qx_block *qx_made_enter(void *start, size_t size) {
     qx_shared->spares++;
     return NULL;
   }
-  qx_shared->level_count[block->level]++;
-  qx_shared->level_mask |= 1u << block->level;
+  if (qx_shared->level_count[block->level]++ == 0) qx_shared->level_mask |= 1u << block->level;
   block->node.key = at;
   block->size = size;
   block->owner = NULL;
   block->freed = 0;
-  block->older = block->newer = NULL;
   block->notes = NULL;
+  if (!(qx_shared->marks.count | qx_shared->outside.count)) return block;
+  end = at + (size ? size : 1);
   if (qx_shared->marks.count) {
     if ((stale = qx_marks_around(at))) qx_made_forget(stale);
     while ((node = qx_index_at_or_after(&qx_shared->marks, at)) && node->key < end) qx_made_forget((qx_block *)node);
@@ -387,21 +387,9 @@ static inline qx_block *qx_made_enter(void *start, size_t size) {
   return block;
 }
 
-/* The storage of `link`, the object made owning it, was freed: whatever
- * notes it knows it is gone, the notes of the members that lay in it go,
- * and its block goes too or, where a pointer member may still hold an
- * address in it (the object has a lifeline), becomes the newest freed
- * mark. */
-SWIGINTERN void qx_storage_freed(SwigPyObject *link) {
-  qx_pointer *maker = (qx_pointer *)link;
-  qx_block *block = maker->block;
-  if (maker->life) maker->life->gone = 1;
-  if (!block) return;
-  maker->block = NULL;
-  if (!maker->life) {
-    qx_made_forget(block);
-    return;
-  }
+/* The live block, freed while a pointer member may still hold an address
+ * in it, becomes the newest freed mark. */
+SWIGINTERN void qx_made_mark(qx_block *block) {
   qx_blocks_remove(block);
   block->owner = NULL;
   block->freed = 1;
@@ -411,6 +399,22 @@ SWIGINTERN void qx_storage_freed(SwigPyObject *link) {
   qx_shared->newest_mark = block;
   qx_index_insert(&qx_shared->marks, &block->node);
   qx_marks_trim(qx_shared->mark_limit);
+}
+
+/* The storage of `link`, the object made owning it, was freed: whatever
+ * notes it knows it is gone, the notes of the members that lay in it go,
+ * and its block goes too or, where a pointer member may still hold an
+ * address in it (the object has a lifeline), becomes a freed mark. */
+static inline void qx_storage_freed(SwigPyObject *link) {
+  qx_pointer *maker = (qx_pointer *)link;
+  qx_block *block = maker->block;
+  maker->block = NULL;
+  if (!maker->life) {
+    if (block) qx_made_forget(block);
+    return;
+  }
+  maker->life->gone = 1;
+  if (block) qx_made_mark(block);
 }
 
 /* `maker` goes without freeing the storage it was made owning (it had given

@@ -142,6 +142,7 @@ SWIGINTERN int qx_runtime_init(PyMethodDef *methods) {
     type->tp_repr = qx_pointer_repr;
     type->tp_richcompare = qx_pointer_richcompare;
     type->tp_as_number->nb_int = qx_pointer_int;
+    type->tp_basicsize = sizeof(qx_pointer); /* as on first use, where no object was made before */
     PyType_Modified(type);
     qx_runtime.object_type = type;
     qx_runtime.methods = methods;
