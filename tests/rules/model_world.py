@@ -30,7 +30,9 @@ What a look at the objects reports (World.look, after every operation):
             the exception that refused the read;
   members   for each command the test names, what its pointer member's
             getter returns (describe(), None for None) and the bytes read
-            through that (or the exception that refused the read).
+            through that (or the exception that refused the read);
+  outside   how many notes of members lying in storage made outside the
+            modules the modules keep (qxt_known_storage()).
 """
 import ctypes
 import faulthandler
@@ -64,6 +66,15 @@ count_set = getattr(q, f"{CMD}_NumberOfInterfaces_set")
 # the bound).
 FREED_MARKS = 3
 
+# The notes of members lying in storage made outside the modules that the
+# modules keep in a world, unless an example asks for fewer (few, so that
+# examples reach the bound).
+OUTSIDE_NOTES = 2
+
+# The chunks of one size that glibc's malloc keeps in a thread's cache of
+# freed chunks, which calloc (the modules' allocator) never takes from.
+MALLOC_CACHE = 7
+
 # The record types of the field accessors, by the letter the model calls them.
 STRUCTS = {"R": REC, "U": f"{REC}_UsbVersion", "A": "Qx_IpAddress_t"}
 
@@ -83,6 +94,22 @@ _libc = ctypes.CDLL(None)
 _libc.malloc.restype = ctypes.c_void_p
 _libc.malloc.argtypes = [ctypes.c_size_t]
 _libc.free.argtypes = [ctypes.c_void_p]
+
+
+def _malloc_until(size, where, tries=16):
+    """Chunks of `size` bytes that malloc hands out, until it hands out
+    `where` (the last) or `tries` of them (one where `where` is None);
+    MemoryError where it makes none."""
+    chunks = []
+    while len(chunks) < tries:
+        chunks.append(_libc.malloc(size))
+        if not chunks[-1]:
+            for chunk in chunks[:-1]:
+                _libc.free(chunk)
+            raise MemoryError
+        if where is None or chunks[-1] == where:
+            break
+    return chunks
 
 
 def pointer(obj):
@@ -119,6 +146,13 @@ class Executor:
     def get(self, handle):
         return None if handle is None else self.handles[handle]
 
+    # ---- the bound of the notes outside the modules -------------------------------------
+
+    def op_outside_notes(self, bound):
+        """The bound of the notes of members in storage made outside the
+        modules, set for the rest of the world; the bound before."""
+        return helpers.qxt_outside_notes(bound), []
+
     # ---- making ----------------------------------------------------------------------
 
     def op_make_record(self, how):
@@ -141,24 +175,20 @@ class Executor:
     def op_make_cell(self):
         return None, [q.new_int_p()]
 
-    def op_make_foreign(self, size, where):
-        """Storage made outside the modules (malloc), and a record object of
-        unknown extent at its address (as a native function would return
-        one). Where malloc hands out the address `where` (storage freed
-        there) within a few tries, the storage lies there. The handle's
-        storage is freed by free_foreign or at the end."""
-        tries = []
-        while len(tries) < 16:
-            tries.append(_libc.malloc(size))
-            if not tries[-1]:
-                raise MemoryError
-            if tries[-1] == where:
-                break
+    def op_make_foreign(self, size, where, ctype="R"):
+        """Storage made outside the modules (malloc), zeroed, and an object of
+        unknown extent at its address, a record or an update command (as a
+        native function would return one). Where malloc hands out the
+        address `where` (storage freed there) within a few tries, the
+        storage lies there. The handle's storage is freed by free_foreign or
+        at the end."""
+        tries = _malloc_until(size, where)
         address = tries.pop() if tries[-1] == where else tries.pop(0)
         for other in tries:
             _libc.free(other)
+        ctypes.memset(address, 0, size)
         self.foreign.add(address)
-        return None, [helpers.qxt_view_at_address(f"{REC} *", address)]
+        return None, [helpers.qxt_view_at_address(f"{CMD if ctype == 'C' else REC} *", address)]
 
     def op_free_foreign(self, h):
         """Frees the storage malloc made for the handle's object."""
@@ -166,6 +196,29 @@ class Executor:
         self.foreign.remove(address)
         _libc.free(address)
         return None, []
+
+    def op_make_where(self, kind, count, where):
+        """What the modules' maker of `kind` makes (new_ of a command or a
+        record, a record array of `count`), where possible at `where`, a
+        chunk of the same size that malloc made and that was freed: taken
+        back from malloc (within a few tries) and handed to calloc, which
+        takes it only once the thread's cache of chunks of its size is
+        full."""
+        make = {"command": getattr(q, f"new_{CMD}"), "record": q.new_Qx_InterfaceData_t,
+                "array": lambda: st.new_Qx_InterfaceData_t_array(count)}[kind]
+        size = layouts.size(CMD) if kind == "command" else count * layouts.size(REC)
+        tries = _malloc_until(size, where)
+        if tries[-1] == where:
+            tries.pop()
+            filler = [_libc.malloc(size) for _ in range(MALLOC_CACHE)]
+            for chunk in filler:
+                _libc.free(chunk)
+            _libc.free(where)
+        try:
+            return None, [make()]
+        finally:
+            for other in tries:
+                _libc.free(other)
 
     # ---- views ---------------------------------------------------------------------------
 
@@ -192,6 +245,9 @@ class Executor:
 
     def op_member_set(self, h, value):
         return member_set(self.get(h), self.get(value)), []
+
+    def op_member_set_item(self, h, value, index):
+        return member_set(self.get(h), st.Qx_InterfaceData_t_array_getitem(self.get(value), index)), []
 
     def op_count_set(self, h, count):
         return count_set(self.get(h), count), []
@@ -467,6 +523,9 @@ def _serve(requests, replies, sim, stderr):
     gc.freeze()   # and only what the world made, not the test process's objects
     world = Executor()
     helpers.qxt_freed_marks(FREED_MARKS)
+    # none of the notes outside the modules that the test process set stays
+    helpers.qxt_outside_notes(0)
+    helpers.qxt_outside_notes(OUTSIDE_NOTES)
     hello = dict(_hello(), calls=sim.calls(UPDATE), start=_start_marks())
     _send(replies, {"hello": hello, "leaks": LEAK.findall(out.new()), "stderr": err.new()})
     while True:
@@ -521,7 +580,7 @@ def _look(world, reads, members):
         except Exception as e:
             reached[h] = (got and describe(got), raised(e))
         del got
-    return {"objects": objects, "reads": contents, "members": reached}
+    return {"objects": objects, "reads": contents, "members": reached, "outside": helpers.qxt_known_storage()[3]}
 
 
 class WorldEnded(AssertionError):

@@ -6,14 +6,22 @@ and of when an operation must be refused.
 The operations: making records (new_R, the owned records of a returned
 list), update commands, record arrays (flat, and the storage module's array
 class), byte arrays and int_p cells; storage made outside the modules
-(malloc, where the modules freed one of the blocks they freed last, of its
-size; freed by a later operation or at the example's end) with a record
-object of unknown extent at its address; views (a record array's items,
-slices of the array class, int_p_cast and int_p_frompointer, a pointer
-member's getter); setting a pointer member and the count beside it;
-copying bytes with memmove and cdata (records, commands, a command
-copied into a new one, or through a byte array, an address written over a
-member: an object's own, one inside it or past its end); the getters and
+(malloc, zeroed; freed by a later operation or at the example's end) with
+an object of unknown extent at its address, as a native library hands
+one out: a record, where the modules freed one of the blocks they freed
+last, of its size, or an update command, where they freed one of their
+last commands, its pointer member set from a record object or an item of
+one; the modules' makers (new_ of a command or a record, a record array)
+where storage made outside them of that size was freed, a command made
+there left as made, given the bytes that storage held, or the address its
+member held written over its member with a count of 3 and given to the
+native call; views (a record array's items, slices of the array class,
+int_p_cast and int_p_frompointer, a pointer member's getter); setting a
+pointer member (from an object, or from an item of a record array made
+for the call) and the count beside it; copying bytes with memmove and
+cdata (records, commands, a command copied into a new one, or through a
+byte array, an address written over a member: an object's own, one inside
+it or past its end); the getters and
 setters of record fields of every kind (scalars, unions, u16_t values
 copied out and in, the nested UsbVersion and its fields), also through
 record objects that reach less than the field; disown(), acquire(), own(),
@@ -31,9 +39,11 @@ owned records of a returned list, a constructor, a record array's item, a
 pointer member's getter); and native calls that read members
 (Qx_Interface_UpdateAllInterfaces, which checks the command's member
 against its count first, and Qx_Interface_Name_Get). Every example starts
-with a command, a record of the device and an array of two records; what a
-pointer member was given is named anew (`given`), for the take-back that
-frees it (acquire(), then the destructor).
+with a command, a record of the device and an array of two records, and
+with the bound of the notes of members in storage made outside the modules
+(OUTSIDE_NOTES, or 1 or 0 for the example); what a pointer member was
+given is named anew (`given`), for the take-back that frees it (acquire(),
+then the destructor).
 
 The model (Model) says what each address reaches from the history of the
 operations (the blocks the modules made and freed, in order, and the
@@ -41,19 +51,31 @@ storage malloc made and freed), in these terms:
   - the modules make a block for every object made owning storage of a
     known size (a constructor's record, a storage array or cell, a
     getter's copy, an owned record of a returned list), live until freed;
-  - a pointer member holding the address its setter stored reaches what
-    the object given reached: its extent from that address, keeping the
-    object made owning the block alive, or, once the block was freed,
-    nothing (the getter's object holds a null address, and the native call
-    is refused); given an object of unknown extent, storage of unknown
-    extent, whatever the modules made or freed at that address before or
-    since. Another record's member set later at the same address changes
-    nothing for it;
+  - a pointer member's setter notes the member, by the member's own
+    address. A member lying in a live block keeps its note until that
+    block is freed. A member lying in storage made outside the modules (a
+    command malloc made) has an outside note: the modules never see that
+    storage freed, so the note outlives it and is the note of the member
+    that lies at that address next, until they forget it: when a set would
+    leave them more than their bound (OUTSIDE_NOTES, or the example's; at
+    0 they keep none), the one set longest ago (a member set again has the
+    newest, a member set to None none); and as soon as they make a block
+    over the member or starting inside it (a block [start, end) forgets the
+    notes of members at start - (pointer size - 1) to end);
+  - a member holding the address its setter stored, while its note is
+    kept, reaches what the object given reached: its extent from that
+    address, keeping the object made owning the block alive, or, once the
+    block was freed, nothing (the getter's object holds a null address,
+    and the native call is refused); given an object of unknown extent,
+    storage of unknown extent, whatever the modules made or freed at that
+    address before or since. Another record's member set later at the same
+    address changes nothing for it;
   - a member holding an address its setter did not store there (a record
-    copied byte for byte, bytes written over the member) reaches what the
-    modules know of the address: inside a live block, the rest of that
-    block (keeping its maker alive); else inside a block that holds a freed
-    mark, nothing; else storage of unknown extent;
+    copied byte for byte, bytes written over the member), or whose note
+    was forgotten, reaches what the modules know of the address: inside a
+    live block, the rest of that block (keeping its maker alive); else
+    inside a block that holds a freed mark, nothing; else storage of
+    unknown extent;
   - a block gets a freed mark when it is freed if a pointer member was set
     to it or into it, or set in it, while it was live; the modules keep at
     most MARKS marks (the world sets that bound at its start), forget the
@@ -71,7 +93,9 @@ whether it owns its storage, and who holds it; and which classes are
 registered. The allocator's addresses are the one thing it learns from the
 world rather than predicts; the one it cannot learn (the record made for a
 failed creation whose __new__ raises, which no Python code sees) makes
-every mark kept at the time uncertain, and what depends on one is skipped.
+every mark kept at the time uncertain, and, where the storage of a member
+with an outside note was freed, every outside note for the rest of the
+example; what depends on one is skipped.
 After every operation it compares:
   - the outcome: the value returned, or the exception's class and message;
   - what the native side received (the simulated device's journal: the
@@ -80,16 +104,21 @@ After every operation it compares:
     no class is registered);
   - every object held: its class, the address it stands for (0 once its
     storage was freed), whether it owns its storage, its chain;
-  - the bytes read through every object that reaches live storage, the
+  - the bytes read through every object that reaches live storage (or
+    lies at storage made outside the modules, while that lives), the
     refusal of every object whose storage was freed, and of a byte read
     through one that reaches none;
   - what the pointer member of every command held reaches: the getter's
-    object, and the bytes read through it (or its refusal);
+    object, and the bytes read through it (or its refusal); but for a
+    command whose storage, made outside the modules, was freed;
+  - how many outside notes the modules keep (qxt_known_storage()): never
+    more than their bound, and none of a member they made storage over;
   - that no storage the allocator hands out overlaps storage the model
     holds live (storage freed behind the model's back).
 Operations whose outcome the README leaves to the native library or to
 storage nobody knows (reading through an address whose extent nobody
-knows, a record a native call reads through an object that reaches less
+knows, or writing or reading storage made outside the modules that was
+freed, a record a native call reads through an object that reaches less
 than one, a value copied in from such an object) are not made: the model
 skips them.
 
@@ -195,9 +224,19 @@ STRUCTS = model_world.STRUCTS
 VIEWS = {"IpAddress": "A", "DefaultGateway": "A", "UsbVersion": "U"}
 VALUES = {"union": ("A", "Qx_IpAddress_t *"), "copy": ("H", "u16_t")}
 USB_SIZE = FIELD[("R", "UsbVersion")][1]
+# The sizes of the record storage the modules make where storage made
+# outside them was freed; what is done with a command made there.
+RECORDS = {REC_SIZE, 2 * REC_SIZE, 3 * REC_SIZE}
+REFILLS = [None, "as made", "copied", "copied", "written"]
 
 # The freed marks the modules keep in the world.
 MARKS = model_world.FREED_MARKS
+
+# The notes of members in storage made outside the modules that the modules
+# keep in the world, unless an example asks for fewer; the bytes before its
+# start from which a member reaches into storage the modules make.
+OUTSIDE_NOTES = model_world.OUTSIDE_NOTES
+REACH_BEFORE = layouts.POINTER_SIZE - 1
 
 # The types a binding taking the key's type accepts besides it (the type
 # table casts an int_p * to the u32_t * it holds).
@@ -280,13 +319,16 @@ class Block:
 
 
 class Foreign(Block):
-    """Storage made outside the modules (malloc): the modules know nothing
-    of it, and the model reads nothing through it; it only holds the
-    allocator to its word (no storage it hands out overlaps live
-    storage)."""
+    """Storage made outside the modules (malloc), zeroed by the world: the
+    modules know nothing of it, not even its extent. The model reads and
+    writes it through the object at its address while it lives, and holds
+    the allocator to its word (no storage it hands out overlaps live
+    storage). The note of the member of a command there is the one the
+    modules keep for the member's address (Model.outside_notes), whatever
+    storage lay there when it was set."""
 
     def __init__(self, size):
-        super().__init__("malloc", size, b"")
+        super().__init__("malloc", size)
 
 
 class Mark:
@@ -302,14 +344,20 @@ class Mark:
 class Note:
     """What a pointer member's setter was given: the address it stored, the
     extent of the object (UNKNOWN for one made outside the modules) and the
-    block it lies in."""
+    block it lies in; for a member in storage made outside the modules,
+    that storage (`home`)."""
 
-    def __init__(self, target, extent, block):
-        self.target, self.extent, self.block = target, extent, block
+    def __init__(self, target, extent, block, home=None):
+        self.target, self.extent, self.block, self.home = target, extent, block, home
+
+    def slot(self):
+        return self.home.address + SLOT_AT
 
 
 class Obj:
-    """A pointer object of the world."""
+    """A pointer object of the world. One made outside the modules lies at
+    the storage malloc made for it (`block`, Foreign), of unknown extent;
+    any other of unknown extent holds a bare address (`raw`)."""
 
     def __init__(self, ctype, block=None, offset=0, extent=UNKNOWN, made=False, own=False, frees=False, keeper=None,
                  raw=0, null=False):
@@ -317,7 +365,6 @@ class Obj:
         self.made, self.own, self.frees, self.keeper = made, own, frees, keeper
         self.raw, self.null = raw, null
         self.next = None
-        self.foreign = None  # the storage malloc made for it (an object made outside the modules)
         self.refs = 0
         if keeper is not None:
             keeper.refs += 1
@@ -365,13 +412,20 @@ class Model:
         self.fixups = []      # pointer members set, by the operation, to storage it made
         self.call = None      # the bytes the native call receives, where the operation makes one
         # The history: ("made", block) and ("freed", block), in order, of
-        # the storage the modules made and of the storage made outside them;
-        # what it leaves (followed up to `followed`): the live blocks, the
-        # live storage made outside the modules, and the freed marks, oldest
-        # first.
+        # the storage the modules made and of the storage made outside them,
+        # and ("set", note) and ("unset", member's address) of the members
+        # lying in storage made outside them; what it leaves (followed up to
+        # `followed`): the live blocks, the live storage made outside the
+        # modules, the freed marks, oldest first, and the notes the modules
+        # keep of members in storage made outside them, by the member's
+        # address, set longest ago first (`outside_notes`, at most
+        # `outside_bound` of them; all uncertain once the modules made a
+        # block where the world could not see while the storage of one of
+        # them was freed).
         self.history = []
         self.followed = 0
         self.live, self.outside, self.marks = [], [], []
+        self.outside_notes, self.outside_bound, self.outside_uncertain = {}, OUTSIDE_NOTES, False
         self.start(hello["start"])
 
     def start(self, addresses):
@@ -468,8 +522,6 @@ class Model:
     def place(self, block, address):
         """The allocator put `block` (made by the operation) at `address`."""
         block.address = address
-        if isinstance(block, Foreign):
-            block.obj.raw = address
         for fixup in [f for f in self.fixups if f[0] is block]:
             self.fixups.remove(fixup)
             _, offset, command, at, note = fixup
@@ -478,13 +530,22 @@ class Model:
                 note.target = address + offset
 
     def follow(self):
-        """Follows the history up to its end: what is live, and which freed
-        marks the modules keep. A block made over any byte of a mark makes
-        the modules forget it; a block freed after a pointer member was set
-        to it, into it or in it gets a mark, the oldest forgotten first
-        beyond MARKS. A block made where the world could not see may have
-        made the modules forget any mark kept then."""
+        """Follows the history up to its end: what is live, which freed marks
+        the modules keep, and which notes of members in storage made
+        outside them. A block made over any byte of a mark makes the
+        modules forget it; a block freed after a pointer member was set to
+        it, into it or in it gets a mark, the oldest forgotten first beyond
+        MARKS. A member in storage made outside the modules that is set
+        gets a note there, the newest (set to None: none); the one set
+        longest ago is forgotten beyond the bound; a block made over any
+        byte of the member, or starting inside it, makes the modules forget
+        it. A block made where the world could not see may have made the
+        modules forget any mark kept then, and the note of any member whose
+        storage was freed."""
         for event, block in self.history[self.followed:]:
+            if event in ("set", "unset"):
+                self.note_outside(event, block)
+                continue
             foreign = isinstance(block, Foreign)
             if event == "freed":
                 if block.address is None:
@@ -497,6 +558,8 @@ class Model:
             if block.address is None:
                 for mark in self.marks:
                     mark.uncertain = True
+                if any(note.home.freed for note in self.outside_notes.values()):
+                    self.outside_uncertain = True
                 continue
             for other in self.live + self.outside:
                 if block.overlaps(other):
@@ -506,7 +569,25 @@ class Model:
             (self.outside if foreign else self.live).append(block)
             if not foreign:
                 self.marks = [mark for mark in self.marks if not mark.block.overlaps(block)]
+                for slot in [slot for slot in self.outside_notes
+                             if block.address - REACH_BEFORE <= slot < block.address + block.size]:
+                    del self.outside_notes[slot]
         self.followed = len(self.history)
+
+    def note_outside(self, event, what):
+        """A member in storage made outside the modules set (`what`: its
+        note), the newest, or set to None (`what`: its address)."""
+        slot = what.slot() if event == "set" else what
+        self.outside_notes.pop(slot, None)
+        if event == "set":
+            self.outside_notes[slot] = what
+            self.trim_outside()
+
+    def trim_outside(self):
+        """Forgets the notes of members outside the modules set longest ago
+        beyond the bound."""
+        while len(self.outside_notes) > self.outside_bound:
+            del self.outside_notes[next(iter(self.outside_notes))]
 
     def reaches(self, address):
         """What the modules know of an address: inside a live block, the rest
@@ -526,16 +607,23 @@ class Model:
     def reach(self, command):
         """What a command's pointer member reaches: ("none",), ("freed",),
         ("live", block, offset, extent, keeper), ("unknown", address) or
-        ("uncertain",). Holding the address its setter stored, what the
-        object given reached: its extent and its maker, nothing once that
-        storage was freed, storage of unknown extent for an object of
-        unknown extent; holding any other address, what the modules know
-        of it (reaches())."""
+        ("uncertain",). Holding the address its note says its setter stored
+        (the note of a member in storage made outside the modules being the
+        one they keep for its address), what the object given reached: its
+        extent and its maker, nothing once that storage was freed, storage
+        of unknown extent for an object of unknown extent; holding any
+        other address, or with no note, what the modules know of it
+        (reaches())."""
         block = command.block
         value = block.pointer(command.offset + SLOT_AT)
         if not value:
             return ("none",)
-        note = block.note
+        if isinstance(block, Foreign):
+            if self.outside_uncertain:
+                return ("uncertain",)  # (its note may be forgotten)
+            note = self.outside_notes.get(block.address + command.offset + SLOT_AT)
+        else:
+            note = block.note
         if note is not None and note.target == value:
             if note.extent is UNKNOWN:
                 return "unknown", value
@@ -563,13 +651,25 @@ class Model:
         return Obj(ctype, link.block, link.offset + offset, extent, keeper=keeper)
 
     def bytes_of(self, h, size, method):
-        """The bytes cdata or memmove reach through the handle."""
+        """The bytes cdata or memmove reach through the handle (through an
+        object of unknown extent: those of the storage made outside the
+        modules at its address, while it lives, as far as it goes)."""
         obj = self.take(h, None, method, 1, "void *")
         if obj.extent is UNKNOWN:
-            raise Skip
+            if not isinstance(obj.block, Foreign) or obj.block.freed or obj.offset + size > obj.block.size:
+                raise Skip
+            return obj
         if obj.extent < size:
             raise too_few_bytes(method, 1, "void *")
         return obj
+
+    def command(self, h, method, argument=1, declared=TYPES["C"]):
+        """A command argument whose storage the binding reads or writes:
+        storage made outside the modules that was freed is not touched."""
+        link = self.take(h, "C", method, argument, declared)
+        if isinstance(link.block, Foreign) and link.block.freed:
+            raise Skip
+        return link
 
     def claim(self, obj):
         why = VIEW if obj.keeper is not None else FREED if obj.null else NOT_MADE if not obj.made else None
@@ -608,21 +708,31 @@ class Model:
         return [block for event, block in reversed(self.history)
                 if event == "freed" and not isinstance(block, Foreign) and block.address is not None]
 
-    def op_make_foreign(self, size, where):
+    def freed_outside(self, sizes):
+        """The storage made outside the modules and freed, of one of the
+        sizes, the latest first."""
+        return [block for event, block in reversed(self.history)
+                if event == "freed" and isinstance(block, Foreign) and block.size in sizes]
+
+    def op_make_foreign(self, size, where, ctype="R"):
         foreign = Foreign(size)
         self.history.append(("made", foreign))
         self.learn.append((foreign, ("new", 0)))
-        obj = foreign.obj = Obj("R")
-        obj.foreign = foreign
-        return None, [self.shadow(obj)]
+        return None, [self.shadow(Obj(ctype, foreign))]
 
     def op_free_foreign(self, h):
         obj = self.head(h)
-        if obj.foreign is None or obj.foreign.freed:
+        if not isinstance(obj.block, Foreign) or obj.block.freed:
             raise Skip  # (no storage of its own to free)
-        obj.foreign.freed = True
-        self.history.append(("freed", obj.foreign))
+        obj.block.freed = True
+        self.history.append(("freed", obj.block))
         return None, []
+
+    def op_make_where(self, kind, count, where):
+        """The world's maker lands where it can (model_world.Executor
+        .op_make_where): where, the model learns as for any block."""
+        return self.op_make_command() if kind == "command" else self.op_make_record("new") if kind == "record" \
+            else self.op_make_array(count, False)
 
     # ---- views -------------------------------------------------------------------------------
 
@@ -672,7 +782,7 @@ class Model:
         return Obj("R", block, offset, extent, keeper=keeper)
 
     def op_member_get(self, h):
-        command = self.take(h, "C", f"{CMD}_InterfaceData_get", 1, TYPES["C"])
+        command = self.command(h, f"{CMD}_InterfaceData_get")
         obj = self.member_object(self.reach(command))
         return None, [] if obj is None else [self.shadow(obj)]
 
@@ -680,33 +790,67 @@ class Model:
 
     def member_set(self, h, value):
         """The setter stores the object's address and notes what it was
-        given; the block it reaches into, and the command's, are noted."""
+        given; the block it reaches into, and the command's, are noted. A
+        command in storage made outside the modules has its note while the
+        modules keep it (follow()), and none while they keep none."""
         method = f"{CMD}_InterfaceData_set"
-        command = self.take(h, "C", method, 1, TYPES["C"])
+        command = self.command(h, method)
         link = None if value is None else self.take(value, "R", method, 2, TYPES["R"])
         block = command.block
+        outside = isinstance(block, Foreign)
+        note = None
         if link is None:
-            block.note, address = None, 0
+            address = 0
         else:
             address = link.address() if link.block is None or link.block.address is not None else None
             if link.extent is UNKNOWN:
-                block.note = Note(address, UNKNOWN, None)
+                note = Note(address, UNKNOWN, None, block if outside else None)
             else:
-                block.note = Note(address, link.extent, link.block)
+                note = Note(address, link.extent, link.block, block if outside else None)
                 link.block.noted = True
-            block.noted = True
+            block.noted = not outside
             link.own = False  # the record holds the storage now
             if address is None:  # storage this operation made: where, the world says
-                self.fixups.append((link.block, link.offset, block, command.offset + SLOT_AT, block.note))
+                self.fixups.append((link.block, link.offset, block, command.offset + SLOT_AT, note))
                 address = 0
+        if not outside:
+            block.note = note
+        elif note is None:
+            self.history.append(("unset", block.address + command.offset + SLOT_AT))
+        elif self.outside_bound:
+            self.history.append(("set", note))
         struct.pack_into(POINTER, block.data, command.offset + SLOT_AT, address)
 
     def op_member_set(self, h, value):
         self.member_set(h, value)
         return None, []
 
+    def give_item(self, h, link, index):
+        """The command's member set from item `index` of the record array
+        `link` (which has it), a temporary let go of at once, whether the
+        setter took it or refused."""
+        view = self.view(link, "R", index * REC_SIZE, REC_SIZE)
+        wrapper = self.shadow(view)
+        try:
+            self.member_set(h, view)
+        finally:
+            if wrapper is view:
+                self.settle(view)
+            else:
+                self.release(wrapper)
+
+    def op_member_set_item(self, h, value, index):
+        method = f"{REC}_array_getitem"
+        link = self.take(value, "R", method, 1, TYPES["R"])
+        if link.extent is UNKNOWN:
+            raise Skip
+        if index >= link.extent // REC_SIZE:
+            raise Refusal("IndexError", f"index out of range in method '{method}', argument 2 of type 'size_t'")
+        self.give_item(h, link, index)
+        return None, []
+
     def op_count_set(self, h, count):
-        command = self.take(h, "C", f"{CMD}_NumberOfInterfaces_set", 1, TYPES["C"])
+        command = self.command(h, f"{CMD}_NumberOfInterfaces_set")
         struct.pack_into("<I", command.block.data, command.offset + COUNT_AT, count)
         return None, []
 
@@ -724,6 +868,10 @@ class Model:
         return None, []
 
     def op_copy_through(self, dst, buffer, src, at):
+        try:
+            self.bytes_of(dst, CMD_SIZE, "memmove")  # (skipped before the buffer is written)
+        except Refusal:
+            pass  # (refused in its turn)
         obj = self.bytes_of(src, CMD_SIZE, "cdata")
         self.memmove(buffer, bytes(at) + bytes(obj.block.data[obj.offset:obj.offset + CMD_SIZE]))
         obj = self.bytes_of(buffer, at + CMD_SIZE, "cdata")
@@ -794,7 +942,7 @@ class Model:
 
     def op_update(self, h):
         declared = f"{CMD} const *const"
-        command = self.take(h, "C", UPDATE, 2, declared)
+        command = self.command(h, UPDATE, 2, declared)
         block = command.block
         value, count = block.pointer(command.offset + SLOT_AT), block.u32(command.offset + COUNT_AT)
         found = self.reach(command) if value else ("none",)
@@ -909,7 +1057,7 @@ class Model:
         dropped between them, the address of one written into the other
         command."""
         copy = self.bytes_of(other, CMD_SIZE, "cdata")
-        self.take(h, "C", f"{CMD}_InterfaceData_get", 1, TYPES["C"])
+        self.command(h, f"{CMD}_InterfaceData_get")
         live, made = [], 0
 
         def make(kind, size, ctype):
@@ -945,6 +1093,11 @@ class Model:
         # What the path makes, judged before anything changes (Skip leaves
         # the model as it was); the class is registered whatever follows.
         refused, link, found = None, None, None
+        holding = self.head(holder)
+        while holding is not None and holding.ctype != "C":
+            holding = holding.next
+        if holding is not None and isinstance(holding.block, Foreign) and holding.block.freed:
+            raise Skip  # (a hook that gives the object away writes there)
         try:
             if path == "item":
                 method = f"{REC}_array_getitem"
@@ -955,7 +1108,7 @@ class Model:
                     raise Refusal("IndexError", f"index out of range in method '{method}', argument 2 of type "
                                                 "'size_t'")
             elif path == "getter":
-                found = self.reach(self.take(source, "C", f"{CMD}_InterfaceData_get", 1, TYPES["C"]))
+                found = self.reach(self.command(source, f"{CMD}_InterfaceData_get"))
                 if found[0] == "uncertain" or found[0] == "unknown" and action in ("viewed", "view given"):
                     raise Skip  # (a view of storage nobody knows)
         except Refusal as e:
@@ -1005,15 +1158,7 @@ class Model:
                 raise null_reference(method, 1, TYPES["R"])
             if obj.extent < REC_SIZE:
                 raise Refusal("IndexError", f"index out of range in method '{method}', argument 2 of type 'size_t'")
-            view = self.view(obj, "R", 0, REC_SIZE)
-            wrapper = self.shadow(view)
-            try:
-                self.member_set(holder, view)
-            finally:  # a temporary of the hook, whether the setter took it or refused
-                if wrapper is view:
-                    self.settle(view)
-                else:
-                    self.release(wrapper)
+            self.give_item(holder, obj, 0)
         elif action == "disowned":
             obj.own = False
             kept.append(obj)
@@ -1045,11 +1190,15 @@ class Model:
     def read_through(obj):
         """What cdata reads through an object: (size, bytes), or the refusal
         (of one whose storage was freed, of a byte beyond an object that
-        reaches none); None where nobody knows its extent."""
+        reaches none); None where nobody knows its extent, but for the
+        storage made outside the modules at its address, while it lives."""
         if obj.null or obj.dead():
             return NULL_READ, REFUSED_AS_NULL
         if obj.extent is UNKNOWN:
-            return None
+            if not isinstance(obj.block, Foreign) or obj.block.freed:
+                return None
+            size = min(obj.block.size - obj.offset, 2 * REC_SIZE)
+            return size, bytes(obj.block.data[obj.offset:obj.offset + size])
         if obj.extent == 0:
             return 1, REFUSED_AS_EMPTY
         assert not obj.block.freed, f"the model lets {obj} reach freed storage"
@@ -1074,7 +1223,7 @@ class Model:
         found = {}
         for number, target in self.held.items():
             command = self.head(target)
-            if command.ctype != "C" or command.null:
+            if command.ctype != "C" or command.null or isinstance(command.block, Foreign) and command.block.freed:
                 continue
             try:
                 obj = self.member_object(self.reach(command))
@@ -1092,6 +1241,16 @@ class Model:
                 self.release(wrapper)
             found[number] = (described, read)
         return found
+
+    def outside_count(self):
+        """How many notes of members in storage made outside the modules the
+        modules keep; None where that is uncertain."""
+        return None if self.outside_uncertain else len(self.outside_notes)
+
+    def op_outside_notes(self, bound):
+        before, self.outside_bound = self.outside_bound, bound
+        self.trim_outside()
+        return before, []
 
     def end(self):
         held, self.held = self.held, {}
@@ -1201,6 +1360,10 @@ class ModelMachine(RuleBasedStateMachine):
         reads, members = model.reads(), model.members()
         reply = self.world.look({n: size for n, (size, _) in reads.items()},
                                 {n: size for n, (_, (size, _)) in members.items()}, what)
+        outside = model.outside_count()
+        if outside is not None and reply["outside"] != outside:
+            raise AssertionError(f"after {what}, the modules keep {reply['outside']} notes of members in storage made "
+                                 f"outside them; the model expected {outside}")
         objects = model.objects()
         world = {n: tuple(d) for n, d in reply["objects"].items()}
         if world != objects:
@@ -1317,6 +1480,13 @@ class ModelMachine(RuleBasedStateMachine):
             return self.nothing()
         self.model.handles += 1  # the number of the name Hypothesis gives it
         return value
+
+    @rule(h=commands, value=records, index=st.sampled_from([0, 0, 1]))
+    def give_an_item(self, h, value, index):
+        """The command's pointer member set from an item of the record array,
+        made for the call and let go of: a member that reaches less than the
+        storage holds from its address on."""
+        self.step("member_set_item", h, value, index)
 
     @rule(h=objects, value=st.none() | objects)
     def member_set_any(self, h, value):
@@ -1495,6 +1665,12 @@ class ModelMachine(RuleBasedStateMachine):
 
     # ---- storage made outside the modules ---------------------------------------------------
 
+    @initialize(bound=st.sampled_from([OUTSIDE_NOTES] * 4 + [1, 0]))
+    def bound_the_notes_outside(self, bound):
+        """The notes of members in storage made outside the modules that the
+        modules keep: OUTSIDE_NOTES, or fewer for this example."""
+        self.step("outside_notes", bound)
+
     @rule(targets=(objects, records, outside), latest=st.sampled_from([0, 0, 1, 2, 5]))
     def make_foreign(self, latest):
         """Storage malloc makes where one of the blocks the modules freed last
@@ -1504,11 +1680,69 @@ class ModelMachine(RuleBasedStateMachine):
         block = freed[min(latest, len(freed) - 1)]
         return self.step("make_foreign", block.size, block.address, results=1)
 
-    @rule(h=outside)
-    def free_foreign(self, h):
+    @rule(targets=(objects, commands, outside), value=records, index=st.sampled_from([None, 0, 0, 1]),
+          latest=st.sampled_from([0, 1, 3]))
+    def make_outside_command(self, value, index, latest):
+        """An update command in storage malloc makes, of unknown extent at its
+        address, as a native library hands one out (where one of the
+        command blocks the modules freed last lay, where malloc hands that
+        address out), its pointer member then set from the object, or from
+        an item of it (give_an_item)."""
+        freed = [block for block in self.model.freed_blocks() if block.size == CMD_SIZE]
+        where = freed[min(latest, len(freed) - 1)].address if freed else None
+        made = self.step("make_foreign", CMD_SIZE, where, "C", results=1)
+        for h in made.values:
+            if index is None:
+                self.step("member_set", h, value)
+            else:
+                self.step("member_set_item", h, value, index)
+        return made
+
+    @rule(targets=(objects, commands), h=outside, then=st.sampled_from(REFILLS))
+    def free_foreign(self, h, then):
         """The storage malloc made for the object, freed (the object stays, at
-        that address)."""
+        that address); then, for storage of a command's size, a command the
+        modules make there (make_command_where_outside_was)."""
         self.step("free_foreign", h)
+        obj = self.model.head(h) if h.number in self.model.held else None
+        if then is None or not self.succeeded or obj.block.size != CMD_SIZE:
+            return multiple(self.nothing())
+        return self.command_where_outside_was(obj.block, then)
+
+    def command_where_outside_was(self, foreign, then):
+        made = self.step("make_where", "command", 1, foreign.address, results=1)
+        for h in made.values:
+            if then == "copied":
+                self.step("fill", h, bytes(foreign.data))
+            elif then == "written":
+                self.step("write_member", h, 3, foreign.pointer(SLOT_AT))
+                self.step("update", h)
+        return made
+
+    @precondition(lambda self: self.model.freed_outside({CMD_SIZE}))
+    @rule(targets=(objects, commands), latest=st.sampled_from([0, 0, 1, 2]), then=st.sampled_from(REFILLS[1:]))
+    def make_command_where_outside_was(self, latest, then):
+        """A command the modules make where storage made outside them was
+        freed, one of the latest of a command's size (where malloc and
+        calloc hand that address out): left as made, the bytes that storage
+        held copied in, or the address its member held written over its
+        member as bytes, with a count of 3, and the command given to the
+        native call."""
+        freed = self.model.freed_outside({CMD_SIZE})
+        return self.command_where_outside_was(freed[min(latest, len(freed) - 1)], then)
+
+    @precondition(lambda self: self.model.freed_outside(RECORDS))
+    @rule(targets=(objects, records), latest=st.sampled_from([0, 0, 1]), array=st.booleans())
+    def make_records_where_outside_was(self, latest, array):
+        """A record (new_, or a record array) or a record array of 2 or 3 the
+        modules make where storage made outside them of that size was
+        freed, one of the latest (where malloc and calloc hand that address
+        out)."""
+        freed = self.model.freed_outside(RECORDS)
+        foreign = freed[min(latest, len(freed) - 1)]
+        count = foreign.size // REC_SIZE
+        return self.step("make_where", "array" if array or count > 1 else "record", count, foreign.address,
+                         results=1)
 
     # ---- failed instance creations ------------------------------------------------------------
 
