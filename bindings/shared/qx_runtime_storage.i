@@ -378,12 +378,10 @@ static inline qx_block *qx_made_enter(void *start, size_t size) {
     if ((stale = qx_marks_around(at))) qx_made_forget(stale);
     while ((node = qx_index_at_or_after(&qx_shared->marks, at)) && node->key < end) qx_made_forget((qx_block *)node);
   }
-  if (qx_shared->outside.count) {
-    /* a member reaching into the storage from before its start too */
-    uintptr_t from = at > sizeof(void *) ? at - (sizeof(void *) - 1) : 0;
-    while ((node = qx_index_at_or_after(&qx_shared->outside, from)) && node->key < end)
-      qx_note_forget(QX_NOTE_OF_NODE(node));
-  }
+  /* (A member whose bytes began before the block would lie over the
+   * allocator's own bytes in front of it: none does.) */
+  while (qx_shared->outside.count && (node = qx_index_at_or_after(&qx_shared->outside, at)) && node->key < end)
+    qx_note_forget(QX_NOTE_OF_NODE(node));
   return block;
 }
 

@@ -60,8 +60,9 @@ storage malloc made and freed), in these terms:
     leave them more than their bound (OUTSIDE_NOTES, or the example's; at
     0 they keep none), the one set longest ago (a member set again has the
     newest, a member set to None none); and as soon as they make a block
-    over the member or starting inside it (a block [start, end) forgets the
-    notes of members at start - (pointer size - 1) to end);
+    over the member (a block [start, end) forgets the notes of members at
+    start to end: one whose bytes began before start would lie over the
+    allocator's own bytes of that block);
   - a member holding the address its setter stored, while its note is
     kept, reaches what the object given reached: its extent from that
     address, keeping the object made owning the block alive, or, once the
@@ -233,10 +234,8 @@ REFILLS = [None, "as made", "copied", "copied", "written"]
 MARKS = model_world.FREED_MARKS
 
 # The notes of members in storage made outside the modules that the modules
-# keep in the world, unless an example asks for fewer; the bytes before its
-# start from which a member reaches into storage the modules make.
+# keep in the world, unless an example asks for fewer.
 OUTSIDE_NOTES = model_world.OUTSIDE_NOTES
-REACH_BEFORE = layouts.POINTER_SIZE - 1
 
 # The types a binding taking the key's type accepts besides it (the type
 # table casts an int_p * to the u32_t * it holds).
@@ -570,7 +569,7 @@ class Model:
             if not foreign:
                 self.marks = [mark for mark in self.marks if not mark.block.overlaps(block)]
                 for slot in [slot for slot in self.outside_notes
-                             if block.address - REACH_BEFORE <= slot < block.address + block.size]:
+                             if block.address <= slot < block.address + block.size]:
                     del self.outside_notes[slot]
         self.followed = len(self.history)
 
