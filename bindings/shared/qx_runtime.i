@@ -137,9 +137,9 @@ typedef struct qx_pointer {
   SwigPyObject base;
   size_t extent;
   PyObject *keeper;
-  int frees;
-  int made;
-  Py_ssize_t pins;
+  unsigned char frees;
+  unsigned char made;
+  int pins;
   qx_lifeline *life;
   struct qx_block *block;
   union {
