@@ -163,15 +163,25 @@ typedef struct {
 %include "qx_runtime_index.i"
 
 %header %{
+/* Blocks filed by their level and the grain their start lies in, with the
+ * number of blocks of each level and the levels that hold any
+ * (qx_runtime_storage.i). */
+#define QX_LEVELS 20
+typedef struct {
+  qx_table table;
+  size_t level_count[QX_LEVELS];
+  unsigned level_mask;
+} qx_grains;
+
 /* The state that the modules of the ring share, made by the first of them
  * and found through the ring by the others: storage one module made is set
  * into another's records, and a chain can hold objects of several modules.
- *   blocks, level_count, level_mask, last_found, spare_blocks, spares
- *           the live storage the modules made: its table, the blocks of
- *           each level and the levels that hold any, the block found last,
+ *   blocks, last_found, spare_blocks, spares
+ *           the live storage the modules made, the block found last,
  *           blocks kept for the next ones (qx_runtime_storage.i);
- *   marks, oldest_mark, newest_mark, mark_limit
- *           the freed marks (qx_runtime_storage.i);
+ *   marks, marked, oldest_mark, newest_mark, mark_limit
+ *           the freed marks: in order of address, by grain, from the
+ *           oldest to the newest, and their bound (qx_runtime_storage.i);
  *   notes   the notes of pointer members (qx_runtime_storage.i), and of
  *           those lying in storage made outside the modules
  *   outside, oldest_outside, newest_outside, outside_limit
@@ -185,16 +195,13 @@ typedef struct {
  *           the module's own (qx_convert); object_types_full once a module
  *           found no room, after which the ring itself is walked. */
 #define QX_RING_TYPES 16
-/* The levels of the live blocks' table (qx_runtime_storage.i). */
-#define QX_LEVELS 20
 struct qx_member_note;
 typedef struct {
-  qx_table blocks;
-  size_t level_count[QX_LEVELS];
-  unsigned level_mask;
+  qx_grains blocks;
   struct qx_block *last_found, *spare_blocks;
   size_t spares;
   qx_index marks;
+  qx_grains marked;
   struct qx_block *oldest_mark, *newest_mark;
   size_t mark_limit;
   qx_table notes;

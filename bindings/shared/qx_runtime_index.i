@@ -200,8 +200,7 @@ typedef struct qx_table_link {
 } qx_table_link;
 
 typedef struct {
-  qx_table_link **buckets; /* `size` of them, 2**(64 - shift); NULL before
-                            * the first entry */
+  qx_table_link **buckets; /* `size` of them, 2**(64 - shift) */
   size_t size, count;
   size_t shrink_below; /* the count below which the table halves (0: it
                         * has the fewest buckets) */
@@ -251,23 +250,27 @@ SWIGINTERN int qx_table_resize(qx_table *table, unsigned bits) {
 
 /* The first entry of `key`; NULL where there is none. */
 static inline qx_table_link *qx_table_find(const qx_table *table, uint64_t key) {
-  qx_table_link *link = table->count ? *qx_table_bucket(table, key) : NULL;
+  qx_table_link *link = *qx_table_bucket(table, key);
   while (link && link->key != key) link = link->next;
   return link;
 }
 
-/* Puts `link` (its key set) in; 0, or -1 with MemoryError where the table
- * had no buckets yet and none can be allocated (nothing changed). A table
- * that cannot grow takes the entry all the same. */
-static inline int qx_table_insert(qx_table *table, qx_table_link *link) {
-  if (table->count >= table->size &&
-      qx_table_resize(table, table->size ? 65 - table->shift : QX_TABLE_MIN_BITS) < 0 && !table->size) {
+/* Readies an empty table: 0, or -1 with MemoryError. From then on it keeps
+ * its buckets, and putting an entry in never fails. */
+SWIGINTERN int qx_table_init(qx_table *table) {
+  if (qx_table_resize(table, QX_TABLE_MIN_BITS) < 0) {
     PyErr_NoMemory();
     return -1;
   }
+  return 0;
+}
+
+/* Puts `link` (its key set) in a table made ready. A table that cannot
+ * grow takes the entry all the same. */
+static inline void qx_table_insert(qx_table *table, qx_table_link *link) {
+  if (table->count >= table->size) qx_table_resize(table, 65 - table->shift);
   qx_table_link_in(qx_table_bucket(table, link->key), link);
   table->count++;
-  return 0;
 }
 
 /* Takes `link`, which is in the table, out of it (the caller frees it). */

@@ -20,10 +20,13 @@
  *    that holds a pointer member that was set (the object made owning it
  *    has a lifeline), leaves a mark "freed" in its place when it is freed,
  *    for a member that still holds an address in it, in an ordered index
- *    of the marks (qx_ring.marks). A mark is forgotten when the modules
- *    make storage over any byte of it, and the index keeps at most
- *    qx_ring.mark_limit marks (QX_FREED_MARKS unless the test helpers set
- *    another), the oldest forgotten first. An address whose mark is gone
+ *    of the marks (qx_ring.marks), and filed by level and grain as the live
+ *    blocks are (qx_ring.marked): the marks an address lies in, or that
+ *    storage made overlaps, are found at a few buckets (an ordered walk
+ *    only for storage much larger than some marks). A mark is forgotten
+ *    when the modules make storage over any byte of it, and they keep at
+ *    most qx_ring.mark_limit marks (QX_FREED_MARKS unless the test helpers
+ *    set another), the oldest forgotten first. An address whose mark is gone
  *    is unknown storage again, as an address written by hand is. No live
  *    block and no mark overlap one another.
  *  - Lifelines. The object made owning storage carries a lifeline of it
@@ -62,10 +65,10 @@
  *    block, keeping its maker alive; inside a freed mark nothing; anywhere
  *    else storage of unknown extent, read as far as asked.
  *  - Every look-up and change costs the same whatever the process holds
- *    or once held: the tables of live blocks and notes look at a bucket or
- *    a few, the live block found last is looked at before them (a script
- *    reuses its records), and the ordered indexes hold a bounded number of
- *    entries. The memory of each follows what it holds.
+ *    or once held: the tables of live blocks, marks and notes look at a
+ *    bucket or a few, the live block found last is looked at before them
+ *    (a script reuses its records), and the ordered indexes hold a bounded
+ *    number of entries. The memory of each follows what it holds.
  */
 
 %header %{
@@ -169,33 +172,76 @@ static inline int qx_block_holds(const qx_block *block, uintptr_t at) {
   return at - block->node.key < block->size || at == block->node.key;
 }
 
-/* The live block filed under `key` that `at` lies in (start: that starts at
- * `at`); NULL where there is none. */
-static inline qx_block *qx_blocks_probe(uint64_t key, uintptr_t at, int start) {
-  qx_table_link *link = *qx_table_bucket(&qx_shared->blocks, key);
-  for (; link; link = link->next) {
-    qx_block *block = QX_BLOCK_OF_CELL(link);
-    if (link->key == key && (start ? block->node.key == at : qx_block_holds(block, at))) return block;
+/* The block of `grains` filed under `key` that `at` lies in; NULL where
+ * there is none. */
+static inline qx_block *qx_grains_probe(const qx_grains *grains, uint64_t key, uintptr_t at) {
+  qx_table_link *link = *qx_table_bucket(&grains->table, key);
+  for (; link; link = link->next)
+    if (link->key == key && qx_block_holds(QX_BLOCK_OF_CELL(link), at)) return QX_BLOCK_OF_CELL(link);
+  return NULL;
+}
+
+/* The block of `grains` that `at` lies in; NULL where there is none. A
+ * block of a level starts in the grain `at` lies in or the one before. */
+SWIGINTERN qx_block *qx_grains_around(const qx_grains *grains, uintptr_t at) {
+  unsigned levels;
+  for (levels = grains->level_mask; levels; levels &= levels - 1) {
+    int level = __builtin_ctz(levels);
+    uint64_t grain = qx_grain(at, level);
+    qx_block *block = qx_grains_probe(grains, qx_grain_key(grain, level), at);
+    if (block || (grain && (block = qx_grains_probe(grains, qx_grain_key(grain - 1, level), at)))) return block;
   }
   return NULL;
 }
 
-/* The live block that `at` lies in; NULL where there is none. The block
- * found last is looked at first: a script reuses its records. */
-SWIGINTERN qx_block *qx_blocks_around(uintptr_t at) {
+/* The grains of a level that a search for the blocks overlapping some
+ * storage looks at, at most (beyond, the caller walks an ordered index). */
+#define QX_GRAIN_SPAN 8
+
+/* A block of `grains` that overlaps the `end - at` bytes at `at`; NULL
+ * where there is none. *wide is set where such a block may lie in more
+ * than QX_GRAIN_SPAN grains of a level (storage much larger than the
+ * blocks of that level): the caller looks again another way. */
+SWIGINTERN qx_block *qx_grains_overlapping(const qx_grains *grains, uintptr_t at, uintptr_t end, int *wide) {
   unsigned levels;
-  qx_block *block = qx_shared->last_found;
-  if (block && qx_block_holds(block, at)) return block;
-  for (levels = qx_shared->level_mask; levels; levels &= levels - 1) {
+  for (levels = grains->level_mask; levels; levels &= levels - 1) {
     int level = __builtin_ctz(levels);
-    uint64_t grain = qx_grain(at, level);
-    if ((block = qx_blocks_probe(qx_grain_key(grain, level), at, 0)) ||
-        (grain && (block = qx_blocks_probe(qx_grain_key(grain - 1, level), at, 0)))) {
-      qx_shared->last_found = block;
-      return block;
+    uint64_t first = qx_grain(at, level), last = qx_grain(end - 1, level), grain;
+    if (first) first--; /* a block starting in the grain before may reach into it */
+    if (last - first >= QX_GRAIN_SPAN) {
+      *wide = 1;
+      continue;
+    }
+    for (grain = first; grain <= last; grain++) {
+      uint64_t key = qx_grain_key(grain, level);
+      qx_table_link *link = *qx_table_bucket(&grains->table, key);
+      for (; link; link = link->next) {
+        qx_block *block = QX_BLOCK_OF_CELL(link);
+        if (link->key == key && block->node.key < end && (block->node.key >= at || at - block->node.key < block->size))
+          return block;
+      }
     }
   }
   return NULL;
+}
+
+static inline void qx_grains_insert(qx_grains *grains, qx_block *block) {
+  qx_table_insert(&grains->table, &block->cell);
+  if (grains->level_count[block->level]++ == 0) grains->level_mask |= 1u << block->level;
+}
+
+static inline void qx_grains_remove(qx_grains *grains, qx_block *block) {
+  qx_table_remove(&grains->table, &block->cell);
+  if (--grains->level_count[block->level] == 0) grains->level_mask ^= 1u << block->level;
+}
+
+/* The live block that `at` lies in; NULL where there is none. The block
+ * found last is looked at first: a script reuses its records. */
+static inline qx_block *qx_blocks_around(uintptr_t at) {
+  qx_block *block = qx_shared->last_found;
+  if (block && qx_block_holds(block, at)) return block;
+  if ((block = qx_grains_around(&qx_shared->blocks, at))) qx_shared->last_found = block;
+  return block;
 }
 
 /* ---- notes ------------------------------------------------------------- */
@@ -264,17 +310,14 @@ SWIGINTERN int qx_note_member(const void *slot, const void *value, size_t extent
   if ((maker && extent != QX_EXTENT_UNKNOWN && !(life = qx_lifeline_of(maker))) || (home && !qx_lifeline_of(home)))
     return -1;
   if (!note) {
-    block = qx_shared->blocks.count ? qx_blocks_around((uintptr_t)slot) : NULL;
+    block = qx_blocks_around((uintptr_t)slot);
     if (!block && !qx_shared->outside_limit) return 0;
     if (!(note = (qx_member_note *)malloc(sizeof *note))) {
       PyErr_NoMemory();
       return -1;
     }
     note->link.key = (uintptr_t)slot;
-    if (qx_table_insert(&qx_shared->notes, &note->link) < 0) {
-      free(note);
-      return -1;
-    }
+    qx_table_insert(&qx_shared->notes, &note->link);
     note->life = NULL;
     note->home = block;
     if (block) {
@@ -305,8 +348,7 @@ SWIGINTERN int qx_note_member(const void *slot, const void *value, size_t extent
 /* The mark that `at` lies in (or a mark of no bytes starting there); NULL
  * where there is none. */
 static inline qx_block *qx_marks_around(uintptr_t at) {
-  qx_block *block = (qx_block *)qx_index_at_or_before(&qx_shared->marks, at);
-  return block && qx_block_holds(block, at) ? block : NULL;
+  return qx_shared->marks.count ? qx_grains_around(&qx_shared->marked, at) : NULL;
 }
 
 /* Takes the block out of the live blocks' table, with the notes lying in
@@ -314,8 +356,7 @@ static inline qx_block *qx_marks_around(uintptr_t at) {
 static inline void qx_blocks_remove(qx_block *block) {
   while (block->notes) qx_note_forget(block->notes);
   if (block == qx_shared->last_found) qx_shared->last_found = NULL;
-  qx_table_remove(&qx_shared->blocks, &block->cell);
-  if (--qx_shared->level_count[block->level] == 0) qx_shared->level_mask ^= 1u << block->level;
+  qx_grains_remove(&qx_shared->blocks, block);
 }
 
 /* Takes the block out of its index (a mark out of the marks too) and keeps
@@ -325,6 +366,7 @@ static inline void qx_made_forget(qx_block *block) {
     *(block->older ? &block->older->newer : &qx_shared->oldest_mark) = block->newer;
     *(block->newer ? &block->newer->older : &qx_shared->newest_mark) = block->older;
     qx_index_remove(&qx_shared->marks, &block->node);
+    qx_grains_remove(&qx_shared->marked, block);
   } else {
     qx_blocks_remove(block);
   }
@@ -360,13 +402,7 @@ static inline qx_block *qx_made_enter(void *start, size_t size) {
   }
   block->level = qx_block_level(size);
   block->cell.key = qx_grain_key(qx_grain(at, block->level), block->level);
-  if (qx_table_insert(&qx_shared->blocks, &block->cell) < 0) {
-    block->older = qx_shared->spare_blocks;
-    qx_shared->spare_blocks = block;
-    qx_shared->spares++;
-    return NULL;
-  }
-  if (qx_shared->level_count[block->level]++ == 0) qx_shared->level_mask |= 1u << block->level;
+  qx_grains_insert(&qx_shared->blocks, block);
   block->node.key = at;
   block->size = size;
   block->owner = NULL;
@@ -375,8 +411,15 @@ static inline qx_block *qx_made_enter(void *start, size_t size) {
   if (!(qx_shared->marks.count | qx_shared->outside.count)) return block;
   end = at + (size ? size : 1);
   if (qx_shared->marks.count) {
-    if ((stale = qx_marks_around(at))) qx_made_forget(stale);
-    while ((node = qx_index_at_or_after(&qx_shared->marks, at)) && node->key < end) qx_made_forget((qx_block *)node);
+    int wide = 0;
+    while ((stale = qx_grains_overlapping(&qx_shared->marked, at, end, &wide))) qx_made_forget(stale);
+    if (wide) {
+      /* storage much larger than some marks: their index in order of
+       * address, from the mark around its start on */
+      if ((stale = (qx_block *)qx_index_at_or_before(&qx_shared->marks, at)) && at - stale->node.key < stale->size)
+        qx_made_forget(stale);
+      while ((node = qx_index_at_or_after(&qx_shared->marks, at)) && node->key < end) qx_made_forget((qx_block *)node);
+    }
   }
   /* (A member whose bytes began before the block would lie over the
    * allocator's own bytes in front of it: none does.) */
@@ -396,6 +439,7 @@ SWIGINTERN void qx_made_mark(qx_block *block) {
   *(block->older ? &block->older->newer : &qx_shared->oldest_mark) = block;
   qx_shared->newest_mark = block;
   qx_index_insert(&qx_shared->marks, &block->node);
+  qx_grains_insert(&qx_shared->marked, block);
   qx_marks_trim(qx_shared->mark_limit);
 }
 
@@ -429,12 +473,12 @@ SWIGINTERN qx_made_state qx_made_lookup(const void *at, size_t *extent, PyObject
   uintptr_t p = (uintptr_t)at;
   qx_block *block;
   if (!qx_shared || !p) return QX_MADE_UNKNOWN;
-  if (qx_shared->blocks.count && (block = qx_blocks_around(p))) {
+  if ((block = qx_blocks_around(p))) {
     *extent = block->size - (size_t)(p - block->node.key);
     *owner = block->owner;
     return QX_MADE_LIVE;
   }
-  block = qx_shared->marks.count ? qx_marks_around(p) : NULL;
+  block = qx_marks_around(p);
   return block && p - block->node.key < block->size ? QX_MADE_FREED : QX_MADE_UNKNOWN;
 }
 

@@ -160,10 +160,20 @@ SWIGINTERN int qx_runtime_init(PyMethodDef *methods) {
       if (info && info->shared) qx_shared = info->shared;
     }
     if (!qx_shared) {
-      if (!(qx_shared = (qx_ring *)calloc(1, sizeof *qx_shared))) {
+      qx_ring *ring = (qx_ring *)calloc(1, sizeof *ring);
+      if (!ring) {
         PyErr_NoMemory();
         return -1;
       }
+      if (qx_table_init(&ring->blocks.table) < 0 || qx_table_init(&ring->marked.table) < 0 ||
+          qx_table_init(&ring->notes) < 0) {
+        free(ring->blocks.table.buckets);
+        free(ring->marked.table.buckets);
+        free(ring->notes.buckets);
+        free(ring);
+        return -1;
+      }
+      qx_shared = ring;
       qx_shared->mark_limit = QX_FREED_MARKS;
       qx_shared->outside_limit = QX_OUTSIDE_NOTES;
     }

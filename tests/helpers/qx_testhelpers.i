@@ -170,7 +170,7 @@ PyObject *qxt_outside_notes(PyObject *obj) {
 /* What the modules hold of storage: (live blocks, freed marks, member
  * notes, of those the notes lying in storage made outside the modules). */
 PyObject *qxt_known_storage(void) {
-  return Py_BuildValue("(nnnn)", (Py_ssize_t)qx_shared->blocks.count, (Py_ssize_t)qx_shared->marks.count,
+  return Py_BuildValue("(nnnn)", (Py_ssize_t)qx_shared->blocks.table.count, (Py_ssize_t)qx_shared->marks.count,
                        (Py_ssize_t)qx_shared->notes.count, (Py_ssize_t)qx_shared->outside.count);
 }
 
@@ -200,7 +200,7 @@ static Py_ssize_t qxt_longest_chain(const qx_table *table) {
  * freed marks' index, the height of the index of the notes outside the
  * modules). */
 PyObject *qxt_storage_shape(void) {
-  return Py_BuildValue("(nnnnii)", qxt_longest_chain(&qx_shared->blocks), (Py_ssize_t)qx_shared->blocks.size,
+  return Py_BuildValue("(nnnnii)", qxt_longest_chain(&qx_shared->blocks.table), (Py_ssize_t)qx_shared->blocks.table.size,
                        qxt_longest_chain(&qx_shared->notes), (Py_ssize_t)qx_shared->notes.size,
                        qxt_tree_height(qx_shared->marks.root), qxt_tree_height(qx_shared->outside.root));
 }
