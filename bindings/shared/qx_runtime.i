@@ -176,9 +176,10 @@ typedef struct {
 /* The state that the modules of the ring share, made by the first of them
  * and found through the ring by the others: storage one module made is set
  * into another's records, and a chain can hold objects of several modules.
- *   blocks, last_found, spare_blocks, spares
- *           the live storage the modules made, the block found last,
- *           blocks kept for the next ones (qx_runtime_storage.i);
+ *   blocks, young, young_next, last_found, spare_blocks, spares
+ *           the live storage the modules made: filed, and the newest
+ *           waiting in a ring; the block found last, blocks kept for the
+ *           next ones (qx_runtime_storage.i);
  *   marks, marked, oldest_mark, newest_mark, mark_limit
  *           the freed marks: in order of address, by grain, from the
  *           oldest to the newest, and their bound (qx_runtime_storage.i);
@@ -196,8 +197,13 @@ typedef struct {
  *           found no room, after which the ring itself is walked. */
 #define QX_RING_TYPES 16
 struct qx_member_note;
+/* The newest live blocks wait this many to a ring before they are filed
+ * (qx_runtime_storage.i). */
+#define QX_YOUNG 8
 typedef struct {
   qx_grains blocks;
+  struct qx_block *young[QX_YOUNG];
+  unsigned young_next;
   struct qx_block *last_found, *spare_blocks;
   size_t spares;
   qx_index marks;

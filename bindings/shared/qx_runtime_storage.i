@@ -15,7 +15,10 @@
  *    in the grain an address inside it lies in, or in the one before. So
  *    making or freeing a block looks at one bucket, and finding the block
  *    an address lies in at two buckets for each level that holds blocks:
- *    the same cost with a few blocks live or millions.
+ *    the same cost with a few blocks live or millions. The QX_YOUNG
+ *    newest blocks wait in a ring before they are filed: most storage is
+ *    freed young (a record made and deleted, a temporary of a call) and
+ *    then costs no filing at all; a look-up looks at them first.
  *  - Freed marks. A block that a pointer member was set to or into, or
  *    that holds a pointer member that was set (the object made owning it
  *    has a lifeline), leaves a mark "freed" in its place when it is freed,
@@ -99,6 +102,7 @@ typedef struct qx_block {
                     * object went without freeing it, and for a mark */
   int freed;       /* a freed mark */
   int level;
+  int young;       /* a live block's slot among the newest; -1: filed */
   struct qx_block *older, *newer;  /* a mark's neighbours among the marks
                                     * (older: a spare's next spare) */
   struct qx_member_note *notes;    /* a live block's: the notes of the
@@ -235,12 +239,23 @@ static inline void qx_grains_remove(qx_grains *grains, qx_block *block) {
   if (--grains->level_count[block->level] == 0) grains->level_mask ^= 1u << block->level;
 }
 
+/* Gives the block its level and the key of its grain. */
+static inline void qx_block_key(qx_block *block) {
+  block->level = qx_block_level(block->size);
+  block->cell.key = qx_grain_key(qx_grain(block->node.key, block->level), block->level);
+}
+
 /* The live block that `at` lies in; NULL where there is none. The block
- * found last is looked at first: a script reuses its records. */
+ * found last is looked at first (a script reuses its records), then the
+ * newest, then the grains. */
 static inline qx_block *qx_blocks_around(uintptr_t at) {
   qx_block *block = qx_shared->last_found;
+  int i;
   if (block && qx_block_holds(block, at)) return block;
-  if ((block = qx_grains_around(&qx_shared->blocks, at))) qx_shared->last_found = block;
+  for (i = 0; i < QX_YOUNG; i++)
+    if ((block = qx_shared->young[i]) && qx_block_holds(block, at)) break;
+  if (i == QX_YOUNG) block = qx_grains_around(&qx_shared->blocks, at);
+  if (block) qx_shared->last_found = block;
   return block;
 }
 
@@ -356,7 +371,10 @@ static inline qx_block *qx_marks_around(uintptr_t at) {
 static inline void qx_blocks_remove(qx_block *block) {
   while (block->notes) qx_note_forget(block->notes);
   if (block == qx_shared->last_found) qx_shared->last_found = NULL;
-  qx_grains_remove(&qx_shared->blocks, block);
+  if (block->young >= 0)
+    qx_shared->young[block->young] = NULL;
+  else
+    qx_grains_remove(&qx_shared->blocks, block);
 }
 
 /* Takes the block out of its index (a mark out of the marks too) and keeps
@@ -391,7 +409,7 @@ SWIGINTERN void qx_marks_trim(size_t limit) {
  * (nothing changed). */
 static inline qx_block *qx_made_enter(void *start, size_t size) {
   uintptr_t at = (uintptr_t)start, end;
-  qx_block *block = qx_shared->spare_blocks, *stale;
+  qx_block *block = qx_shared->spare_blocks, *stale, *oldest;
   qx_index_node *node;
   if (block) {
     qx_shared->spare_blocks = block->older;
@@ -400,11 +418,18 @@ static inline qx_block *qx_made_enter(void *start, size_t size) {
     PyErr_NoMemory();
     return NULL;
   }
-  block->level = qx_block_level(size);
-  block->cell.key = qx_grain_key(qx_grain(at, block->level), block->level);
-  qx_grains_insert(&qx_shared->blocks, block);
   block->node.key = at;
   block->size = size;
+  /* The newest wait in the ring (most storage is freed young, and never
+   * filed); the one whose slot it takes is filed now. */
+  if ((oldest = qx_shared->young[qx_shared->young_next])) {
+    qx_block_key(oldest);
+    oldest->young = -1;
+    qx_grains_insert(&qx_shared->blocks, oldest);
+  }
+  qx_shared->young[qx_shared->young_next] = block;
+  block->young = (int)qx_shared->young_next;
+  qx_shared->young_next = (qx_shared->young_next + 1) % QX_YOUNG;
   block->owner = NULL;
   block->freed = 0;
   block->notes = NULL;
@@ -439,6 +464,7 @@ SWIGINTERN void qx_made_mark(qx_block *block) {
   *(block->older ? &block->older->newer : &qx_shared->oldest_mark) = block;
   qx_shared->newest_mark = block;
   qx_index_insert(&qx_shared->marks, &block->node);
+  qx_block_key(block);
   qx_grains_insert(&qx_shared->marked, block);
   qx_marks_trim(qx_shared->mark_limit);
 }

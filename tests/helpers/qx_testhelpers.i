@@ -170,7 +170,10 @@ PyObject *qxt_outside_notes(PyObject *obj) {
 /* What the modules hold of storage: (live blocks, freed marks, member
  * notes, of those the notes lying in storage made outside the modules). */
 PyObject *qxt_known_storage(void) {
-  return Py_BuildValue("(nnnn)", (Py_ssize_t)qx_shared->blocks.table.count, (Py_ssize_t)qx_shared->marks.count,
+  Py_ssize_t live = (Py_ssize_t)qx_shared->blocks.table.count;
+  int i;
+  for (i = 0; i < QX_YOUNG; i++) live += qx_shared->young[i] != NULL;
+  return Py_BuildValue("(nnnn)", live, (Py_ssize_t)qx_shared->marks.count,
                        (Py_ssize_t)qx_shared->notes.count, (Py_ssize_t)qx_shared->outside.count);
 }
 
