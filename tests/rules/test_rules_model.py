@@ -735,13 +735,19 @@ class Model:
 
     # ---- views -------------------------------------------------------------------------------
 
-    def op_item(self, h, index):
+    def take_item(self, h, index):
+        """The storage of record `index` of the array `h`, as the item getter takes it: a refusal
+        past its end."""
         method = f"{REC}_array_getitem"
         link = self.take(h, "R", method, 1, TYPES["R"])
         if link.extent is UNKNOWN:
             raise Skip
         if index >= link.extent // REC_SIZE:
             raise Refusal("IndexError", f"index out of range in method '{method}', argument 2 of type 'size_t'")
+        return link
+
+    def op_item(self, h, index):
+        link = self.take_item(h, index)
         return None, [self.shadow(self.view(link, "R", index * REC_SIZE, REC_SIZE))]
 
     def op_slice(self, h, start, stop):
@@ -839,12 +845,7 @@ class Model:
                 self.release(wrapper)
 
     def op_member_set_item(self, h, value, index):
-        method = f"{REC}_array_getitem"
-        link = self.take(value, "R", method, 1, TYPES["R"])
-        if link.extent is UNKNOWN:
-            raise Skip
-        if index >= link.extent // REC_SIZE:
-            raise Refusal("IndexError", f"index out of range in method '{method}', argument 2 of type 'size_t'")
+        link = self.take_item(value, index)
         self.give_item(h, link, index)
         return None, []
 
