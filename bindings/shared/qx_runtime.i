@@ -180,9 +180,11 @@ typedef struct {
  *           the live storage the modules made: filed, and the newest
  *           waiting in a ring; the block found last, blocks kept for the
  *           next ones (qx_runtime_storage.i);
- *   marks, marked, oldest_mark, newest_mark, mark_limit
+ *   marks, marked, oldest_mark, newest_mark, mark_limit, spare_marks,
+ *   spare_mark_count
  *           the freed marks: in order of address, by grain, from the
- *           oldest to the newest, and their bound (qx_runtime_storage.i);
+ *           oldest to the newest, and their bound; records kept for the
+ *           next ones (qx_runtime_storage.i);
  *   notes   the notes of pointer members (qx_runtime_storage.i), and of
  *           those lying in storage made outside the modules
  *   outside, oldest_outside, newest_outside, outside_limit
@@ -197,6 +199,7 @@ typedef struct {
  *           found no room, after which the ring itself is walked. */
 #define QX_RING_TYPES 16
 struct qx_member_note;
+struct qx_mark;
 /* The newest live blocks wait this many to a ring before they are filed
  * (qx_runtime_storage.i). */
 #define QX_YOUNG 8
@@ -208,8 +211,8 @@ typedef struct {
   size_t spares;
   qx_index marks;
   qx_grains marked;
-  struct qx_block *oldest_mark, *newest_mark;
-  size_t mark_limit;
+  struct qx_mark *oldest_mark, *newest_mark, *spare_marks;
+  size_t mark_limit, spare_mark_count;
   qx_table notes;
   qx_index outside;
   struct qx_member_note *oldest_outside, *newest_outside;

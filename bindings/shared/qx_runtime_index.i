@@ -16,6 +16,11 @@
  *    back up, stopping where a subtree's height stays.
  *  - Keys are unique: the user takes out the entry of a key before it puts
  *    another in under it (the tree stays sound should two share one).
+ *  - A walk keeps its path in a fixed array (QX_INDEX_DEPTH links), far
+ *    deeper than a balanced tree grows, and checks the depth as it goes:
+ *    a tree that a balancing fault left deeper makes putting an entry in
+ *    refuse, with nothing written, and taking one out skip the balancing;
+ *    neither writes past the array.
  *
  * Rules of the table (qx_table):
  *  - Entries are chained in buckets chosen by a multiplicative hash of
@@ -95,8 +100,11 @@ SWIGINTERN qx_index_node *qx_index_balance(qx_index_node *node) {
   return node;
 }
 
-/* The deepest path from the root the index can have: an AVL tree of n
- * entries is less than 1.45 log2(n + 2) high. */
+/* The deepest path from the root the index keeps: an AVL tree of n
+ * entries is less than 1.45 log2(n + 2) high, so a balanced tree never
+ * comes near it; only a balancing fault could. Insert and remove record
+ * their path in an array of this many links, and check the depth as they
+ * walk, so that such a fault never writes past it. */
 #define QX_INDEX_DEPTH 96
 
 /* Balances the subtrees on `path` (the links from the root down, `depth`
@@ -112,11 +120,14 @@ SWIGINTERN void qx_index_rebalance(qx_index_node **path[], int depth) {
   }
 }
 
-/* Puts `node` (its key set, no entry of that key in the index) in. */
-SWIGINTERN void qx_index_insert(qx_index *index, qx_index_node *node) {
+/* Puts `node` (its key set, no entry of that key in the index) in: 0; or
+ * -1 where its place lies deeper than QX_INDEX_DEPTH (a tree a balancing
+ * fault left), with nothing written and no exception set. */
+SWIGINTERN int qx_index_insert(qx_index *index, qx_index_node *node) {
   qx_index_node **path[QX_INDEX_DEPTH], **link = &index->root;
   int depth = 0;
   while (*link) {
+    if (depth == QX_INDEX_DEPTH) return -1;
     path[depth++] = link;
     link = qx_index_before(node, *link) ? &(*link)->left : &(*link)->right;
   }
@@ -125,14 +136,19 @@ SWIGINTERN void qx_index_insert(qx_index *index, qx_index_node *node) {
   *link = node;
   index->count++;
   qx_index_rebalance(path, depth);
+  return 0;
 }
 
-/* Takes `node`, which is in the index, out of it (the caller frees it). */
+/* Takes `node`, which is in the index, out of it (the caller frees it).
+ * This never fails: where the entry, or the one that takes its place, lies
+ * deeper than QX_INDEX_DEPTH (a tree a balancing fault left), it is taken
+ * out all the same, and the tree, still in order, is not balanced again. */
 SWIGINTERN void qx_index_remove(qx_index *index, qx_index_node *node) {
   qx_index_node **path[QX_INDEX_DEPTH], **link = &index->root;
   int depth = 0;
+#define QX_INDEX_STEP(l) (depth < QX_INDEX_DEPTH ? (void)(path[depth] = (l)) : (void)0, depth++)
   while (*link != node) {
-    path[depth++] = link;
+    QX_INDEX_STEP(link);
     link = qx_index_before(node, *link) ? &(*link)->left : &(*link)->right;
   }
   if (!node->left || !node->right) {
@@ -142,9 +158,9 @@ SWIGINTERN void qx_index_remove(qx_index *index, qx_index_node *node) {
      * place. */
     int at = depth;
     qx_index_node **first = &node->right, *next;
-    path[depth++] = link;
+    QX_INDEX_STEP(link);
     while ((*first)->left) {
-      path[depth++] = first;
+      QX_INDEX_STEP(first);
       first = &(*first)->left;
     }
     next = *first;
@@ -153,10 +169,11 @@ SWIGINTERN void qx_index_remove(qx_index *index, qx_index_node *node) {
     next->right = node->right;
     next->height = node->height;
     *link = next;
-    if (depth > at + 1) path[at + 1] = &next->right; /* was &node->right */
+    if (depth > at + 1 && at + 1 < QX_INDEX_DEPTH) path[at + 1] = &next->right; /* was &node->right */
   }
+#undef QX_INDEX_STEP
   index->count--;
-  qx_index_rebalance(path, depth);
+  if (depth <= QX_INDEX_DEPTH) qx_index_rebalance(path, depth);
 }
 
 /* The entry with the greatest key at or before `key`; NULL where there is
@@ -195,8 +212,7 @@ static inline qx_index_node *qx_index_at_or_after(const qx_index *index, uintptr
 
 typedef struct qx_table_link {
   uint64_t key;
-  struct qx_table_link *next, **back; /* the next entry of its bucket, and
-                                       * the link that points at this one */
+  struct qx_table_link *next; /* the next entry of its bucket */
 } qx_table_link;
 
 typedef struct {
@@ -219,8 +235,6 @@ static inline qx_table_link **qx_table_bucket(const qx_table *table, uint64_t ke
 
 static inline void qx_table_link_in(qx_table_link **bucket, qx_table_link *link) {
   link->next = *bucket;
-  if (link->next) link->next->back = &link->next;
-  link->back = bucket;
   *bucket = link;
 }
 
@@ -273,10 +287,13 @@ static inline void qx_table_insert(qx_table *table, qx_table_link *link) {
   table->count++;
 }
 
-/* Takes `link`, which is in the table, out of it (the caller frees it). */
+/* Takes `link`, which is in the table, out of it (the caller frees it):
+ * its bucket is walked to the link before it (an entry carries no link
+ * back, which would cost every entry a word). */
 static inline void qx_table_remove(qx_table *table, qx_table_link *link) {
-  *link->back = link->next;
-  if (link->next) link->next->back = link->back;
+  qx_table_link **at = qx_table_bucket(table, link->key);
+  while (*at != link) at = &(*at)->next;
+  *at = link->next;
   if (--table->count < table->shrink_below) qx_table_resize(table, 63 - table->shift); /* where it cannot, it stays */
 }
 %}

@@ -32,6 +32,11 @@
  *    set another), the oldest forgotten first. An address whose mark is gone
  *    is unknown storage again, as an address written by hand is. No live
  *    block and no mark overlap one another.
+ *  - What each costs. Every live block carries only what a live block
+ *    needs: where it lies, its entry in the table, its maker and its notes.
+ *    A mark is a record of its own, made as the block goes (one kept
+ *    ready since a pointer member was set, so that freeing allocates
+ *    nothing; with no memory left, the oldest mark's record is taken).
  *  - Lifelines. The object made owning storage carries a lifeline of it
  *    once a pointer member was set to that storage or into it, or in it:
  *    whether the storage was freed since, and its maker while that lives.
@@ -81,35 +86,55 @@
 #define QX_FREED_MARKS 4096
 #define QX_OUTSIDE_NOTES 4096
 
-/* Blocks that went are kept for the next ones, at most this many: making
- * and freeing a record costs no allocation of the runtime's own. */
+/* Blocks and marks that went are kept for the next ones, at most this
+ * many of each: making and freeing a record, or marking it, costs no
+ * allocation of the runtime's own. */
 #define QX_SPARE_BLOCKS 64
+#define QX_SPARE_MARKS 64
 
 /* The grains of the blocks' table: level 0 is 2**QX_GRAIN_BITS bytes, each
  * level QX_GRAIN_STEP bits more, the last (QX_LEVELS - 1) 2**63. A key is
- * the grain's number and the level in QX_LEVEL_BITS bits. */
+ * the grain's number and the level in its low QX_LEVEL_BITS bits. */
 #define QX_GRAIN_BITS 6
 #define QX_GRAIN_STEP 3
 #define QX_LEVEL_BITS 5
 
-/* A block of the storage the modules made, live or a freed mark. */
-typedef struct qx_block {
-  qx_index_node node; /* key: where the block starts; a mark's entry in
-                       * the marks' index */
-  qx_table_link cell; /* a live block's entry in the blocks' table */
+/* What a live block and a freed mark share: the bytes they stand for and
+ * their entry in a table of grains (qx_grains), whose key holds their
+ * level. */
+typedef struct {
+  qx_table_link cell;
+  uintptr_t start;
   size_t size;
+} qx_area;
+
+/* A live block of the storage the modules made. Every live object made
+ * owning storage carries one, so it holds only what a live block needs
+ * (56 bytes on a 64-bit host: malloc's 64-byte chunk); what a freed mark
+ * needs besides is a record of its own (qx_mark). */
+typedef struct qx_block {
+  qx_area area;
   PyObject *owner; /* borrowed: the object made owning it; NULL once that
-                    * object went without freeing it, and for a mark */
-  int freed;       /* a freed mark */
-  int level;
-  int young;       /* a live block's slot among the newest; -1: filed */
-  struct qx_block *older, *newer;  /* a mark's neighbours among the marks
-                                    * (older: a spare's next spare) */
-  struct qx_member_note *notes;    /* a live block's: the notes of the
-                                    * members lying in it */
+                    * object went without freeing it */
+  union {
+    struct qx_member_note *notes; /* the notes of the members lying in it */
+    struct qx_block *next_spare;  /* a spare's: the next spare */
+  };
+  signed char young; /* its slot among the newest; -1: filed */
 } qx_block;
 
-#define QX_BLOCK_OF_CELL(link) ((qx_block *)((char *)(link) - offsetof(qx_block, cell)))
+/* A freed mark: where a live block was, in the marks' ordered index and
+ * their table of grains, and between the marks made before and after it
+ * (older: a spare's next spare). */
+typedef struct qx_mark {
+  qx_area area;
+  qx_index_node node; /* key: area.start */
+  struct qx_mark *older, *newer;
+} qx_mark;
+
+#define QX_AREA_LEVEL(a) ((int)((a)->cell.key & ((1u << QX_LEVEL_BITS) - 1)))
+#define QX_AREA_OF_CELL(link) ((qx_area *)((char *)(link) - offsetof(qx_area, cell)))
+#define QX_MARK_OF_NODE(n) ((qx_mark *)((char *)(n) - offsetof(qx_mark, node)))
 
 typedef enum { QX_MADE_UNKNOWN, QX_MADE_LIVE, QX_MADE_FREED } qx_made_state;
 
@@ -150,9 +175,9 @@ SWIGINTERN qx_lifeline *qx_lifeline_of(PyObject *maker) {
   return life;
 }
 
-/* ---- the live blocks ----------------------------------------------------- */
+/* ---- the live blocks and the marks ------------------------------------- */
 
-/* The level of a block of `size` bytes. */
+/* The level of `size` bytes. */
 static inline int qx_block_level(size_t size) {
   int bits;
   if (size <= (size_t)1 << QX_GRAIN_BITS) return 0;
@@ -170,48 +195,54 @@ static inline uint64_t qx_grain_key(uint64_t grain, int level) {
   return grain << QX_LEVEL_BITS | (uint64_t)level;
 }
 
-/* Whether `at` lies in the block (or the block holds no bytes and starts
- * there). */
-static inline int qx_block_holds(const qx_block *block, uintptr_t at) {
-  return at - block->node.key < block->size || at == block->node.key;
+/* Gives the area the key of its level and grain. */
+static inline void qx_area_key(qx_area *area) {
+  int level = qx_block_level(area->size);
+  area->cell.key = qx_grain_key(qx_grain(area->start, level), level);
 }
 
-/* The block of `grains` filed under `key` that `at` lies in; NULL where
+/* Whether `at` lies in the area (or the area holds no bytes and starts
+ * there). */
+static inline int qx_area_holds(const qx_area *area, uintptr_t at) {
+  return at - area->start < area->size || at == area->start;
+}
+
+/* The area of `grains` filed under `key` that `at` lies in; NULL where
  * there is none. */
-static inline qx_block *qx_grains_probe(const qx_grains *grains, uint64_t key, uintptr_t at) {
+static inline qx_area *qx_grains_probe(const qx_grains *grains, uint64_t key, uintptr_t at) {
   qx_table_link *link = *qx_table_bucket(&grains->table, key);
   for (; link; link = link->next)
-    if (link->key == key && qx_block_holds(QX_BLOCK_OF_CELL(link), at)) return QX_BLOCK_OF_CELL(link);
+    if (link->key == key && qx_area_holds(QX_AREA_OF_CELL(link), at)) return QX_AREA_OF_CELL(link);
   return NULL;
 }
 
-/* The block of `grains` that `at` lies in; NULL where there is none. A
- * block of a level starts in the grain `at` lies in or the one before. */
-SWIGINTERN qx_block *qx_grains_around(const qx_grains *grains, uintptr_t at) {
+/* The area of `grains` that `at` lies in; NULL where there is none. An
+ * area of a level starts in the grain `at` lies in or the one before. */
+SWIGINTERN qx_area *qx_grains_around(const qx_grains *grains, uintptr_t at) {
   unsigned levels;
   for (levels = grains->level_mask; levels; levels &= levels - 1) {
     int level = __builtin_ctz(levels);
     uint64_t grain = qx_grain(at, level);
-    qx_block *block = qx_grains_probe(grains, qx_grain_key(grain, level), at);
-    if (block || (grain && (block = qx_grains_probe(grains, qx_grain_key(grain - 1, level), at)))) return block;
+    qx_area *area = qx_grains_probe(grains, qx_grain_key(grain, level), at);
+    if (area || (grain && (area = qx_grains_probe(grains, qx_grain_key(grain - 1, level), at)))) return area;
   }
   return NULL;
 }
 
-/* The grains of a level that a search for the blocks overlapping some
+/* The grains of a level that a search for the areas overlapping some
  * storage looks at, at most (beyond, the caller walks an ordered index). */
 #define QX_GRAIN_SPAN 8
 
-/* A block of `grains` that overlaps the `end - at` bytes at `at`; NULL
- * where there is none. *wide is set where such a block may lie in more
- * than QX_GRAIN_SPAN grains of a level (storage much larger than the
- * blocks of that level): the caller looks again another way. */
-SWIGINTERN qx_block *qx_grains_overlapping(const qx_grains *grains, uintptr_t at, uintptr_t end, int *wide) {
+/* An area of `grains` that overlaps the `end - at` bytes at `at`; NULL
+ * where there is none. *wide is set where such an area may lie in more
+ * than QX_GRAIN_SPAN grains of a level (storage much larger than the areas
+ * of that level): the caller looks again another way. */
+SWIGINTERN qx_area *qx_grains_overlapping(const qx_grains *grains, uintptr_t at, uintptr_t end, int *wide) {
   unsigned levels;
   for (levels = grains->level_mask; levels; levels &= levels - 1) {
     int level = __builtin_ctz(levels);
     uint64_t first = qx_grain(at, level), last = qx_grain(end - 1, level), grain;
-    if (first) first--; /* a block starting in the grain before may reach into it */
+    if (first) first--; /* an area starting in the grain before may reach into it */
     if (last - first >= QX_GRAIN_SPAN) {
       *wide = 1;
       continue;
@@ -220,29 +251,26 @@ SWIGINTERN qx_block *qx_grains_overlapping(const qx_grains *grains, uintptr_t at
       uint64_t key = qx_grain_key(grain, level);
       qx_table_link *link = *qx_table_bucket(&grains->table, key);
       for (; link; link = link->next) {
-        qx_block *block = QX_BLOCK_OF_CELL(link);
-        if (link->key == key && block->node.key < end && (block->node.key >= at || at - block->node.key < block->size))
-          return block;
+        qx_area *area = QX_AREA_OF_CELL(link);
+        if (link->key == key && area->start < end && (area->start >= at || at - area->start < area->size))
+          return area;
       }
     }
   }
   return NULL;
 }
 
-static inline void qx_grains_insert(qx_grains *grains, qx_block *block) {
-  qx_table_insert(&grains->table, &block->cell);
-  if (grains->level_count[block->level]++ == 0) grains->level_mask |= 1u << block->level;
+/* Files the area (its key set). */
+static inline void qx_grains_insert(qx_grains *grains, qx_area *area) {
+  int level = QX_AREA_LEVEL(area);
+  qx_table_insert(&grains->table, &area->cell);
+  if (grains->level_count[level]++ == 0) grains->level_mask |= 1u << level;
 }
 
-static inline void qx_grains_remove(qx_grains *grains, qx_block *block) {
-  qx_table_remove(&grains->table, &block->cell);
-  if (--grains->level_count[block->level] == 0) grains->level_mask ^= 1u << block->level;
-}
-
-/* Gives the block its level and the key of its grain. */
-static inline void qx_block_key(qx_block *block) {
-  block->level = qx_block_level(block->size);
-  block->cell.key = qx_grain_key(qx_grain(block->node.key, block->level), block->level);
+static inline void qx_grains_remove(qx_grains *grains, qx_area *area) {
+  int level = QX_AREA_LEVEL(area);
+  qx_table_remove(&grains->table, &area->cell);
+  if (--grains->level_count[level] == 0) grains->level_mask ^= 1u << level;
 }
 
 /* The live block that `at` lies in; NULL where there is none. The block
@@ -251,12 +279,19 @@ static inline void qx_block_key(qx_block *block) {
 static inline qx_block *qx_blocks_around(uintptr_t at) {
   qx_block *block = qx_shared->last_found;
   int i;
-  if (block && qx_block_holds(block, at)) return block;
+  if (block && qx_area_holds(&block->area, at)) return block;
   for (i = 0; i < QX_YOUNG; i++)
-    if ((block = qx_shared->young[i]) && qx_block_holds(block, at)) break;
-  if (i == QX_YOUNG) block = qx_grains_around(&qx_shared->blocks, at);
+    if ((block = qx_shared->young[i]) && qx_area_holds(&block->area, at)) break;
+  if (i == QX_YOUNG) block = (qx_block *)qx_grains_around(&qx_shared->blocks, at);
   if (block) qx_shared->last_found = block;
   return block;
+}
+
+/* An entry that an ordered index refused (a tree deeper than a balanced
+ * one grows: qx_index_insert): RuntimeError, -1. */
+SWIGINTERN int qx_index_refused(void) {
+  PyErr_SetString(PyExc_RuntimeError, "the address index is deeper than a balanced tree grows: entry refused");
+  return -1;
 }
 
 /* ---- notes ------------------------------------------------------------- */
@@ -324,12 +359,26 @@ SWIGINTERN int qx_note_member(const void *slot, const void *value, size_t extent
   }
   if ((maker && extent != QX_EXTENT_UNKNOWN && !(life = qx_lifeline_of(maker))) || (home && !qx_lifeline_of(home)))
     return -1;
+  /* Storage with a lifeline leaves a mark when it is freed: where no spare
+   * mark's record is kept, one is made now, so that freeing the storage
+   * allocates nothing (a record taken there could be the very bytes of
+   * storage freed just before, which the allocator would otherwise hand
+   * out again). Without memory, the mark is made as the storage goes. */
+  if (!qx_shared->spare_marks && (qx_shared->spare_marks = (qx_mark *)malloc(sizeof(qx_mark)))) {
+    qx_shared->spare_marks->older = NULL;
+    qx_shared->spare_mark_count = 1;
+  }
   if (!note) {
     block = qx_blocks_around((uintptr_t)slot);
     if (!block && !qx_shared->outside_limit) return 0;
     if (!(note = (qx_member_note *)malloc(sizeof *note))) {
       PyErr_NoMemory();
       return -1;
+    }
+    note->node.key = (uintptr_t)slot;
+    if (!block && qx_index_insert(&qx_shared->outside, &note->node) < 0) {
+      free(note);
+      return qx_index_refused();
     }
     note->link.key = (uintptr_t)slot;
     qx_table_insert(&qx_shared->notes, &note->link);
@@ -341,8 +390,6 @@ SWIGINTERN int qx_note_member(const void *slot, const void *value, size_t extent
       if (note->next) note->next->prev = note;
       block->notes = note;
     } else {
-      note->node.key = (uintptr_t)slot;
-      qx_index_insert(&qx_shared->outside, &note->node);
       qx_note_newest_outside(note);
     }
   } else if (!note->home && note != qx_shared->newest_outside) {
@@ -362,8 +409,8 @@ SWIGINTERN int qx_note_member(const void *slot, const void *value, size_t extent
 
 /* The mark that `at` lies in (or a mark of no bytes starting there); NULL
  * where there is none. */
-static inline qx_block *qx_marks_around(uintptr_t at) {
-  return qx_shared->marks.count ? qx_grains_around(&qx_shared->marked, at) : NULL;
+static inline qx_mark *qx_marks_around(uintptr_t at) {
+  return qx_shared->marks.count ? (qx_mark *)qx_grains_around(&qx_shared->marked, at) : NULL;
 }
 
 /* Takes the block out of the live blocks' table, with the notes lying in
@@ -374,22 +421,15 @@ static inline void qx_blocks_remove(qx_block *block) {
   if (block->young >= 0)
     qx_shared->young[block->young] = NULL;
   else
-    qx_grains_remove(&qx_shared->blocks, block);
+    qx_grains_remove(&qx_shared->blocks, &block->area);
 }
 
-/* Takes the block out of its index (a mark out of the marks too) and keeps
- * it for the next one, or frees it. */
+/* Takes the live block out of the table and keeps it for the next one, or
+ * frees it. */
 static inline void qx_made_forget(qx_block *block) {
-  if (block->freed) {
-    *(block->older ? &block->older->newer : &qx_shared->oldest_mark) = block->newer;
-    *(block->newer ? &block->newer->older : &qx_shared->newest_mark) = block->older;
-    qx_index_remove(&qx_shared->marks, &block->node);
-    qx_grains_remove(&qx_shared->marked, block);
-  } else {
-    qx_blocks_remove(block);
-  }
+  qx_blocks_remove(block);
   if (qx_shared->spares < QX_SPARE_BLOCKS) {
-    block->older = qx_shared->spare_blocks;
+    block->next_spare = qx_shared->spare_blocks;
     qx_shared->spare_blocks = block;
     qx_shared->spares++;
   } else {
@@ -397,9 +437,30 @@ static inline void qx_made_forget(qx_block *block) {
   }
 }
 
+/* Keeps a mark's record that is in no list for the next mark, or frees
+ * it. */
+static inline void qx_mark_keep(qx_mark *mark) {
+  if (qx_shared->spare_mark_count < QX_SPARE_MARKS) {
+    mark->older = qx_shared->spare_marks;
+    qx_shared->spare_marks = mark;
+    qx_shared->spare_mark_count++;
+  } else {
+    free(mark);
+  }
+}
+
+/* Takes the mark out of the marks, and keeps or frees its record. */
+SWIGINTERN void qx_mark_forget(qx_mark *mark) {
+  *(mark->older ? &mark->older->newer : &qx_shared->oldest_mark) = mark->newer;
+  *(mark->newer ? &mark->newer->older : &qx_shared->newest_mark) = mark->older;
+  qx_index_remove(&qx_shared->marks, &mark->node);
+  qx_grains_remove(&qx_shared->marked, &mark->area);
+  qx_mark_keep(mark);
+}
+
 /* Forgets the oldest marks until at most `limit` stay. */
 SWIGINTERN void qx_marks_trim(size_t limit) {
-  while (qx_shared->marks.count > limit) qx_made_forget(qx_shared->oldest_mark);
+  while (qx_shared->marks.count > limit) qx_mark_forget(qx_shared->oldest_mark);
 }
 
 /* Enters `size` bytes of live storage at `start`, with no owner yet. The
@@ -409,41 +470,43 @@ SWIGINTERN void qx_marks_trim(size_t limit) {
  * (nothing changed). */
 static inline qx_block *qx_made_enter(void *start, size_t size) {
   uintptr_t at = (uintptr_t)start, end;
-  qx_block *block = qx_shared->spare_blocks, *stale, *oldest;
+  qx_block *block = qx_shared->spare_blocks, *oldest;
+  qx_area *stale;
   qx_index_node *node;
   if (block) {
-    qx_shared->spare_blocks = block->older;
+    qx_shared->spare_blocks = block->next_spare;
     qx_shared->spares--;
   } else if (!(block = (qx_block *)malloc(sizeof *block))) {
     PyErr_NoMemory();
     return NULL;
   }
-  block->node.key = at;
-  block->size = size;
+  block->area.start = at;
+  block->area.size = size;
   /* The newest wait in the ring (most storage is freed young, and never
    * filed); the one whose slot it takes is filed now. */
   if ((oldest = qx_shared->young[qx_shared->young_next])) {
-    qx_block_key(oldest);
+    qx_area_key(&oldest->area);
     oldest->young = -1;
-    qx_grains_insert(&qx_shared->blocks, oldest);
+    qx_grains_insert(&qx_shared->blocks, &oldest->area);
   }
   qx_shared->young[qx_shared->young_next] = block;
-  block->young = (int)qx_shared->young_next;
+  block->young = (signed char)qx_shared->young_next;
   qx_shared->young_next = (qx_shared->young_next + 1) % QX_YOUNG;
   block->owner = NULL;
-  block->freed = 0;
   block->notes = NULL;
   if (!(qx_shared->marks.count | qx_shared->outside.count)) return block;
   end = at + (size ? size : 1);
   if (qx_shared->marks.count) {
     int wide = 0;
-    while ((stale = qx_grains_overlapping(&qx_shared->marked, at, end, &wide))) qx_made_forget(stale);
+    while ((stale = qx_grains_overlapping(&qx_shared->marked, at, end, &wide))) qx_mark_forget((qx_mark *)stale);
     if (wide) {
       /* storage much larger than some marks: their index in order of
        * address, from the mark around its start on */
-      if ((stale = (qx_block *)qx_index_at_or_before(&qx_shared->marks, at)) && at - stale->node.key < stale->size)
-        qx_made_forget(stale);
-      while ((node = qx_index_at_or_after(&qx_shared->marks, at)) && node->key < end) qx_made_forget((qx_block *)node);
+      if ((node = qx_index_at_or_before(&qx_shared->marks, at)) &&
+          at - node->key < QX_MARK_OF_NODE(node)->area.size)
+        qx_mark_forget(QX_MARK_OF_NODE(node));
+      while ((node = qx_index_at_or_after(&qx_shared->marks, at)) && node->key < end)
+        qx_mark_forget(QX_MARK_OF_NODE(node));
     }
   }
   /* (A member whose bytes began before the block would lie over the
@@ -453,19 +516,46 @@ static inline qx_block *qx_made_enter(void *start, size_t size) {
   return block;
 }
 
+/* A record for a new mark: a spare, else a new one, else (no memory) the
+ * oldest mark's, which is forgotten sooner than the bound asks; NULL where
+ * none is to be had (the ring keeps one spare from its start, and a mark
+ * forgotten becomes a spare, so there always is one). */
+SWIGINTERN qx_mark *qx_mark_take(void) {
+  qx_mark *mark;
+  if (!qx_shared->spare_marks) {
+    if ((mark = (qx_mark *)malloc(sizeof *mark))) return mark;
+    if (!qx_shared->oldest_mark) return NULL;
+    qx_mark_forget(qx_shared->oldest_mark);
+  }
+  mark = qx_shared->spare_marks;
+  qx_shared->spare_marks = mark->older;
+  qx_shared->spare_mark_count--;
+  return mark;
+}
+
 /* The live block, freed while a pointer member may still hold an address
- * in it, becomes the newest freed mark. */
+ * in it, becomes the newest freed mark: a mark's record takes its place,
+ * and the block's goes. Where no record is to be had, or the marks' index
+ * refuses it, the block goes without a mark (as a mark forgotten at the
+ * bound does). */
 SWIGINTERN void qx_made_mark(qx_block *block) {
-  qx_blocks_remove(block);
-  block->owner = NULL;
-  block->freed = 1;
-  block->newer = NULL;
-  block->older = qx_shared->newest_mark;
-  *(block->older ? &block->older->newer : &qx_shared->oldest_mark) = block;
-  qx_shared->newest_mark = block;
-  qx_index_insert(&qx_shared->marks, &block->node);
-  qx_block_key(block);
-  qx_grains_insert(&qx_shared->marked, block);
+  qx_mark *mark = qx_mark_take();
+  if (mark) {
+    mark->area.start = mark->node.key = block->area.start;
+    mark->area.size = block->area.size;
+  }
+  qx_made_forget(block);
+  if (!mark) return;
+  if (qx_index_insert(&qx_shared->marks, &mark->node) < 0) {
+    qx_mark_keep(mark);
+    return;
+  }
+  mark->newer = NULL;
+  mark->older = qx_shared->newest_mark;
+  *(mark->older ? &mark->older->newer : &qx_shared->oldest_mark) = mark;
+  qx_shared->newest_mark = mark;
+  qx_area_key(&mark->area);
+  qx_grains_insert(&qx_shared->marked, &mark->area);
   qx_marks_trim(qx_shared->mark_limit);
 }
 
@@ -498,14 +588,15 @@ static inline void qx_made_orphaned(qx_pointer *maker) {
 SWIGINTERN qx_made_state qx_made_lookup(const void *at, size_t *extent, PyObject **owner) {
   uintptr_t p = (uintptr_t)at;
   qx_block *block;
+  qx_mark *mark;
   if (!qx_shared || !p) return QX_MADE_UNKNOWN;
   if ((block = qx_blocks_around(p))) {
-    *extent = block->size - (size_t)(p - block->node.key);
+    *extent = block->area.size - (size_t)(p - block->area.start);
     *owner = block->owner;
     return QX_MADE_LIVE;
   }
-  block = qx_marks_around(p);
-  return block && p - block->node.key < block->size ? QX_MADE_FREED : QX_MADE_UNKNOWN;
+  mark = qx_marks_around(p);
+  return mark && p - mark->area.start < mark->area.size ? QX_MADE_FREED : QX_MADE_UNKNOWN;
 }
 
 /* ---- what a pointer member reaches --------------------------------------- */

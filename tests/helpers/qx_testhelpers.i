@@ -227,7 +227,10 @@ PyObject *qxt_index_heights(PyObject *keys, PyObject *removed) {
     if (PyErr_Occurred()) break;
     if (i < n) {
       nodes[i].key = (uintptr_t)value;
-      qx_index_insert(&index, &nodes[i]);
+      if (qx_index_insert(&index, &nodes[i]) < 0) {
+        qx_index_refused();
+        break;
+      }
     } else if (value >= (unsigned long long)n || nodes[value].height == 0) {
       PyErr_Format(PyExc_IndexError, "no entry at position %llu", value);
       break;
@@ -243,6 +246,63 @@ PyObject *qxt_index_heights(PyObject *keys, PyObject *removed) {
                  qxt_tree_height(index.root));
   free(nodes);
   return PyErr_Occurred() ? NULL : Py_BuildValue("(ii)", greatest, height);
+}
+
+/* An ordered index of the runtime's own whose tree is a chain of `depth`
+ * entries (keys 1 to depth), each the right child of the one before, with
+ * the heights of a chain: what a balancing fault that never rotates a
+ * right-heavy subtree would leave after keys put in in rising order (no
+ * balanced index of fewer than 2**60 entries is that deep). Then an entry
+ * of key depth + 1 is put in (take_out 0), or the last entry is taken out
+ * (take_out 1): (whether the entry was refused, the keys in order, the
+ * count the index records). */
+PyObject *qxt_index_chain(int depth, int take_out) {
+  qx_index index = {NULL, 0};
+  qx_index_node *nodes, **stack, *node;
+  int i, top = 0;
+  int refused = 0;
+  PyObject *keys;
+  if (depth < 1) {
+    PyErr_SetString(PyExc_ValueError, "a chain holds one entry or more");
+    return NULL;
+  }
+  nodes = (qx_index_node *)calloc((size_t)depth + 1, sizeof *nodes);
+  stack = (qx_index_node **)calloc((size_t)depth + 1, sizeof *stack);
+  if (!nodes || !stack) {
+    free(nodes);
+    free(stack);
+    return PyErr_NoMemory();
+  }
+  for (i = 0; i < depth; i++) {
+    nodes[i].key = (uintptr_t)(i + 1);
+    nodes[i].right = i + 1 < depth ? &nodes[i + 1] : NULL;
+    nodes[i].height = (int)(depth - i);
+  }
+  index.root = &nodes[0];
+  index.count = (size_t)depth;
+  if (take_out) {
+    qx_index_remove(&index, &nodes[depth - 1]);
+  } else {
+    nodes[depth].key = (uintptr_t)depth + 1;
+    refused = qx_index_insert(&index, &nodes[depth]) < 0;
+  }
+  keys = PyList_New(0);
+  for (node = index.root; keys && (node || top);) {
+    PyObject *key;
+    if (node) {
+      stack[top++] = node;
+      node = node->left;
+      continue;
+    }
+    node = stack[--top];
+    key = PyLong_FromSize_t(node->key);
+    if (!key || PyList_Append(keys, key) < 0) Py_CLEAR(keys);
+    Py_XDECREF(key);
+    node = node->right;
+  }
+  free(nodes);
+  free(stack);
+  return keys ? Py_BuildValue("(iNn)", refused, keys, (Py_ssize_t)index.count) : NULL;
 }
 
 void qxt_release_all(void) {

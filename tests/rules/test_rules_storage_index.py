@@ -5,7 +5,10 @@ stays as low as a balanced tree must, whatever order its addresses come in;
 the table of the live blocks and of the notes looks at a few entries
 however many it holds, and shrinks as they go."""
 import math
+import os
 import random
+import subprocess
+import sys
 
 import pytest
 
@@ -103,3 +106,69 @@ def test_the_tables_look_at_a_few_entries_at_any_size_and_shrink_as_they_empty(q
     assert qxt.qxt_known_storage()[0] == live and qxt.qxt_known_storage()[2] == notes
     # the memory of the tables follows what they hold
     assert shape[1] <= max(64, 8 * live) and shape[3] <= max(64, 8 * notes)
+
+
+# ---- a block's bookkeeping ------------------------------------------------------------------------
+
+# What every live block the modules made costs besides its own storage, in
+# the C heap: its record (56 bytes in a 64-byte chunk of glibc's allocator)
+# and its share of the table's buckets (one pointer a bucket, at most two
+# buckets an entry). No more than a block cost when it sat in an ordered
+# index alone (a 72-byte record in an 80-byte chunk).
+BOOKKEEPING = 80
+BLOCKS = 4000
+
+# Run in a fresh interpreter, so that the table holds only these blocks
+# and grows the same way each time: `made` objects kept, then as many plain
+# allocations of the same size; the C heap each took, per object.
+MEASURE = """
+import ctypes, gc, sys
+import _qx_storage as st
+import qxtest
+make, size, n = {"cell": (st.new_u32_p, 4), "u8_array": (lambda: st.new_u8_array(64), 64)}[sys.argv[1]] + (int(sys.argv[2]),)
+libc = ctypes.CDLL(None)
+libc.malloc.restype, libc.malloc.argtypes = ctypes.c_void_p, [ctypes.c_size_t]
+libc.free.argtypes = [ctypes.c_void_p]
+held, raw = [None] * n, [0] * n
+[make() for _ in range(64)]  # the allocator's and the runtime's first blocks
+gc.collect()
+gc.disable()
+start = qxtest.c_heap_in_use()
+for i in range(n):
+    held[i] = make()
+made = qxtest.c_heap_in_use()
+for i in range(n):
+    raw[i] = libc.malloc(size)
+plain = qxtest.c_heap_in_use()
+for address in raw:
+    libc.free(address)
+print((made - start) / n, (plain - made) / n)
+"""
+
+
+@pytest.mark.parametrize("kind", ["cell", "u8_array"])
+def test_a_live_block_costs_no_more_than_its_record_and_its_share_of_the_table(kind):
+    tests = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    # The interpreter's own objects from its small-object allocator, whose
+    # arenas are no blocks of the C heap (the sanitizer run turns it off).
+    env = qxtest.child_env(os.path.dirname(st.__file__), tests, PYTHONMALLOC="pymalloc")
+    out = subprocess.run([sys.executable, "-c", MEASURE, kind, str(BLOCKS)], env=env, capture_output=True, text=True,
+                         timeout=120)
+    assert out.returncode == 0 and not out.stderr, out.stderr
+    made, storage = map(float, out.stdout.split())
+    assert storage > 0, "the C heap's count tells nothing here"
+    assert made - storage <= BOOKKEEPING, f"{made:.1f} bytes a live {kind}, {storage:.1f} of them its storage"
+
+
+# ---- a walk deeper than a balanced tree --------------------------------------------------------------
+
+@pytest.mark.parametrize("depth, take_out, refused", [
+    (95, False, False),  # the deepest walk that fits: put in and balanced on the way up
+    (200, False, True),  # refused, the index as it was
+    (200, True, False),  # taken out all the same, the rest in order
+], ids=["in at 96", "in at 201", "out at 200"])
+@qxtest.isolated  # a walk past its path would end the interpreter
+def test_a_walk_deeper_than_a_balanced_index_grows_writes_nothing_past_its_path(qxt, depth, take_out, refused):
+    was_refused, keys, count = qxt.qxt_index_chain(depth, take_out)
+    expected = list(range(1, depth + (0 if take_out else 1 if refused else 2)))
+    assert (bool(was_refused), keys, count) == (refused, expected, len(expected))
