@@ -45,6 +45,7 @@ PRINTS = {
         "None", "('Qx_CloseInterface: invalid port handle 0x0000DEAD',)",
         "Qx_CloseInterface: invalid port handle 0x0000DEAD", "Qx_CloseInterface: invalid port handle 0x0000DEAD",
         "0x10001 invalid port handle", "None"],
+    "ip.Al = 5": ["0 ['Al', 'this']", "['All', 'Byte', 'thisown']"],
 }
 
 
