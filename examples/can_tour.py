@@ -4,8 +4,9 @@
 Opens a CAN interface by name and initialises it, reads and sets the node's
 baud rate (and tries one the controller clock cannot make), starts the bus
 monitor, sends frames through the transmit FIFO, runs a cyclic message and
-changes its cycle time, reads the frames the monitor saw, and closes the
-port.
+changes its cycle time, reads the frames the monitor saw, sets up CAN FD
+(data-phase baud rate, FD mode and state) and sends a 64-byte frame that the
+monitor reads back whole, and closes the port.
 
 Written against the simulated device. The modules are those of the build of
 the interpreter running it (scripts/interpreter.py's use_build), else those
@@ -97,6 +98,72 @@ def show_monitor(port):
         can.delete_Qx_Can_Monitor_BufferItem_t(item)  # each item is a record of its own
 
 
+def constant_name(prefix, value):
+    """The name of the module's constant of that family and value."""
+    return next(name for name in dir(can) if name.startswith(prefix) and getattr(can, name) == value)
+
+
+def set_up_fd(port, data_rate):
+    """Sets the data phase's baud rate, the FD mode (a node property: the FD
+    state's command has no mode member) and the bit-rate switch for every FD
+    frame."""
+    command = can.new_Qx_Can_Node_BaudrateFd_Set_Cmd_t()
+    try:
+        can.Qx_Can_Node_BaudrateFd_Set_Cmd_t_BaudRate_set(command, data_rate)
+        timing = can.Qx_Can_Node_BaudrateFd_Set(port, command)
+    finally:
+        can.delete_Qx_Can_Node_BaudrateFd_Set_Cmd_t(command)
+    print("  data phase {} bit/s: {} time quanta, sample point {} %".format(
+        can.Qx_Can_Node_BaudrateFd_Set_Rsp_t_BaudRate_get(timing),
+        can.Qx_Can_Node_BaudrateFd_Set_Rsp_t_NumberOfTimeQuanta_get(timing),
+        can.Qx_Can_Node_BaudrateFd_Set_Rsp_t_SamplePoint_get(timing)))
+    can.delete_Qx_Can_Node_BaudrateFd_Set_Rsp_t(timing)
+    mode = can.new_Qx_Can_Node_Property_SetById_Cmd_t()
+    state = can.new_Qx_Can_Node_FdState_Set_Cmd_t()
+    try:
+        can.Qx_Can_Node_Property_SetById_Cmd_t_PropertyId_set(mode, can.QX_CAN__NODE__PROPERTY_ID__FD_MODE)
+        can.Qx_Can_Node_Property_SetById_Cmd_t_Value_set(mode, can.QX_CAN__FD_MODE__TX_FD_BRS)
+        can.Qx_Can_Node_Property_SetById(port, mode)
+        can.Qx_Can_Node_FdState_Set_Cmd_t_TxBrs_Global_set(state, can.QX_CAN__TX_BRS__GLOBAL__ALL)
+        can.Qx_Can_Node_FdState_Set_Cmd_t_BaudRateFd_set(state, data_rate)
+        can.Qx_Can_Node_FdState_Set(port, state)
+    finally:
+        can.delete_Qx_Can_Node_Property_SetById_Cmd_t(mode)
+        can.delete_Qx_Can_Node_FdState_Set_Cmd_t(state)
+    fd = can.Qx_Can_Node_FdState_Get(port, 0)
+    print("  FD mode {}, bit-rate switch {}, data phase {} bit/s".format(
+        constant_name("QX_CAN__FD_MODE__", can.Qx_Can_Node_FdState_Get_Rsp_t_FdMode_get(fd)),
+        constant_name("QX_CAN__TX_BRS__GLOBAL__", can.Qx_Can_Node_FdState_Get_Rsp_t_TxBrs_Global_get(fd)),
+        can.Qx_Can_Node_FdState_Get_Rsp_t_BaudRateFd_get(fd)))
+    can.delete_Qx_Can_Node_FdState_Get_Rsp_t(fd)
+
+
+def send_fd_frame(port, frame_id, dlc, data):
+    """Sends one frame of up to 64 bytes (DLC 9 to 15 for 12, 16, 20, 24,
+    32, 48 and 64)."""
+    item = can.new_Qx_Can_TxFifo_MsgItem2_t()
+    try:
+        can.Qx_Can_TxFifo_MsgItem2_t_Id_set(item, frame_id)
+        can.Qx_Can_TxFifo_MsgItem2_t_Dlc_set(item, dlc)
+        can.Qx_Can_TxFifo_MsgItem2_t_Data_set(item, data + [0] * (64 - len(data)))
+        can.Qx_Can_TxFifo_QueueMsgs2(port, 0, 100, [item])  # flags 0, timeout 100 ms
+    finally:
+        can.delete_Qx_Can_TxFifo_MsgItem2_t(item)
+
+
+def show_large_items(port):
+    """The monitor's large items carry a frame's 64 bytes (the list mode and
+    the plain items only 8)."""
+    for item in can.Qx_Can_Monitor_BufferMode_GetItems_Large(port, None, 64):  # no flags cell, at most 64 frames
+        length = can.Qx_Can_Monitor_BufferItem_Large_t_DataLength_get(item)
+        data = can.Qx_Can_Monitor_BufferItem_Large_t_Data_get(item)[:length]
+        print("  the monitor saw id 0x{:03X}, DLC {}, {} bytes: {} ... {}".format(
+            can.Qx_Can_Monitor_BufferItem_Large_t_Id_get(item),
+            can.Qx_Can_Monitor_BufferItem_Large_t_Dlc_get(item),
+            len(data), hex_bytes(data[:4]), hex_bytes(data[-4:])))
+        can.delete_Qx_Can_Monitor_BufferItem_Large_t(item)
+
+
 def main():
     print("Opening the interface named CAN1")
     port = common.Qx_Common_OpenInterface("CAN1")
@@ -142,6 +209,15 @@ def main():
 
     print("Bus monitor")
     show_monitor(port)
+    can.Qx_Can_Monitor_BufferMode_Stop(port)
+    print()
+
+    print("CAN FD: a 4 Mbit/s data phase and a frame of 64 bytes")
+    set_up_fd(port, 4000000)
+    can.Qx_Can_Monitor_BufferMode_Start(port, 0, 1024)
+    send_fd_frame(port, 0x300, 15, list(range(64)))
+    print("  queued 0x300 with 64 bytes (DLC 15)")
+    show_large_items(port)
     can.Qx_Can_Monitor_BufferMode_Stop(port)
     print()
 
