@@ -16,6 +16,7 @@ module / floor. Run through bench/run.sh, which builds everything first.
 """
 import argparse
 import ctypes
+import gc
 import json
 import mmap
 import os
@@ -303,8 +304,10 @@ CASES = [
 # with a few records live, with SCALE_RECORDS live (a returned list of
 # them, and as many update commands whose pointer member was set to one of
 # them through its setter, so that each holds a noted member), and again
-# once those were freed. Each figure is judged against the case's first
-# one: at most SCALE_TARGET times it.
+# once those were freed (the commands deleted, the records taken back from
+# their members and freed). Each figure is judged against the case's first
+# one: at most SCALE_TARGET times it; and what a round leaves on the C heap
+# once it freed them, against before it made them, at most FREED_TARGET.
 SCALE_CASES = [("copied member call", "update(None, copied_cmd)"),
                ("outside-set getter", "member_get(outside_cmd)"),
                ("new_ + delete_", "delete(new())"),
@@ -312,6 +315,7 @@ SCALE_CASES = [("copied member call", "update(None, copied_cmd)"),
 SCALE_RECORDS = 100_000
 SCALE_TARGET = 1.2
 SCALE_ROUNDS = 3  # each figure the best of this many rounds, as a loaded host slows one round
+FREED_TARGET = 2 * 1024 ** 2  # the most the C heap may have grown over a round once it freed what it made
 
 SIZES = [8, 64, 512, 4096]
 
@@ -392,6 +396,45 @@ def measure(stmts, namespaces, repeats, target_ns):
 
 def fmt(ns):
     return f"{ns:9.0f}" if ns is not None else f"{'-':>9}"
+
+
+# ---- memory ---------------------------------------------------------------
+
+class Mallinfo2(ctypes.Structure):
+    _fields_ = [(name, ctypes.c_size_t) for name in
+                ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks", "fsmblks", "uordblks", "fordblks",
+                 "keepcost")]
+
+
+_libc = ctypes.CDLL(None)
+_libc.mallinfo2.restype = Mallinfo2
+# Empties the interpreter's type attribute cache (3.13 names it anew): its
+# entries keep recent attribute names alive, which are blocks of the C heap
+# where the interpreter allocates with malloc (PYTHONMALLOC=malloc).
+_clear_type_cache = getattr(sys, "_clear_internal_caches", None) or sys._clear_type_cache
+
+
+def memory_in_use():
+    """(resident bytes of the process, bytes the C heap has handed out:
+    glibc's blocks in its arenas and those it maps one by one), after a
+    collection."""
+    gc.collect()
+    _clear_type_cache()
+    with open("/proc/self/statm") as statm:
+        resident = int(statm.read().split()[1]) * mmap.PAGESIZE
+    info = _libc.mallinfo2()
+    return resident, info.uordblks + info.hblkhd
+
+
+def signed_size(n):
+    """A byte count with its sign: B below 1,000, KB below 100 KB, else MB."""
+    sign = "-" if n < 0 else "+"
+    n = abs(n)
+    if n < 1000:
+        return f"{sign}{n:.0f} B"
+    if n < 100 * 1024:
+        return f"{sign}{n / 1024:.0f} KB"
+    return f"{sign}{n / 1024 ** 2:.1f} MB"
 
 
 # The floor of the import: extension modules of the standard library that
@@ -496,14 +539,21 @@ def main():
     best = lambda *runs: [min(column) for column in zip(*runs)]  # noqa: E731
     few = best(*(measure(stmts, [mod] * len(stmts), args.repeats, target_ns) for _ in range(SCALE_ROUNDS)))
     live = freed = [float("inf")] * len(stmts)
+    left = []  # the C heap's growth over each round, its records and commands made and freed
     for _ in range(SCALE_ROUNDS):
+        before = memory_in_use()[1]
         records = mod["ilist"](0, SCALE_RECORDS)
         assert len(records) == SCALE_RECORDS
         commands = [noted_command(mod, record) for record in records]
         live = best(live, measure(stmts, [mod] * len(stmts), args.repeats, target_ns))
         for command in commands:
             mod["delete_command"](command)
+        # Each record gave its storage to its command's pointer member: it
+        # takes the storage back, and frees it when it goes.
+        for record in records:
+            record.this.acquire()
         del records, commands
+        left.append(memory_in_use()[1] - before)
         freed = best(freed, measure(stmts, [mod] * len(stmts), args.repeats, target_ns))
     for (name, _), f, l, g in zip(SCALE_CASES, few, live, freed):
         ratio = max(l, g) / f
@@ -511,6 +561,12 @@ def main():
         if mark:
             over.append(f"{name} at scale")
         print(f"{name:<20} {fmt(f)} {l:13.1f} {g:12.1f} {ratio:9.2f}{mark}")
+    print(f"C heap in use after each round freed its records and commands, against before it made them (target: "
+          f"each <={FREED_TARGET / 1024 ** 2:g} MB)")
+    for growth in left:
+        print(f"after freeing: {signed_size(growth)}{'  over' if growth > FREED_TARGET else ''}")
+    if max(left) > FREED_TARGET:
+        over.append("freed at scale")
 
     print(f"\nGrowth: Qx_Command with n items in, Qx_CommandWithResponse with capacity n out (ns per call)")
     head = f"{'n':>6} {'in module':>10} {'floor':>9} {'ctypes':>9} {'ratio':>6}   {'out module':>10} {'floor':>9} {'ctypes':>9} {'ratio':>6}"
