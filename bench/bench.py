@@ -12,7 +12,9 @@ function returns at once), in one process:
           Python functions doing the same conversions and status checks
 Each number is the best of several repeats of a timed loop
 (time.perf_counter_ns), in ns per call, loop included. Ratios are
-module / floor. Run through bench/run.sh, which builds everything first.
+module / floor. The memory table (bytes per live object, module and
+ctypes) measures each figure in a fresh interpreter. Run through
+bench/run.sh, which builds everything first.
 """
 import argparse
 import ctypes
@@ -437,6 +439,113 @@ def signed_size(n):
     return f"{sign}{n / 1024 ** 2:.1f} MB"
 
 
+# The rows of the memory table: (row, what the modules make, what ctypes
+# makes). memory_objects makes them.
+MEMORY_ROWS = [
+    ("u32_p cell", "new_u32_p()", "c_uint32()"),
+    ("64-byte u8_array", "new_u8_array(64)", "(c_uint8 * 64)()"),
+    ("proxy record", "qx_api.Qx_IpAddress_t()", "IpAddress()"),
+    ("returned list's record", "GetInterfaceList(0, 64) item", "InterfaceData()"),
+    ("command, member set", "..._Cmd_t(), InterfaceData_set", "UpdateCommand(InterfaceData=)"),
+]
+MEMORY_OBJECTS = 200_000
+MEMORY_WARM = 16  # objects made before the baseline, so that what the first ones make once is not counted
+
+
+def memory_objects(row, side, n):
+    """What one side ("module" or "ctypes") of a row of the memory table
+    makes, n objects and a few more: (make, release), make() returning one
+    object, release() (or None) freeing, once those objects went, what
+    they leave. Both sides run with the modules and the proxy module
+    imported, whose classes free the records they hold: a returned list's
+    records are its instances, as in a script that uses them."""
+    import _qx_api as qx
+    import _qx_storage as st
+    import qx_api
+    module = side == "module"
+    if row == "u32_p cell":
+        return (st.new_u32_p if module else c_uint32), None
+    if row == "64-byte u8_array":
+        return (lambda: st.new_u8_array(64)) if module else c_uint8 * 64, None
+    if row == "proxy record":
+        return (qx_api.Qx_IpAddress_t if module else IpAddress), None
+    if row == "returned list's record":
+        if not module:
+            return InterfaceData, None
+
+        def listed():
+            while True:
+                yield from qx.Qx_Interface_GetInterfaceList(0, 64)
+        return listed().__next__, None
+    assert row == "command, member set"
+    # Each command's member set to a record array of its own, made before
+    # the baseline: the row counts the command and what setting its member
+    # keeps, not the array.
+    arrays = [None] * (n + MEMORY_WARM)
+    for i in range(len(arrays)):
+        arrays[i] = st.new_Qx_InterfaceData_t_array(1) if module else (InterfaceData * 1)()
+    unused = iter(arrays)
+
+    def make():
+        if not module:
+            return UpdateCommand(InterfaceData=next(unused))
+        command = qx_api.Qx_Interface_UpdateAllInterfaces_Cmd_t()
+        qx.Qx_Interface_UpdateAllInterfaces_Cmd_t_InterfaceData_set(command, next(unused))
+        return command
+
+    def release():
+        # The arrays went to the commands' member: each takes its storage
+        # back, and frees it when it goes.
+        for array in arrays:
+            array.acquire()
+    return make, (release if module else None)
+
+
+def memory_per_object(row, side, n):
+    """Prints, as JSON, the resident bytes and the C heap's bytes per
+    object of n objects of one side of a row kept live, in a list sized
+    beforehand."""
+    make, release = memory_objects(row, side, n)
+    warm = [make() for _ in range(MEMORY_WARM)]
+    kept = [None] * n
+    before = memory_in_use()
+    for i in range(n):
+        kept[i] = make()
+    after = memory_in_use()
+    print(json.dumps([(a - b) / n for a, b in zip(after, before)]))
+    del warm, kept
+    if release:
+        release()
+
+
+def memory_table(n):
+    """The memory table: each figure measured in a fresh interpreter, with
+    this one's module path."""
+    print(f"\nMemory: bytes per live object, {n:,} kept in a fresh interpreter each (resident pages and C heap "
+          "in use, after minus before; for information)")
+    head = (f"{'object':<22} {'module':<30} {'RSS':>5} {'C heap':>7}   {'ctypes':<29} {'RSS':>5} {'C heap':>7}"
+            f" {'RSS m/c':>7}")
+    print(head)
+    print("-" * len(head))
+    for row, module_made, ctypes_made in MEMORY_ROWS:
+        figures = []
+        for side in ("module", "ctypes"):
+            code = (f"import sys\nsys.path[:] = {sys.path!r}\nimport bench\n"
+                    f"bench.memory_per_object({row!r}, {side!r}, {n})\n")
+            result = subprocess.run([sys.executable, "-c", code], check=True, stdout=subprocess.PIPE, text=True)
+            first, *rest = result.stdout.splitlines()
+            figures.append(json.loads(first))
+            for line in rest:  # anything else it printed (a leak warning) shows
+                print(line)
+        (m_rss, m_heap), (c_rss, c_heap) = figures
+        print(f"{row:<22} {module_made:<30} {m_rss:5.0f} {m_heap:7.1f}   {ctypes_made:<29} {c_rss:5.0f} {c_heap:7.1f}"
+              f" {m_rss / c_rss:7.2f}")
+    print("module: with the proxy module imported, whose classes hold the records (a returned list's too);"
+          " ctypes: objects owning their buffer.\n"
+          "command: its member set to a record array of its own, made before the baseline and not counted,"
+          " on either side.")
+
+
 # The floor of the import: extension modules of the standard library that
 # every interpreter the modules are tested on has as shared objects of its
 # own (Debian's builds some others into the interpreter), whose import loads
@@ -567,6 +676,8 @@ def main():
         print(f"after freeing: {signed_size(growth)}{'  over' if growth > FREED_TARGET else ''}")
     if max(left) > FREED_TARGET:
         over.append("freed at scale")
+
+    memory_table(MEMORY_OBJECTS)
 
     print(f"\nGrowth: Qx_Command with n items in, Qx_CommandWithResponse with capacity n out (ns per call)")
     head = f"{'n':>6} {'in module':>10} {'floor':>9} {'ctypes':>9} {'ratio':>6}   {'out module':>10} {'floor':>9} {'ctypes':>9} {'ratio':>6}"
