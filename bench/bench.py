@@ -12,10 +12,13 @@ function returns at once), in one process:
           Python functions doing the same conversions and status checks
 Each number is the best of several repeats of a timed loop
 (time.perf_counter_ns), in ns per call, loop included. Ratios are
-module / floor. Run through bench/run.sh, which builds everything first.
+module / floor. The memory table (bytes per live object, module and
+ctypes) measures each figure in a fresh interpreter. Run through
+bench/run.sh, which builds everything first.
 """
 import argparse
 import ctypes
+import gc
 import json
 import mmap
 import os
@@ -303,8 +306,10 @@ CASES = [
 # with a few records live, with SCALE_RECORDS live (a returned list of
 # them, and as many update commands whose pointer member was set to one of
 # them through its setter, so that each holds a noted member), and again
-# once those were freed. Each figure is judged against the case's first
-# one: at most SCALE_TARGET times it.
+# once those were freed (the commands deleted, the records taken back from
+# their members and freed). Each figure is judged against the case's first
+# one: at most SCALE_TARGET times it; and what a round leaves on the C heap
+# once it freed them, against before it made them, at most FREED_TARGET.
 SCALE_CASES = [("copied member call", "update(None, copied_cmd)"),
                ("outside-set getter", "member_get(outside_cmd)"),
                ("new_ + delete_", "delete(new())"),
@@ -312,6 +317,7 @@ SCALE_CASES = [("copied member call", "update(None, copied_cmd)"),
 SCALE_RECORDS = 100_000
 SCALE_TARGET = 1.2
 SCALE_ROUNDS = 3  # each figure the best of this many rounds, as a loaded host slows one round
+FREED_TARGET = 2 * 1024 ** 2  # the most the C heap may have grown over a round once it freed what it made
 
 SIZES = [8, 64, 512, 4096]
 
@@ -392,6 +398,152 @@ def measure(stmts, namespaces, repeats, target_ns):
 
 def fmt(ns):
     return f"{ns:9.0f}" if ns is not None else f"{'-':>9}"
+
+
+# ---- memory ---------------------------------------------------------------
+
+class Mallinfo2(ctypes.Structure):
+    _fields_ = [(name, ctypes.c_size_t) for name in
+                ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks", "fsmblks", "uordblks", "fordblks",
+                 "keepcost")]
+
+
+_libc = ctypes.CDLL(None)
+_libc.mallinfo2.restype = Mallinfo2
+# Empties the interpreter's type attribute cache (3.13 names it anew): its
+# entries keep recent attribute names alive, which are blocks of the C heap
+# where the interpreter allocates with malloc (PYTHONMALLOC=malloc).
+_clear_type_cache = getattr(sys, "_clear_internal_caches", None) or sys._clear_type_cache
+
+
+def memory_in_use():
+    """(resident bytes of the process, bytes the C heap has handed out:
+    glibc's blocks in its arenas and those it maps one by one), after a
+    collection."""
+    gc.collect()
+    _clear_type_cache()
+    with open("/proc/self/statm") as statm:
+        resident = int(statm.read().split()[1]) * mmap.PAGESIZE
+    info = _libc.mallinfo2()
+    return resident, info.uordblks + info.hblkhd
+
+
+def signed_size(n):
+    """A byte count with its sign: B below 1,000, KB below 100 KB, else MB."""
+    sign = "-" if n < 0 else "+"
+    n = abs(n)
+    if n < 1000:
+        return f"{sign}{n:.0f} B"
+    if n < 100 * 1024:
+        return f"{sign}{n / 1024:.0f} KB"
+    return f"{sign}{n / 1024 ** 2:.1f} MB"
+
+
+# The rows of the memory table: (row, what the modules make, what ctypes
+# makes). memory_objects makes them.
+MEMORY_ROWS = [
+    ("u32_p cell", "new_u32_p()", "c_uint32()"),
+    ("64-byte u8_array", "new_u8_array(64)", "(c_uint8 * 64)()"),
+    ("proxy record", "qx_api.Qx_IpAddress_t()", "IpAddress()"),
+    ("returned list's record", "GetInterfaceList(0, 64) item", "InterfaceData()"),
+    ("command, member set", "..._Cmd_t(), InterfaceData_set", "UpdateCommand(InterfaceData=)"),
+]
+MEMORY_OBJECTS = 200_000
+MEMORY_WARM = 16  # objects made before the baseline, so that what the first ones make once is not counted
+
+
+def memory_objects(row, side, n):
+    """What one side ("module" or "ctypes") of a row of the memory table
+    makes, n objects and a few more: (make, release), make() returning one
+    object, release() (or None) freeing, once those objects went, what
+    they leave. Both sides run with the modules and the proxy module
+    imported, whose classes free the records they hold: a returned list's
+    records are its instances, as in a script that uses them."""
+    import _qx_api as qx
+    import _qx_storage as st
+    import qx_api
+    module = side == "module"
+    if row == "u32_p cell":
+        return (st.new_u32_p if module else c_uint32), None
+    if row == "64-byte u8_array":
+        return (lambda: st.new_u8_array(64)) if module else c_uint8 * 64, None
+    if row == "proxy record":
+        return (qx_api.Qx_IpAddress_t if module else IpAddress), None
+    if row == "returned list's record":
+        if not module:
+            return InterfaceData, None
+
+        def listed():
+            while True:
+                yield from qx.Qx_Interface_GetInterfaceList(0, 64)
+        return listed().__next__, None
+    assert row == "command, member set"
+    # Each command's member set to a record array of its own, made before
+    # the baseline: the row counts the command and what setting its member
+    # keeps, not the array.
+    arrays = [None] * (n + MEMORY_WARM)
+    for i in range(len(arrays)):
+        arrays[i] = st.new_Qx_InterfaceData_t_array(1) if module else (InterfaceData * 1)()
+    unused = iter(arrays)
+
+    def make():
+        if not module:
+            return UpdateCommand(InterfaceData=next(unused))
+        command = qx_api.Qx_Interface_UpdateAllInterfaces_Cmd_t()
+        qx.Qx_Interface_UpdateAllInterfaces_Cmd_t_InterfaceData_set(command, next(unused))
+        return command
+
+    def release():
+        # The arrays went to the commands' member: each takes its storage
+        # back, and frees it when it goes.
+        for array in arrays:
+            array.acquire()
+    return make, (release if module else None)
+
+
+def memory_per_object(row, side, n):
+    """Prints, as JSON, the resident bytes and the C heap's bytes per
+    object of n objects of one side of a row kept live, in a list sized
+    beforehand."""
+    make, release = memory_objects(row, side, n)
+    warm = [make() for _ in range(MEMORY_WARM)]
+    kept = [None] * n
+    before = memory_in_use()
+    for i in range(n):
+        kept[i] = make()
+    after = memory_in_use()
+    print(json.dumps([(a - b) / n for a, b in zip(after, before)]))
+    del warm, kept
+    if release:
+        release()
+
+
+def memory_table(n):
+    """The memory table: each figure measured in a fresh interpreter, with
+    this one's module path."""
+    print(f"\nMemory: bytes per live object, {n:,} kept in a fresh interpreter each (resident pages and C heap "
+          "in use, after minus before; for information)")
+    head = (f"{'object':<22} {'module':<30} {'RSS':>5} {'C heap':>7}   {'ctypes':<29} {'RSS':>5} {'C heap':>7}"
+            f" {'RSS m/c':>7}")
+    print(head)
+    print("-" * len(head))
+    for row, module_made, ctypes_made in MEMORY_ROWS:
+        figures = []
+        for side in ("module", "ctypes"):
+            code = (f"import sys\nsys.path[:] = {sys.path!r}\nimport bench\n"
+                    f"bench.memory_per_object({row!r}, {side!r}, {n})\n")
+            result = subprocess.run([sys.executable, "-c", code], check=True, stdout=subprocess.PIPE, text=True)
+            first, *rest = result.stdout.splitlines()
+            figures.append(json.loads(first))
+            for line in rest:  # anything else it printed (a leak warning) shows
+                print(line)
+        (m_rss, m_heap), (c_rss, c_heap) = figures
+        print(f"{row:<22} {module_made:<30} {m_rss:5.0f} {m_heap:7.1f}   {ctypes_made:<29} {c_rss:5.0f} {c_heap:7.1f}"
+              f" {m_rss / c_rss:7.2f}")
+    print("module: with the proxy module imported, whose classes hold the records (a returned list's too);"
+          " ctypes: objects owning their buffer.\n"
+          "command: its member set to a record array of its own, made before the baseline and not counted,"
+          " on either side.")
 
 
 # The floor of the import: extension modules of the standard library that
@@ -496,14 +648,21 @@ def main():
     best = lambda *runs: [min(column) for column in zip(*runs)]  # noqa: E731
     few = best(*(measure(stmts, [mod] * len(stmts), args.repeats, target_ns) for _ in range(SCALE_ROUNDS)))
     live = freed = [float("inf")] * len(stmts)
+    left = []  # the C heap's growth over each round, its records and commands made and freed
     for _ in range(SCALE_ROUNDS):
+        before = memory_in_use()[1]
         records = mod["ilist"](0, SCALE_RECORDS)
         assert len(records) == SCALE_RECORDS
         commands = [noted_command(mod, record) for record in records]
         live = best(live, measure(stmts, [mod] * len(stmts), args.repeats, target_ns))
         for command in commands:
             mod["delete_command"](command)
+        # Each record gave its storage to its command's pointer member: it
+        # takes the storage back, and frees it when it goes.
+        for record in records:
+            record.this.acquire()
         del records, commands
+        left.append(memory_in_use()[1] - before)
         freed = best(freed, measure(stmts, [mod] * len(stmts), args.repeats, target_ns))
     for (name, _), f, l, g in zip(SCALE_CASES, few, live, freed):
         ratio = max(l, g) / f
@@ -511,6 +670,14 @@ def main():
         if mark:
             over.append(f"{name} at scale")
         print(f"{name:<20} {fmt(f)} {l:13.1f} {g:12.1f} {ratio:9.2f}{mark}")
+    print(f"C heap in use after each round freed its records and commands, against before it made them (target: "
+          f"each <={FREED_TARGET / 1024 ** 2:g} MB)")
+    for growth in left:
+        print(f"after freeing: {signed_size(growth)}{'  over' if growth > FREED_TARGET else ''}")
+    if max(left) > FREED_TARGET:
+        over.append("freed at scale")
+
+    memory_table(MEMORY_OBJECTS)
 
     print(f"\nGrowth: Qx_Command with n items in, Qx_CommandWithResponse with capacity n out (ns per call)")
     head = f"{'n':>6} {'in module':>10} {'floor':>9} {'ctypes':>9} {'ratio':>6}   {'out module':>10} {'floor':>9} {'ctypes':>9} {'ratio':>6}"
