@@ -429,7 +429,8 @@ Qx_Error_t sim_Qx_Can_Node_FdState_Set(Qx_PortHandle_t portHandle, Qx_Can_Node_F
   QXSIM_TRY(qxsim_need(command, "command"));
   for (i = 0; i < sizeof fields / sizeof fields[0]; i++) QXSIM_TRY(check_family(fields[i].id, fields[i].value));
   for (i = 0; i < sizeof fields / sizeof fields[0]; i++) p->property[fields[i].id] = fields[i].value;
-  if (command->BaudRateFd) p->property[QX_CAN__NODE__PROPERTY_ID__BAUD_RATE_FD] = command->BaudRateFd;
+  if (command->BaudRateFd)
+    p->property[QX_CAN__NODE__PROPERTY_ID__BAUD_RATE_FD] = p->fd_timing.Baudrate = command->BaudRateFd;
   return 0;
 }
 

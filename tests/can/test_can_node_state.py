@@ -149,6 +149,9 @@ def test_fd_state_set_sends_its_command_and_the_state_reads_back(sim, port):
     read = [getattr(can, "Qx_Can_Node_FdState_Get_Rsp_t_" + f + "_get")(state)
             for f in ("TxBrs_Global", "TxEsi_InitValue", "FdFrameFormatSpec", "BaudRateFd")]
     assert read == [1, 1, 1, 4000000]
+    # the data phase's rate is one setting, whichever function reads it
+    timing = qxtest.owned(can.Qx_Can_Node_BaudrateFd_Get(port, 0))
+    assert can.Qx_Can_Node_BaudrateFd_Get_Rsp_t_Baudrate_get(timing) == 4000000
 
 
 def test_fd_state_set_has_no_fd_mode_field():
