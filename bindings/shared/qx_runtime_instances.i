@@ -188,10 +188,11 @@ SWIGRUNTIME PyObject *qx_new_view(void *ptr, swig_type_info *type, size_t size, 
 }
 
 /* A result pointer of a wrapper (the default rule of `T *` results): an
- * owned object (a constructor's record) reaches `size` bytes; any other is
- * a view (above). */
+ * owned object (a constructor's record) reaches `size` bytes, and a null
+ * one is the constructor's allocation that failed: MemoryError; any other
+ * is a view (above). */
 SWIGRUNTIME PyObject *qx_new_result(void *ptr, swig_type_info *type, int flags, size_t size, const qx_source *src) {
-  if (flags & SWIG_POINTER_OWN) return qx_new_object(ptr, type, flags, size, NULL, 0);
+  if (flags & SWIG_POINTER_OWN) return ptr ? qx_make_object(ptr, type, flags, size, NULL, 0) : PyErr_NoMemory();
   return qx_new_view(ptr, type, size, src);
 }
 
