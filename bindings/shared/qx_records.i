@@ -361,9 +361,9 @@ SWIGINTERN PyObject *qx_record_copies(const void *block, size_t size, Py_ssize_t
  * message. A record object whose record was deleted (it holds a null
  * address) is no None: ValueError "invalid null reference " and the
  * argument's message, and the native function is not called. A pointer
- * member's setter (SWIG marks its value $disown) stores the record's
- * address and takes ownership away from the object given, but only when
- * the address is actually stored: given a None parent, the object keeps
+ * member's setter stores the record's address and takes ownership away
+ * from the object given, but only once the address is actually stored:
+ * given a None parent, or failing for want of memory, the object keeps
  * owning (and later freeing) its record. This holds for every pointer
  * member of every module. The getter returns a non-owning view, None for
  * NULL.
@@ -401,7 +401,7 @@ SWIGINTERN PyObject *qx_record_copies(const void *block, size_t size, Py_ssize_t
  * generated rules).
  * ------------------------------------------------------------------------- */
 %typemap(in, noblock=1, fragment="qx_extent") SWIGTYPE * (void *argp = 0, int res = 0, QX_HELD_ORIGIN qx_from = QX_NO_ORIGIN) {
-  res = qx_convert($input, &argp, $descriptor, ($disown && arg1) ? SWIG_POINTER_DISOWN : 0, 0, &qx_from);
+  res = qx_convert($input, &argp, $descriptor, 0, 0, &qx_from);
   if (!SWIG_IsOK(res)) {
     %argument_fail(res, "$type", $symname, $argnum);
   }
@@ -418,11 +418,14 @@ SWIGINTERN PyObject *qx_record_copies(const void *block, size_t size, Py_ssize_t
 %typemap(in) SWIGTYPE *const = SWIGTYPE *;
 
 /* The record's own maker (qx_from1) is noted too: a note of a record freed
- * since speaks for nothing. */
+ * since speaks for nothing. The object given (swig_obj[1]) loses its
+ * ownership only once the address is stored: a note that cannot be made
+ * (MemoryError) leaves it owning its storage, and the member as it was. */
 %typemap(memberin, noblock=1) SWIGTYPE * {
   if (arg1) {
     if (qx_note_member((const void *)&$1, (const void *)$input, qx_from2.extent, qx_from2.pinned, qx_from1.pinned) < 0) SWIG_fail;
     $1 = ($1_ltype)$input;
+    qx_disown_converted(swig_obj[1], &qx_from2);
   }
 }
 /* A function pointer member points at code, not at storage: stored as it is. */

@@ -72,7 +72,7 @@
 /* The tag names the layout of the pointer objects (qx_pointer), of
  * qx_runtime_info and of qx_ring: modules recognise each other's objects
  * and runtimes only under the same tag. */
-#define QX_RUNTIME_TAG "qx-runtime-9"
+#define QX_RUNTIME_TAG "qx-runtime-10"
 
 /* The extent of an object that the modules did not make (the test helpers'
  * views, pointers a native function returned): a binding passes it as it
@@ -180,11 +180,9 @@ typedef struct {
  *           the live storage the modules made: filed, and the newest
  *           waiting in a ring; the block found last, blocks kept for the
  *           next ones (qx_runtime_storage.i);
- *   marks, marked, oldest_mark, newest_mark, mark_limit, spare_marks,
- *   spare_mark_count
+ *   marks, marked, oldest_mark, newest_mark, mark_limit
  *           the freed marks: in order of address, by grain, from the
- *           oldest to the newest, and their bound; records kept for the
- *           next ones (qx_runtime_storage.i);
+ *           oldest to the newest, and their bound (qx_runtime_storage.i);
  *   notes   the notes of pointer members (qx_runtime_storage.i), and of
  *           those lying in storage made outside the modules
  *   outside, oldest_outside, newest_outside, outside_limit
@@ -211,8 +209,8 @@ typedef struct {
   size_t spares;
   qx_index marks;
   qx_grains marked;
-  struct qx_mark *oldest_mark, *newest_mark, *spare_marks;
-  size_t mark_limit, spare_mark_count;
+  struct qx_mark *oldest_mark, *newest_mark;
+  size_t mark_limit;
   qx_table notes;
   qx_index outside;
   struct qx_member_note *oldest_outside, *newest_outside;

@@ -293,6 +293,16 @@ SWIGRUNTIME __attribute__((noinline)) int qx_convert_chain(PyObject *obj, void *
   return res;
 }
 
+/* Takes the ownership away from the link of obj's chain that a conversion
+ * reporting to `origin` converted (the link it holds where it was reached
+ * through "this" or a chain, else `obj` itself), as SWIG_POINTER_DISOWN
+ * does during the conversion: a pointer member's setter, once it stored
+ * the address. None gives nothing away. */
+static inline void qx_disown_converted(PyObject *obj, const qx_origin *origin) {
+  PyObject *link = origin->held ? origin->held : obj;
+  if (link != Py_None) ((SwigPyObject *)link)->own = 0;
+}
+
 /* SWIG_ConvertPtrAndOwn, reporting what `origin` says (NULL: nothing). */
 SWIGRUNTIME int qx_convert(PyObject *obj, void **ptr, swig_type_info *ty, int flags, int *own, qx_origin *origin) {
   if (own) *own = 0;

@@ -34,13 +34,16 @@
  *    block and no mark overlap one another.
  *  - What each costs. Every live block carries only what a live block
  *    needs: where it lies, its entry in the table, its maker and its notes.
- *    A mark is a record of its own, made as the block goes (one kept
- *    ready since a pointer member was set, so that freeing allocates
- *    nothing; with no memory left, the oldest mark's record is taken).
+ *    The mark it will leave is made with its lifeline (below), in the same
+ *    allocation, which can fail cleanly with MemoryError before anything
+ *    changed: freeing storage allocates nothing, so no failure can make a
+ *    block go without its mark, or a mark be forgotten before the bound.
  *  - Lifelines. The object made owning storage carries a lifeline of it
  *    once a pointer member was set to that storage or into it, or in it:
  *    whether the storage was freed since, and its maker while that lives.
- *    The notes of the members set to it share it.
+ *    The notes of the members set to it share it, and so does the mark
+ *    its block leaves, which lies in the lifeline's own allocation where
+ *    the storage is a live block.
  *  - Notes. A pointer member holds a bare address. Its setter knows more
  *    of the object it was given: the bytes it reaches and the object made
  *    owning them. It notes both for the member itself (qx_note_member),
@@ -86,11 +89,9 @@
 #define QX_FREED_MARKS 4096
 #define QX_OUTSIDE_NOTES 4096
 
-/* Blocks and marks that went are kept for the next ones, at most this
- * many of each: making and freeing a record, or marking it, costs no
- * allocation of the runtime's own. */
+/* Blocks that went are kept for the next ones, at most this many: making
+ * and freeing a record costs no allocation of the runtime's own. */
 #define QX_SPARE_BLOCKS 64
-#define QX_SPARE_MARKS 64
 
 /* The grains of the blocks' table: level 0 is 2**QX_GRAIN_BITS bytes, each
  * level QX_GRAIN_STEP bits more, the last (QX_LEVELS - 1) 2**63. A key is
@@ -124,13 +125,22 @@ typedef struct qx_block {
 } qx_block;
 
 /* A freed mark: where a live block was, in the marks' ordered index and
- * their table of grains, and between the marks made before and after it
- * (older: a spare's next spare). */
+ * their table of grains, and between the marks made before and after it. */
 typedef struct qx_mark {
   qx_area area;
   qx_index_node node; /* key: area.start */
   struct qx_mark *older, *newer;
 } qx_mark;
+
+/* The lifeline of storage that is a live block, with room for the mark the
+ * block leaves when it is freed (qx_made_mark): the mark holds a reference
+ * to the lifeline while it is kept. */
+typedef struct {
+  qx_lifeline life;
+  qx_mark mark;
+} qx_marked_lifeline;
+
+#define QX_LIFE_OF_MARK(m) ((qx_lifeline *)((char *)(m) - offsetof(qx_marked_lifeline, mark)))
 
 #define QX_AREA_LEVEL(a) ((int)((a)->cell.key & ((1u << QX_LEVEL_BITS) - 1)))
 #define QX_AREA_OF_CELL(link) ((qx_area *)((char *)(link) - offsetof(qx_area, cell)))
@@ -158,12 +168,13 @@ SWIGINTERN void qx_lifeline_release(qx_lifeline *life) {
   if (life && --life->refs == 0) free(life);
 }
 
-/* The lifeline of the storage `maker` was made owning (made on first use);
- * NULL with MemoryError. */
+/* The lifeline of the storage `maker` was made owning, made on first use,
+ * with room for its block's mark where the storage is a live block; NULL
+ * with MemoryError (nothing changed). */
 SWIGINTERN qx_lifeline *qx_lifeline_of(PyObject *maker) {
   qx_lifeline *life = ((qx_pointer *)maker)->life;
   if (life) return life;
-  life = (qx_lifeline *)malloc(sizeof *life);
+  life = (qx_lifeline *)malloc(((qx_pointer *)maker)->block ? sizeof(qx_marked_lifeline) : sizeof(qx_lifeline));
   if (!life) {
     PyErr_NoMemory();
     return NULL;
@@ -173,6 +184,13 @@ SWIGINTERN qx_lifeline *qx_lifeline_of(PyObject *maker) {
   life->gone = 0;
   ((qx_pointer *)maker)->life = life;
   return life;
+}
+
+/* Takes back the lifeline that qx_lifeline_of made for `maker` in a step
+ * that then failed: nothing shares it yet. */
+SWIGINTERN void qx_lifeline_undo(PyObject *maker) {
+  free(((qx_pointer *)maker)->life);
+  ((qx_pointer *)maker)->life = NULL;
 }
 
 /* ---- the live blocks and the marks ------------------------------------- */
@@ -353,32 +371,33 @@ SWIGINTERN int qx_note_member(const void *slot, const void *value, size_t extent
   qx_member_note *note = qx_note_at(slot);
   qx_block *block = NULL;
   qx_lifeline *life = NULL;
+  /* The lifelines this call makes, taken back where a later step fails:
+   * a failed set changes nothing. */
+  PyObject *made[2] = {NULL, NULL};
   if (!value) {
     if (note) qx_note_forget(note);
     return 0;
   }
-  if ((maker && extent != QX_EXTENT_UNKNOWN && !(life = qx_lifeline_of(maker))) || (home && !qx_lifeline_of(home)))
-    return -1;
-  /* Storage with a lifeline leaves a mark when it is freed: where no spare
-   * mark's record is kept, one is made now, so that freeing the storage
-   * allocates nothing (a record taken there could be the very bytes of
-   * storage freed just before, which the allocator would otherwise hand
-   * out again). Without memory, the mark is made as the storage goes. */
-  if (!qx_shared->spare_marks && (qx_shared->spare_marks = (qx_mark *)malloc(sizeof(qx_mark)))) {
-    qx_shared->spare_marks->older = NULL;
-    qx_shared->spare_mark_count = 1;
+  if (maker && extent != QX_EXTENT_UNKNOWN) {
+    if (!((qx_pointer *)maker)->life) made[0] = maker;
+    if (!(life = qx_lifeline_of(maker))) return -1;
+  }
+  if (home) {
+    if (!((qx_pointer *)home)->life) made[1] = home;
+    if (!qx_lifeline_of(home)) goto failed;
   }
   if (!note) {
     block = qx_blocks_around((uintptr_t)slot);
     if (!block && !qx_shared->outside_limit) return 0;
     if (!(note = (qx_member_note *)malloc(sizeof *note))) {
       PyErr_NoMemory();
-      return -1;
+      goto failed;
     }
     note->node.key = (uintptr_t)slot;
     if (!block && qx_index_insert(&qx_shared->outside, &note->node) < 0) {
       free(note);
-      return qx_index_refused();
+      qx_index_refused();
+      goto failed;
     }
     note->link.key = (uintptr_t)slot;
     qx_table_insert(&qx_shared->notes, &note->link);
@@ -403,6 +422,10 @@ SWIGINTERN int qx_note_member(const void *slot, const void *value, size_t extent
   note->life = life;
   if (!note->home) qx_outside_notes_trim(qx_shared->outside_limit);
   return 0;
+failed:
+  if (made[1]) qx_lifeline_undo(made[1]);
+  if (made[0]) qx_lifeline_undo(made[0]);
+  return -1;
 }
 
 /* ---- the storage the modules made -------------------------------------- */
@@ -437,25 +460,14 @@ static inline void qx_made_forget(qx_block *block) {
   }
 }
 
-/* Keeps a mark's record that is in no list for the next mark, or frees
- * it. */
-static inline void qx_mark_keep(qx_mark *mark) {
-  if (qx_shared->spare_mark_count < QX_SPARE_MARKS) {
-    mark->older = qx_shared->spare_marks;
-    qx_shared->spare_marks = mark;
-    qx_shared->spare_mark_count++;
-  } else {
-    free(mark);
-  }
-}
-
-/* Takes the mark out of the marks, and keeps or frees its record. */
+/* Takes the mark out of the marks, and lets go of the lifeline it lies
+ * in. */
 SWIGINTERN void qx_mark_forget(qx_mark *mark) {
   *(mark->older ? &mark->older->newer : &qx_shared->oldest_mark) = mark->newer;
   *(mark->newer ? &mark->newer->older : &qx_shared->newest_mark) = mark->older;
   qx_index_remove(&qx_shared->marks, &mark->node);
   qx_grains_remove(&qx_shared->marked, &mark->area);
-  qx_mark_keep(mark);
+  qx_lifeline_release(QX_LIFE_OF_MARK(mark));
 }
 
 /* Forgets the oldest marks until at most `limit` stay. */
@@ -516,40 +528,19 @@ static inline qx_block *qx_made_enter(void *start, size_t size) {
   return block;
 }
 
-/* A record for a new mark: a spare, else a new one, else (no memory) the
- * oldest mark's, which is forgotten sooner than the bound asks; NULL where
- * none is to be had (the ring keeps one spare from its start, and a mark
- * forgotten becomes a spare, so there always is one). */
-SWIGINTERN qx_mark *qx_mark_take(void) {
-  qx_mark *mark;
-  if (!qx_shared->spare_marks) {
-    if ((mark = (qx_mark *)malloc(sizeof *mark))) return mark;
-    if (!qx_shared->oldest_mark) return NULL;
-    qx_mark_forget(qx_shared->oldest_mark);
-  }
-  mark = qx_shared->spare_marks;
-  qx_shared->spare_marks = mark->older;
-  qx_shared->spare_mark_count--;
-  return mark;
-}
-
 /* The live block, freed while a pointer member may still hold an address
- * in it, becomes the newest freed mark: a mark's record takes its place,
- * and the block's goes. Where no record is to be had, or the marks' index
- * refuses it, the block goes without a mark (as a mark forgotten at the
- * bound does). */
-SWIGINTERN void qx_made_mark(qx_block *block) {
-  qx_mark *mark = qx_mark_take();
-  if (mark) {
-    mark->area.start = mark->node.key = block->area.start;
-    mark->area.size = block->area.size;
-  }
+ * in it (its storage has the lifeline `life`), becomes the newest freed
+ * mark: the mark that the lifeline has room for takes its place, and the
+ * block's record goes. Nothing is allocated. Where the marks' index
+ * refuses it (a tree deeper than a balanced one grows), the block goes
+ * without a mark, as a mark forgotten at the bound does. */
+SWIGINTERN void qx_made_mark(qx_block *block, qx_lifeline *life) {
+  qx_mark *mark = &((qx_marked_lifeline *)life)->mark;
+  mark->area.start = mark->node.key = block->area.start;
+  mark->area.size = block->area.size;
   qx_made_forget(block);
-  if (!mark) return;
-  if (qx_index_insert(&qx_shared->marks, &mark->node) < 0) {
-    qx_mark_keep(mark);
-    return;
-  }
+  if (qx_index_insert(&qx_shared->marks, &mark->node) < 0) return;
+  life->refs++; /* the mark's */
   mark->newer = NULL;
   mark->older = qx_shared->newest_mark;
   *(mark->older ? &mark->older->newer : &qx_shared->oldest_mark) = mark;
@@ -572,7 +563,7 @@ static inline void qx_storage_freed(SwigPyObject *link) {
     return;
   }
   maker->life->gone = 1;
-  if (block) qx_made_mark(block);
+  if (block) qx_made_mark(block, maker->life);
 }
 
 /* `maker` goes without freeing the storage it was made owning (it had given

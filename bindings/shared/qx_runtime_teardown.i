@@ -165,14 +165,8 @@ SWIGINTERN int qx_runtime_init(PyMethodDef *methods) {
         PyErr_NoMemory();
         return -1;
       }
-      /* One mark's record is kept from the start, so that a block freed
-       * with no memory left still finds one (qx_mark_take). */
-      ring->spare_marks = (struct qx_mark *)calloc(1, sizeof(qx_mark));
-      ring->spare_mark_count = 1;
-      if (!ring->spare_marks || qx_table_init(&ring->blocks.table) < 0 || qx_table_init(&ring->marked.table) < 0 ||
+      if (qx_table_init(&ring->blocks.table) < 0 || qx_table_init(&ring->marked.table) < 0 ||
           qx_table_init(&ring->notes) < 0) {
-        if (!ring->spare_marks) PyErr_NoMemory();
-        free(ring->spare_marks);
         free(ring->blocks.table.buckets);
         free(ring->marked.table.buckets);
         free(ring->notes.buckets);
