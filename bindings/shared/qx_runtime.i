@@ -58,6 +58,7 @@
  */
 
 %header %{
+#include "qx_alloc.h"
 #include "qx_convert.h"
 
 /* Resolving "this" stops after this many attribute look-ups. */
@@ -189,6 +190,8 @@ typedef struct {
  *           their index, list and bound;
  *   walks   the mark of the last walk of qx_append_closes_cycle
  *           (qx_runtime_chains.i);
+ *   trial   the trial of the modules' allocations from the C heap that
+ *           the test helpers run (qx_alloc.h; NULL: none);
  *   object_types, object_type_count
  *           the pointer-object types of the modules that joined the ring,
  *           so that an object of another module is known as one at a
@@ -216,6 +219,7 @@ typedef struct {
   struct qx_member_note *oldest_outside, *newest_outside;
   size_t outside_limit;
   size_t walks;
+  qx_alloc_trial *trial;
   PyTypeObject *object_types[QX_RING_TYPES];
   int object_type_count;
   int object_types_full;

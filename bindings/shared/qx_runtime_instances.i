@@ -292,6 +292,17 @@ fail:
   return NULL;
 }
 
+/* Releases registration data that qx_client_data_new made (SWIG's
+ * SwigPyClientData_Del, freeing through the modules' allocation entry,
+ * qx_alloc.h, as it was allocated). */
+SWIGRUNTIME void qx_client_data_del(SwigPyClientData *data) {
+  Py_XDECREF(data->klass);
+  Py_XDECREF(data->newraw);
+  Py_XDECREF(data->newargs);
+  Py_XDECREF(data->destroy);
+  free(data);
+}
+
 /* -------------------------------------------------------------------------
  * Type query: never looks up a NULL key (an allocation may fail), and a
  * failed cache update leaves no error behind.

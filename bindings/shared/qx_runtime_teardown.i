@@ -76,7 +76,7 @@ SWIGRUNTIME void qx_destroy_module(PyObject *capsule) {
       SwigPyClientData *data = ty->owndata ? (SwigPyClientData *)ty->clientdata : NULL;
       if (data) {
         qx_replace_client_data(ring, data, NULL);
-        SwigPyClientData_Del(data);
+        qx_client_data_del(data);
       }
     }
     iter = iter->next;
@@ -178,6 +178,7 @@ SWIGINTERN int qx_runtime_init(PyMethodDef *methods) {
       qx_shared->outside_limit = QX_OUTSIDE_NOTES;
     }
     qx_runtime.shared = qx_shared;
+    qx_trial_slot = &qx_shared->trial;
   }
   /* The ring's list of pointer-object types gets this module's (a module
    * can run its init again, in another interpreter: listed once). */
@@ -206,6 +207,6 @@ SWIGRUNTIME void qx_register_client_data(swig_type_info *ti, void *data) {
   void *old = ti->owndata ? ti->clientdata : NULL;
   if (old && old != data) qx_replace_client_data(&swig_module, old, data);
   SWIG_TypeNewClientData(ti, data);
-  if (old && old != data) SwigPyClientData_Del((SwigPyClientData *)old);
+  if (old && old != data) qx_client_data_del((SwigPyClientData *)old);
 }
 %}

@@ -16,6 +16,14 @@
 %{
 #include "qx_api.h"
 
+/* The helpers' own allocations are the C library's, never counted or made
+ * to fail with the modules' (qx_alloc.h): only the runtime's functions
+ * above, which this module shares, go through the entry. */
+#undef malloc
+#undef calloc
+#undef realloc
+#undef free
+
 static void **qxt_blocks;
 static size_t qxt_count;
 
@@ -165,6 +173,104 @@ PyObject *qxt_outside_notes(PyObject *obj) {
   qx_shared->outside_limit = n;
   qx_outside_notes_trim(n);
   return PyLong_FromSize_t(before);
+}
+
+/* The trial of the modules' allocations from the C heap (qx_alloc.h):
+ * qxt_allocation_trial(1) starts one (counting from 0), 0 ends it. */
+static qx_alloc_trial qxt_trial;
+
+static qx_alloc_trial *qxt_running_trial(void) {
+  if (!qx_shared->trial) PyErr_SetString(PyExc_RuntimeError, "no allocation trial runs (qxt_allocation_trial)");
+  return qx_shared->trial;
+}
+
+PyObject *qxt_allocation_trial(int on) {
+  if (on) memset(&qxt_trial, 0, sizeof qxt_trial);
+  qx_shared->trial = on ? &qxt_trial : NULL;
+  Py_RETURN_NONE;
+}
+
+/* What the trial counted: (allocations asked for, made to fail, blocks
+ * held, of those the block records kept for the next ones). */
+PyObject *qxt_allocations(void) {
+  qx_alloc_trial *trial = qxt_running_trial();
+  if (!trial) return NULL;
+  return Py_BuildValue("(KKLn)", trial->asked, trial->failed, trial->held, (Py_ssize_t)qx_shared->spares);
+}
+
+/* Makes the modules' `k`-th allocation from the C heap from now fail (k 1:
+ * the next one), and with `rest` every one after it too; k 0 makes none
+ * fail. */
+PyObject *qxt_fail_allocations(PyObject *obj, int rest) {
+  unsigned long long k = PyLong_AsUnsignedLongLong(obj);
+  qx_alloc_trial *trial = qxt_running_trial();
+  if (!trial || (k == (unsigned long long)-1 && PyErr_Occurred())) return NULL;
+  trial->fail_at = k ? trial->asked + k : 0;
+  trial->fail_rest = rest;
+  Py_RETURN_NONE;
+}
+
+/* Where the modules' allocations are asked for, recorded while
+ * qxt_record_allocation_sites(1) is on, in a table of plain C (the entry is
+ * called inside the runtime's own steps, where no Python code may run):
+ * each function and line, with the number of allocations asked for
+ * there. */
+#define QXT_SITES 4096
+typedef struct {
+  const char *function;
+  int line;
+  unsigned long count;
+} qxt_site;
+
+static void qxt_note_site(qx_alloc_trial *trial, const char *function, int line) {
+  qxt_site *sites = (qxt_site *)trial->sites;
+  size_t at = ((uintptr_t)function * 31u + (size_t)line) % QXT_SITES, tries;
+  for (tries = 0; tries < QXT_SITES; tries++, at = (at + 1) % QXT_SITES) {
+    if (!sites[at].function) {
+      sites[at].function = function;
+      sites[at].line = line;
+    }
+    if (sites[at].function == function && sites[at].line == line) {
+      sites[at].count++;
+      return;
+    }
+  }
+}
+
+/* Starts (on 1) or stops (on 0) recording where the modules' allocations
+ * are asked for. Stopping returns what was recorded: a dict of (function,
+ * line) to the number of allocations asked for there (a function shared
+ * by several modules adds up). */
+PyObject *qxt_record_allocation_sites(int on) {
+  qx_alloc_trial *trial = qxt_running_trial();
+  qxt_site *sites = trial ? (qxt_site *)trial->sites : NULL;
+  PyObject *found;
+  size_t i;
+  if (!trial) return NULL;
+  trial->site = NULL;
+  trial->sites = NULL;
+  if (on) {
+    free(sites);
+    if (!(sites = (qxt_site *)calloc(QXT_SITES, sizeof *sites))) return PyErr_NoMemory();
+    trial->sites = sites;
+    trial->site = qxt_note_site;
+    Py_RETURN_NONE;
+  }
+  found = PyDict_New();
+  for (i = 0; found && sites && i < QXT_SITES; i++) {
+    PyObject *key, *count, *before;
+    long n;
+    if (!sites[i].function) continue;
+    key = Py_BuildValue("(si)", sites[i].function, sites[i].line);
+    before = key ? PyDict_GetItemWithError(found, key) : NULL;
+    n = before ? PyLong_AsLong(before) : 0;
+    count = key && !PyErr_Occurred() ? PyLong_FromUnsignedLong(sites[i].count + (unsigned long)n) : NULL;
+    if (!count || PyDict_SetItem(found, key, count) < 0) Py_CLEAR(found);
+    Py_XDECREF(key);
+    Py_XDECREF(count);
+  }
+  free(sites);
+  return found;
 }
 
 /* What the modules hold of storage: (live blocks, freed marks, member

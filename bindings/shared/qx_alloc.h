@@ -1,0 +1,99 @@
+/*
+ * The C heap as the modules use it: every malloc, calloc, realloc and free
+ * of the runtime and of the generated wrappers (the records' constructors,
+ * the returned lists, the blocks, lifelines and notes of the storage the
+ * modules know) goes through one entry, shared by the modules of the ring.
+ *
+ * Outside the tests it passes each call to the C library. The test helpers
+ * start a trial (qxt_allocation_trial): while it runs, the entry counts the
+ * allocations asked for and the blocks the modules hold (allocated less
+ * freed), can be told to fail one allocation, the k-th from a given point,
+ * or every one from it on (qxt_fail_allocations), so that each failure is
+ * seen to end in MemoryError with nothing lost, and records where each
+ * allocation was asked for if asked to.
+ *
+ * Plain C; included by the runtime before every other part, after the
+ * system headers (the names below are macros from here on).
+ */
+#ifndef QX_ALLOC_H
+#define QX_ALLOC_H
+
+#include <stdlib.h>
+
+/* A trial of the modules' allocations, which the test helpers start
+ * (qx_ring.trial; none outside the tests):
+ *   asked    the allocations asked for since it started;
+ *   held     the blocks allocated less those freed since;
+ *   fail_at  0: none fails; else the number (of `asked`) of the one that
+ *            fails, and with fail_rest every one after it too;
+ *   failed   the allocations made to fail;
+ *   site     where set, called with the function and the line of each
+ *            allocation asked for (the test helpers' record), `sites`
+ *            being theirs. */
+typedef struct qx_alloc_trial {
+  unsigned long long asked, fail_at, failed;
+  long long held;
+  int fail_rest;
+  void (*site)(struct qx_alloc_trial *trial, const char *function, int line);
+  void *sites;
+} qx_alloc_trial;
+
+/* Where the ring keeps its trial (&qx_ring.trial), once the module joined
+ * it; before, a place that holds none. */
+static qx_alloc_trial *qx_no_trial;
+static qx_alloc_trial *const *qx_trial_slot = &qx_no_trial;
+
+/* Whether the allocation asked for now, in `function` at `line`, fails,
+ * counted where a trial runs. */
+static inline int qx_alloc_fails(const char *function, int line) {
+  qx_alloc_trial *trial = *qx_trial_slot;
+  unsigned long long n;
+  if (__builtin_expect(!trial, 1)) return 0;
+  n = ++trial->asked;
+  if (trial->site) trial->site(trial, function, line);
+  if (!trial->fail_at || n < trial->fail_at || (n > trial->fail_at && !trial->fail_rest)) return 0;
+  trial->failed++;
+  return 1;
+}
+
+static inline void qx_alloc_held(const void *block, long long change) {
+  qx_alloc_trial *trial = *qx_trial_slot;
+  if (__builtin_expect(trial != NULL, 0) && block) trial->held += change;
+}
+
+static inline void *qx_malloc_at(size_t size, const char *function, int line) {
+  void *block;
+  if (qx_alloc_fails(function, line)) return NULL;
+  block = malloc(size);
+  qx_alloc_held(block, 1);
+  return block;
+}
+
+static inline void *qx_calloc_at(size_t count, size_t size, const char *function, int line) {
+  void *block;
+  if (qx_alloc_fails(function, line)) return NULL;
+  block = calloc(count, size);
+  qx_alloc_held(block, 1);
+  return block;
+}
+
+/* (A failed realloc leaves the block as it was.) */
+static inline void *qx_realloc_at(void *block, size_t size, const char *function, int line) {
+  void *moved;
+  if (qx_alloc_fails(function, line)) return NULL;
+  moved = realloc(block, size);
+  if (!block) qx_alloc_held(moved, 1);
+  return moved;
+}
+
+static inline void qx_free(void *block) {
+  qx_alloc_held(block, -1);
+  free(block);
+}
+
+#define malloc(size) qx_malloc_at((size), __func__, __LINE__)
+#define calloc(count, size) qx_calloc_at((count), (size), __func__, __LINE__)
+#define realloc(block, size) qx_realloc_at((block), (size), __func__, __LINE__)
+#define free(block) qx_free(block)
+
+#endif

@@ -1,0 +1,184 @@
+"""Every allocation the modules make from the C heap, failing: each call
+ends with its result or MemoryError, and nothing is lost. For each
+sequence of calls, the modules' allocations fail one at a time (the k-th,
+for every k the sequence makes, and every one from the k-th on), in a fresh
+interpreter (failing_c_heap_driver.py); the sequences together reach every
+allocation site of the runtime, of the rules and of the generated
+constructors, which the sources list."""
+import collections
+import json
+import os
+import re
+import subprocess
+import sys
+
+import pytest
+
+import _qx_api
+import qxtest
+
+HERE = os.path.dirname(__file__)
+DRIVER = os.path.join(HERE, "failing_c_heap_driver.py")
+ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
+
+SEQUENCES = ["storage", "pointer members", "marks", "lists", "texts", "chains", "registration", "many"]
+CONSTRUCTORS = [f"constructors {name}" for name in ("_qx_api", "_qx_api_common", "_qx_api_can", "_qx_api_trovix")]
+
+
+def drive(*args):
+    env = qxtest.child_env(os.path.dirname(_qx_api.__file__), os.path.dirname(HERE))
+    return subprocess.run([sys.executable, DRIVER, *args], env=env, capture_output=True, text=True, timeout=900)
+
+
+@pytest.fixture(autouse=True)
+def every_library_built():
+    missing = [name for name in ("_qx_api_common", "_qx_api_can", "_qx_api_trovix")
+               if name not in qxtest.built_modules()]
+    if missing:
+        pytest.skip(f"the sequences use {', '.join(missing)}, which this build leaves out")
+
+
+@pytest.mark.parametrize("sequence", SEQUENCES + CONSTRUCTORS)
+def test_every_failing_allocation_ends_in_memory_error_with_nothing_lost(sequence):
+    out = drive(sequence)
+    faults = [line for line in out.stdout.splitlines() if line.startswith("fault: ")]
+    assert not faults and out.returncode == 0, "\n".join(faults) or (out.stdout + out.stderr)[-3000:]
+    found = re.search(rf"^sweep: {re.escape(sequence)} (\d+) (\d+) (\d+) (\d+)$", out.stdout, re.M)
+    assert found, (out.stdout + out.stderr)[-3000:]
+    sequences, allocations, runs, errors = map(int, found.groups())
+    # each allocation failed alone and with all after it, and once beyond
+    # the last; most failures end in MemoryError (a table that cannot grow
+    # keeps its buckets, and the call succeeds)
+    assert allocations >= sequences > 0 and runs == 2 * (allocations + sequences) and errors > allocations
+
+
+# ---- the allocation sites, from the sources ---------------------------------
+
+ALLOCATION = re.compile(r"\b(malloc|calloc|realloc)\s*\(")
+CALL = re.compile(r"\b([A-Za-z_]\w*)\s*\(")
+# The function that allocates only where a module starts: the ring the
+# modules share, made as the first of them loads, before any allocation is
+# counted or can be made to fail (an init that fails fails the import).
+AT_START = {"qx_runtime_init"}
+
+
+def _code(text):
+    """The text with comments, strings and character constants blanked,
+    lines kept."""
+    def blank(match):
+        return re.sub(r"[^\n]", " ", match.group(0))
+    return re.sub(r"/\*.*?\*/|//[^\n]*|\"(?:\\.|[^\"\\\n])*\"|'(?:\\.|[^'\\\n])*'", blank, text, flags=re.S)
+
+
+def functions(path):
+    """The function definitions of a C source: name -> its body's lines, as
+    (number, text). Preprocessor lines are left out and, of an #if ...
+    #else ... #endif, one branch is read: the first, but where it is C++'s
+    (the branches of the sources each hold balanced braces)."""
+    found = {}
+    depth, name, head, body = 0, None, None, []
+    levels, directive = [], False  # per #if level: [a branch was read, skipping]
+    with open(path) as source:
+        text = source.read()
+    for number, line in enumerate(_code(text).split("\n"), 1):
+        stripped = line.strip()
+        if directive or stripped.startswith("#"):
+            word = re.match(r"#\s*(\w+)", stripped) if not directive else None
+            word = word.group(1) if word else ""
+            if word.startswith("if"):
+                read = "__cplusplus" not in stripped
+                levels.append([read, not read])
+            elif word in ("else", "elif") and levels:
+                levels[-1] = [True, levels[-1][0]]
+            elif word == "endif" and levels:
+                levels.pop()
+            directive = stripped.endswith("\\")
+            continue
+        if any(skipping for _, skipping in levels):
+            continue
+        for match in re.finditer(r"[{};]|\b([A-Za-z_]\w*)\s*\(", line):
+            token = match.group(0)
+            if token == "{":
+                if depth == 0:
+                    name, body = head, []
+                depth += 1
+            elif token == "}":
+                depth -= 1
+                if depth == 0:
+                    if name:
+                        found[name] = body
+                    name = head = None
+            elif token == ";":
+                if depth == 0:
+                    head = None
+            elif depth == 0 and head is None:
+                head = match.group(1)
+        if depth > 0 and name:
+            body.append((number, line))
+    return found
+
+
+def allocation_sites(paths):
+    """Where the modules' own code asks the C heap for storage: (source,
+    function, line, the line's text) of each call in the functions that the
+    interpreter reaches (the wrappers, _wrap_*, the runtime's functions,
+    qx_*, and what they call in turn), less those made only where a module
+    starts. SWIG's own fragments that no wrapper calls (such as
+    SWIG_AsCharPtrAndSize, or the unused copy_ functions of the storage
+    cells) are not reached."""
+    sites = []
+    for path in paths:
+        defined = functions(path)
+        calls = {name: {m.group(1) for _, line in body for m in CALL.finditer(line)} & defined.keys()
+                 for name, body in defined.items()}
+        reached = [name for name in defined if name.startswith(("_wrap_", "qx_")) and name not in AT_START]
+        seen = set(reached)
+        while reached:
+            for callee in calls[reached.pop()] - seen - AT_START:
+                seen.add(callee)
+                reached.append(callee)
+        sites += [(path, name, number, line.strip()) for name in sorted(seen) for number, line in defined[name]
+                  if ALLOCATION.search(line)]
+    return sites
+
+
+def site_key(function, ordinal, text):
+    """What reaching a site stands for: a constructor's (a wrapper new_R, or
+    a storage cell's new_ function) itself; another wrapper's, the rule it
+    comes from (its instance's types and argument numbers taken out); a
+    runtime function's, its ordinal in the function, in whichever module
+    (their code is one)."""
+    if function.startswith(("_wrap_new_", "new_")):
+        return function
+    if function.startswith("_wrap_"):
+        return re.sub(r"\barg\d+\b", "argN", re.sub(r"\b\w+_t\b", "T", text))
+    return f"{function} #{ordinal}"
+
+
+def sources():
+    build = os.environ["QX_BUILD_DIR"]
+    return [os.path.join(build, name[1:], f"{name[1:]}PYTHON_wrap.c") for name in qxtest.built_modules()
+            if name != "_qx_testhelpers"] + [os.path.join(ROOT, "bindings", "shared", "qx_convert.h")]
+
+
+def test_the_sequences_reach_every_allocation_site():
+    paths = sources()
+    missing = [path for path in paths if not os.path.exists(path)]
+    assert not missing, f"sources missing from the build folder: {missing}"
+    out = drive("--sites", *SEQUENCES, *CONSTRUCTORS)
+    assert out.returncode == 0 and "fault:" not in out.stdout, (out.stdout + out.stderr)[-3000:]
+    reached = {(function, line) for function, line, _ in json.loads(out.stdout.splitlines()[-1])}
+    keys = collections.defaultdict(bool)
+    ordinals = collections.Counter()
+    for path, function, line, text in allocation_sites(paths):
+        ordinals[path, function] += 1
+        keys[site_key(function, ordinals[path, function], text)] |= (function, line) in reached
+    missed = sorted(key for key, hit in keys.items() if not hit)
+    assert not missed, "allocation sites no sequence reaches:\n" + "\n".join(missed)
+    # the sites are those of the functions that make storage, not a few,
+    # and every constructor's
+    assert {"qx_made_enter #1", "qx_lifeline_of #1", "qx_note_member #1", "qx_table_resize #1",
+            "qx_record_copies #1", "qx_new_copy #1", "qx_client_data_new #1", "qx_append_closes_cycle #1",
+            "qx_read_ints #1", "qx_capacity_block #1", "qx_storage_block #1", "qx_pointees_from_sequence #1",
+            "_wrap_new_Qx_InterfaceInfo_t", "new_u8_p"} <= keys.keys()
+    assert sum(key.startswith("_wrap_new_") for key in keys) > 400
