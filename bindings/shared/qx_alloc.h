@@ -86,6 +86,15 @@ static inline void *qx_realloc_at(void *block, size_t size, const char *function
   return moved;
 }
 
+/* Gives back the end of a block, keeping its first `size` bytes: a
+ * realloc that shrinks, which needs no storage. Not an allocation of the
+ * trial's (none is asked for; none fails): the block, moved or kept as it
+ * was where the C library cannot shrink it. */
+static inline void *qx_shrink(void *block, size_t size) {
+  void *kept = realloc(block, size);
+  return kept ? kept : block;
+}
+
 static inline void qx_free(void *block) {
   qx_alloc_held(block, -1);
   free(block);

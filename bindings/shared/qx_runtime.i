@@ -181,9 +181,11 @@ typedef struct {
  *           the live storage the modules made: filed, and the newest
  *           waiting in a ring; the block found last, blocks kept for the
  *           next ones (qx_runtime_storage.i);
- *   marks, marked, oldest_mark, newest_mark, mark_limit
+ *   marks, marked, oldest_mark, newest_mark, mark_limit, marks_to_come
  *           the freed marks: in order of address, by grain, from the
- *           oldest to the newest, and their bound (qx_runtime_storage.i);
+ *           oldest to the newest, and their bound; the live blocks whose
+ *           storage has a lifeline, each leaving a mark when freed
+ *           (qx_runtime_storage.i);
  *   notes   the notes of pointer members (qx_runtime_storage.i), and of
  *           those lying in storage made outside the modules
  *   outside, oldest_outside, newest_outside, outside_limit
@@ -213,7 +215,7 @@ typedef struct {
   qx_index marks;
   qx_grains marked;
   struct qx_mark *oldest_mark, *newest_mark;
-  size_t mark_limit;
+  size_t mark_limit, marks_to_come;
   qx_table notes;
   qx_index outside;
   struct qx_member_note *oldest_outside, *newest_outside;

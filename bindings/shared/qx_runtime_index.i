@@ -30,6 +30,10 @@
  *    holds a few entries at any size. Finding,
  *    putting in and taking out look at one bucket; only a resize walks
  *    every entry, once for as many steps as it did.
+ *  - Taking an entry out asks the C heap for no storage: halving merges
+ *    bucket pairs in place (the hash's high bits pick the bucket) and
+ *    gives the upper half back. A table that keeps its size (keeps_size:
+ *    the freed marks', sized ahead for the marks to come) never halves.
  *  - Several entries may share a key (the user says which one it wants).
  *
  * In both, an entry is a node the user allocates and frees itself (the
@@ -219,8 +223,9 @@ typedef struct {
   qx_table_link **buckets; /* `size` of them, 2**(64 - shift) */
   size_t size, count;
   size_t shrink_below; /* the count below which the table halves (0: it
-                        * has the fewest buckets) */
+                        * has the fewest buckets, or keeps its size) */
   unsigned shift;
+  int keeps_size;
 } qx_table;
 
 /* The fewest buckets a table keeps once it has any. */
@@ -249,7 +254,7 @@ SWIGINTERN int qx_table_resize(qx_table *table, unsigned bits) {
     return -1;
   }
   table->size = (size_t)1 << bits;
-  table->shrink_below = bits > QX_TABLE_MIN_BITS ? table->size / 8 : 0;
+  table->shrink_below = bits > QX_TABLE_MIN_BITS && !table->keeps_size ? table->size / 8 : 0;
   table->shift = 64 - bits;
   for (i = 0; i < size; i++) {
     qx_table_link *link = old[i], *next;
@@ -260,6 +265,29 @@ SWIGINTERN int qx_table_resize(qx_table *table, unsigned bits) {
   }
   free(old);
   return 0;
+}
+
+/* Halves the table in place: the bucket of a key among half as many is
+ * its bucket's number halved (Fibonacci hashing keeps the high bits), so
+ * buckets 2i and 2i + 1 become bucket i, and the upper half of the array
+ * is given back (qx_shrink: no storage is asked for). */
+SWIGINTERN void qx_table_halve(qx_table *table) {
+  size_t half = table->size / 2, i;
+  qx_table_link **buckets = table->buckets;
+  for (i = 0; i < half; i++) {
+    qx_table_link *first = buckets[2 * i], *second = buckets[2 * i + 1], *last = first;
+    if (!first) {
+      buckets[i] = second;
+      continue;
+    }
+    while (last->next) last = last->next;
+    last->next = second;
+    buckets[i] = first;
+  }
+  table->buckets = (qx_table_link **)qx_shrink(buckets, half * sizeof *buckets);
+  table->size = half;
+  table->shift++;
+  table->shrink_below = half > ((size_t)1 << QX_TABLE_MIN_BITS) ? half / 8 : 0;
 }
 
 /* The first entry of `key`; NULL where there is none. */
@@ -294,6 +322,6 @@ static inline void qx_table_remove(qx_table *table, qx_table_link *link) {
   qx_table_link **at = qx_table_bucket(table, link->key);
   while (*at != link) at = &(*at)->next;
   *at = link->next;
-  if (--table->count < table->shrink_below) qx_table_resize(table, 63 - table->shift); /* where it cannot, it stays */
+  if (--table->count < table->shrink_below) qx_table_halve(table);
 }
 %}

@@ -168,17 +168,39 @@ SWIGINTERN void qx_lifeline_release(qx_lifeline *life) {
   if (life && --life->refs == 0) free(life);
 }
 
+/* Readies the marks' table for one mark more to come (a live block whose
+ * storage got a lifeline): buckets for the marks kept and those to come,
+ * up to the bound, so that putting a mark in as storage is freed never
+ * makes the table grow. 0, or -1 with MemoryError (nothing changed). */
+SWIGINTERN int qx_marks_room(void) {
+  qx_table *table = &qx_shared->marked.table;
+  size_t need = qx_shared->marks.count + qx_shared->marks_to_come + 1;
+  unsigned bits = 64 - table->shift;
+  if (need > qx_shared->mark_limit + 1) need = qx_shared->mark_limit + 1;
+  if (table->size >= need) return 0;
+  while (((size_t)1 << bits) < need) bits++;
+  if (qx_table_resize(table, bits) < 0) {
+    PyErr_NoMemory();
+    return -1;
+  }
+  return 0;
+}
+
 /* The lifeline of the storage `maker` was made owning, made on first use,
- * with room for its block's mark where the storage is a live block; NULL
- * with MemoryError (nothing changed). */
+ * with room for its block's mark where the storage is a live block (and
+ * the marks' table readied for it); NULL with MemoryError (nothing
+ * changed). */
 SWIGINTERN qx_lifeline *qx_lifeline_of(PyObject *maker) {
   qx_lifeline *life = ((qx_pointer *)maker)->life;
+  int marked = ((qx_pointer *)maker)->block != NULL;
   if (life) return life;
-  life = (qx_lifeline *)malloc(((qx_pointer *)maker)->block ? sizeof(qx_marked_lifeline) : sizeof(qx_lifeline));
-  if (!life) {
-    PyErr_NoMemory();
+  life = (qx_lifeline *)malloc(marked ? sizeof(qx_marked_lifeline) : sizeof(qx_lifeline));
+  if (!life || (marked && qx_marks_room() < 0)) {
+    if (life) free(life);
+    else PyErr_NoMemory();
     return NULL;
   }
+  qx_shared->marks_to_come += marked;
   life->refs = 1; /* the maker's */
   life->owner = maker;
   life->gone = 0;
@@ -189,6 +211,7 @@ SWIGINTERN qx_lifeline *qx_lifeline_of(PyObject *maker) {
 /* Takes back the lifeline that qx_lifeline_of made for `maker` in a step
  * that then failed: nothing shares it yet. */
 SWIGINTERN void qx_lifeline_undo(PyObject *maker) {
+  qx_shared->marks_to_come -= ((qx_pointer *)maker)->block != NULL;
   free(((qx_pointer *)maker)->life);
   ((qx_pointer *)maker)->life = NULL;
 }
@@ -563,14 +586,19 @@ static inline void qx_storage_freed(SwigPyObject *link) {
     return;
   }
   maker->life->gone = 1;
-  if (block) qx_made_mark(block, maker->life);
+  if (block) {
+    qx_shared->marks_to_come--;
+    qx_made_mark(block, maker->life);
+  }
 }
 
 /* `maker` goes without freeing the storage it was made owning (it had given
  * it away, or nothing frees it): the storage stays, with no maker to
  * keep. */
 static inline void qx_made_orphaned(qx_pointer *maker) {
-  if (maker->block) maker->block->owner = NULL;
+  if (!maker->block) return;
+  maker->block->owner = NULL;
+  qx_shared->marks_to_come -= maker->life != NULL; /* no mark comes from it */
 }
 
 /* What the indexes say of the address `at`: inside live storage (*extent

@@ -165,6 +165,7 @@ SWIGINTERN int qx_runtime_init(PyMethodDef *methods) {
         PyErr_NoMemory();
         return -1;
       }
+      ring->marked.table.keeps_size = 1; /* sized ahead (qx_marks_room) */
       if (qx_table_init(&ring->blocks.table) < 0 || qx_table_init(&ring->marked.table) < 0 ||
           qx_table_init(&ring->notes) < 0) {
         free(ring->blocks.table.buckets);

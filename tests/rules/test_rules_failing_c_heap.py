@@ -6,6 +6,7 @@ interpreter (failing_c_heap_driver.py); the sequences together reach every
 allocation site of the runtime, of the rules and of the generated
 constructors, which the sources list."""
 import collections
+import gc
 import json
 import os
 import re
@@ -50,6 +51,37 @@ def test_every_failing_allocation_ends_in_memory_error_with_nothing_lost(sequenc
     # the last; most failures end in MemoryError (a table that cannot grow
     # keeps its buckets, and the call succeeds)
     assert allocations >= sequences > 0 and runs == 2 * (allocations + sequences) and errors > allocations
+
+
+CRC = "Qx_Can_CyclicMsgs_Checksum_Define_GeneralCrc_Parameters_t"
+
+
+def test_freeing_storage_asks_the_c_heap_for_nothing(qxt):
+    """Storage freed, with and without the marks it leaves, in numbers that
+    make the tables of what the modules know halve as it goes: no
+    allocation is asked for, so none can fail."""
+    st, can = qxtest.module("_qx_storage"), qxtest.module("_qx_api_can")
+    new, delete = getattr(can, f"new_{CRC}"), getattr(can, f"delete_{CRC}")
+    put = getattr(can, f"{CRC}_UserBytesBefore_set")
+    qxt.qxt_allocation_trial(1)
+    try:
+        records, arrays = [new() for _ in range(300)], [st.new_u8_array(8) for _ in range(300)]
+        for record, array in zip(records, arrays):
+            put(record, array)
+        cells = [st.new_u32_p() for _ in range(1000)]
+        asked, _, _, _ = qxt.qxt_allocations()
+        _, marks, _, _ = qxt.qxt_known_storage()
+        for array in arrays:
+            array.acquire()
+            st.delete_u8_array(array)
+        for record in records:
+            delete(record)
+        del cells
+        gc.collect()
+        assert qxt.qxt_allocations()[0] == asked
+        assert qxt.qxt_known_storage()[1] == marks + 600  # each freed block remembered
+    finally:
+        qxt.qxt_allocation_trial(0)
 
 
 # ---- the allocation sites, from the sources ---------------------------------
