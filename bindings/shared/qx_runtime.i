@@ -99,8 +99,9 @@
  * that object and by the notes naming the storage; freed with the last of
  * them. */
 typedef struct qx_lifeline {
-  Py_ssize_t refs;
   PyObject *owner; /* borrowed: the object clears it when it goes */
+  unsigned refs;   /* (each note is of a member set in live storage: a
+                    * process holds far fewer than 2**32) */
   int gone;        /* the storage was freed */
 } qx_lifeline;
 

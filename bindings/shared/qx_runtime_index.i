@@ -38,25 +38,37 @@
  *
  * In both, an entry is a node the user allocates and frees itself (the
  * node is a member of the entry's struct): the memory of an index follows
- * what it holds, however much it held once.
+ * what it holds, however much it held once. An ordered index reads an
+ * entry's key where the entry keeps it (qx_index.key_at), so that a key
+ * the entry holds anyway (a mark's start, a note's member) is not stored
+ * twice.
  * ------------------------------------------------------------------------- */
 
 %header %{
 typedef struct qx_index_node {
-  uintptr_t key;
   struct qx_index_node *left, *right;
   int height;
 } qx_index_node;
 
+/* key_at: where each entry's key (a uint64_t of the entry's struct, as a
+ * table's keys are) lies, in bytes from its node (QX_INDEX_KEY_AT). */
 typedef struct {
   qx_index_node *root;
   size_t count;
+  ptrdiff_t key_at;
 } qx_index;
+
+#define QX_INDEX_KEY_AT(type, key, node) ((ptrdiff_t)offsetof(type, key) - (ptrdiff_t)offsetof(type, node))
+
+static inline uint64_t qx_index_key(const qx_index *index, const qx_index_node *node) {
+  return *(const uint64_t *)((const char *)node + index->key_at);
+}
 
 /* The tree's order: by key, and entries of one key (which the user does
  * not make) by their own address, so that every entry has one place. */
-static inline int qx_index_before(const qx_index_node *a, const qx_index_node *b) {
-  return a->key < b->key || (a->key == b->key && (uintptr_t)a < (uintptr_t)b);
+static inline int qx_index_before(const qx_index *index, const qx_index_node *a, const qx_index_node *b) {
+  uint64_t ka = qx_index_key(index, a), kb = qx_index_key(index, b);
+  return ka < kb || (ka == kb && (uintptr_t)a < (uintptr_t)b);
 }
 
 static inline int qx_index_height(const qx_index_node *node) {
@@ -124,7 +136,7 @@ SWIGINTERN void qx_index_rebalance(qx_index_node **path[], int depth) {
   }
 }
 
-/* Puts `node` (its key set, no entry of that key in the index) in: 0; or
+/* Puts `node` (its entry's key set, no entry of that key in the index) in: 0; or
  * -1 where its place lies deeper than QX_INDEX_DEPTH (a tree a balancing
  * fault left), with nothing written and no exception set. */
 SWIGINTERN int qx_index_insert(qx_index *index, qx_index_node *node) {
@@ -133,7 +145,7 @@ SWIGINTERN int qx_index_insert(qx_index *index, qx_index_node *node) {
   while (*link) {
     if (depth == QX_INDEX_DEPTH) return -1;
     path[depth++] = link;
-    link = qx_index_before(node, *link) ? &(*link)->left : &(*link)->right;
+    link = qx_index_before(index, node, *link) ? &(*link)->left : &(*link)->right;
   }
   node->left = node->right = NULL;
   node->height = 1;
@@ -153,7 +165,7 @@ SWIGINTERN void qx_index_remove(qx_index *index, qx_index_node *node) {
 #define QX_INDEX_STEP(l) (depth < QX_INDEX_DEPTH ? (void)(path[depth] = (l)) : (void)0, depth++)
   while (*link != node) {
     QX_INDEX_STEP(link);
-    link = qx_index_before(node, *link) ? &(*link)->left : &(*link)->right;
+    link = qx_index_before(index, node, *link) ? &(*link)->left : &(*link)->right;
   }
   if (!node->left || !node->right) {
     *link = node->left ? node->left : node->right;
@@ -182,11 +194,12 @@ SWIGINTERN void qx_index_remove(qx_index *index, qx_index_node *node) {
 
 /* The entry with the greatest key at or before `key`; NULL where there is
  * none. */
-static inline qx_index_node *qx_index_at_or_before(const qx_index *index, uintptr_t key) {
+static inline qx_index_node *qx_index_at_or_before(const qx_index *index, uint64_t key) {
   qx_index_node *node = index->root, *found = NULL;
   while (node) {
-    if (node->key == key) return node;
-    if (node->key < key) {
+    uint64_t at = qx_index_key(index, node);
+    if (at == key) return node;
+    if (at < key) {
       found = node;
       node = node->right;
     } else {
@@ -198,11 +211,12 @@ static inline qx_index_node *qx_index_at_or_before(const qx_index *index, uintpt
 
 /* The entry with the least key at or after `key`; NULL where there is
  * none. */
-static inline qx_index_node *qx_index_at_or_after(const qx_index *index, uintptr_t key) {
+static inline qx_index_node *qx_index_at_or_after(const qx_index *index, uint64_t key) {
   qx_index_node *node = index->root, *found = NULL;
   while (node) {
-    if (node->key == key) return node;
-    if (node->key > key) {
+    uint64_t at = qx_index_key(index, node);
+    if (at == key) return node;
+    if (at > key) {
       found = node;
       node = node->left;
     } else {

@@ -105,7 +105,8 @@
  * level. */
 typedef struct {
   qx_table_link cell;
-  uintptr_t start;
+  uint64_t start; /* an address, of the width of the keys (a mark's is the
+                   * key of its node in the marks' index) */
   size_t size;
 } qx_area;
 
@@ -132,9 +133,13 @@ typedef struct qx_mark {
   struct qx_mark *older, *newer;
 } qx_mark;
 
+/* The key of a mark's node: its start. */
+#define QX_MARK_KEY(node) qx_index_key(&qx_shared->marks, node)
+
 /* The lifeline of storage that is a live block, with room for the mark the
  * block leaves when it is freed (qx_made_mark): the mark holds a reference
- * to the lifeline while it is kept. */
+ * to the lifeline while it is kept. 88 bytes on a 64-bit host (malloc's
+ * 96-byte chunk): the marks' index reads a mark's key from its start. */
 typedef struct {
   qx_lifeline life;
   qx_mark mark;
@@ -148,7 +153,8 @@ typedef struct {
 
 typedef enum { QX_MADE_UNKNOWN, QX_MADE_LIVE, QX_MADE_FREED } qx_made_state;
 
-/* What the setter of the pointer member at the key noted. */
+/* What the setter of the pointer member at the key noted (88 bytes on a
+ * 64-bit host: malloc's 96-byte chunk). */
 typedef struct qx_member_note {
   qx_table_link link; /* key: the member's address */
   const void *target; /* the address the setter stored */
@@ -159,7 +165,8 @@ typedef struct qx_member_note {
                        * made outside the modules */
   struct qx_member_note *prev, *next; /* home's notes; or the notes outside
                                        * the modules, set longest ago first */
-  qx_index_node node; /* outside the modules: its entry in their index */
+  qx_index_node node; /* outside the modules: its entry in their index (key:
+                       * link.key) */
 } qx_member_note;
 
 #define QX_NOTE_OF_NODE(n) ((qx_member_note *)((char *)(n) - offsetof(qx_member_note, node)))
@@ -416,13 +423,12 @@ SWIGINTERN int qx_note_member(const void *slot, const void *value, size_t extent
       PyErr_NoMemory();
       goto failed;
     }
-    note->node.key = (uintptr_t)slot;
+    note->link.key = (uintptr_t)slot;
     if (!block && qx_index_insert(&qx_shared->outside, &note->node) < 0) {
       free(note);
       qx_index_refused();
       goto failed;
     }
-    note->link.key = (uintptr_t)slot;
     qx_table_insert(&qx_shared->notes, &note->link);
     note->life = NULL;
     note->home = block;
@@ -538,15 +544,16 @@ static inline qx_block *qx_made_enter(void *start, size_t size) {
       /* storage much larger than some marks: their index in order of
        * address, from the mark around its start on */
       if ((node = qx_index_at_or_before(&qx_shared->marks, at)) &&
-          at - node->key < QX_MARK_OF_NODE(node)->area.size)
+          at - QX_MARK_KEY(node) < QX_MARK_OF_NODE(node)->area.size)
         qx_mark_forget(QX_MARK_OF_NODE(node));
-      while ((node = qx_index_at_or_after(&qx_shared->marks, at)) && node->key < end)
+      while ((node = qx_index_at_or_after(&qx_shared->marks, at)) && QX_MARK_KEY(node) < end)
         qx_mark_forget(QX_MARK_OF_NODE(node));
     }
   }
   /* (A member whose bytes began before the block would lie over the
    * allocator's own bytes in front of it: none does.) */
-  while (qx_shared->outside.count && (node = qx_index_at_or_after(&qx_shared->outside, at)) && node->key < end)
+  while (qx_shared->outside.count && (node = qx_index_at_or_after(&qx_shared->outside, at)) &&
+         QX_NOTE_OF_NODE(node)->link.key < end)
     qx_note_forget(QX_NOTE_OF_NODE(node));
   return block;
 }
@@ -559,7 +566,7 @@ static inline qx_block *qx_made_enter(void *start, size_t size) {
  * without a mark, as a mark forgotten at the bound does. */
 SWIGINTERN void qx_made_mark(qx_block *block, qx_lifeline *life) {
   qx_mark *mark = &((qx_marked_lifeline *)life)->mark;
-  mark->area.start = mark->node.key = block->area.start;
+  mark->area.start = block->area.start;
   mark->area.size = block->area.size;
   qx_made_forget(block);
   if (qx_index_insert(&qx_shared->marks, &mark->node) < 0) return;

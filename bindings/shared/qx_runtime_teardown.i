@@ -166,6 +166,8 @@ SWIGINTERN int qx_runtime_init(PyMethodDef *methods) {
         return -1;
       }
       ring->marked.table.keeps_size = 1; /* sized ahead (qx_marks_room) */
+      ring->marks.key_at = QX_INDEX_KEY_AT(qx_mark, area.start, node);
+      ring->outside.key_at = QX_INDEX_KEY_AT(qx_member_note, link.key, node);
       if (qx_table_init(&ring->blocks.table) < 0 || qx_table_init(&ring->marked.table) < 0 ||
           qx_table_init(&ring->notes) < 0) {
         free(ring->blocks.table.buckets);

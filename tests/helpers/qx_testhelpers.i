@@ -314,35 +314,44 @@ PyObject *qxt_storage_shape(void) {
                        qxt_tree_height(qx_shared->marks.root), qxt_tree_height(qx_shared->outside.root));
 }
 
+/* An entry of the helpers' own ordered indexes: a key and its node. */
+typedef struct {
+  uint64_t key;
+  qx_index_node node;
+} qxt_entry;
+
+#define QXT_INDEX {NULL, 0, QX_INDEX_KEY_AT(qxt_entry, key, node)}
+#define QXT_ENTRY_OF(n) ((qxt_entry *)((char *)(n) - offsetof(qxt_entry, node)))
+
 /* An ordered index of the runtime's own, fed `keys` (ints) in that order,
  * then emptied of the entries at the positions `removed` (indices into
  * keys) in that order: (the greatest height its tree had after any step,
  * its height at the end), both as the tree records them, the one at the end
  * checked against the tree itself (ValueError where they differ). */
 PyObject *qxt_index_heights(PyObject *keys, PyObject *removed) {
-  qx_index index = {NULL, 0};
+  qx_index index = QXT_INDEX;
   Py_ssize_t n = PySequence_Size(keys), m = PySequence_Size(removed), i;
-  qx_index_node *nodes;
+  qxt_entry *entries;
   int greatest = 0, height;
   if (n < 0 || m < 0) return NULL;
-  if (!(nodes = (qx_index_node *)calloc(n ? (size_t)n : 1, sizeof *nodes))) return PyErr_NoMemory();
+  if (!(entries = (qxt_entry *)calloc(n ? (size_t)n : 1, sizeof *entries))) return PyErr_NoMemory();
   for (i = 0; i < n + m; i++) {
     PyObject *item = PySequence_GetItem(i < n ? keys : removed, i < n ? i : i - n);
     unsigned long long value = item ? PyLong_AsUnsignedLongLong(item) : 0;
     Py_XDECREF(item);
     if (PyErr_Occurred()) break;
     if (i < n) {
-      nodes[i].key = (uintptr_t)value;
-      if (qx_index_insert(&index, &nodes[i]) < 0) {
+      entries[i].key = (uint64_t)value;
+      if (qx_index_insert(&index, &entries[i].node) < 0) {
         qx_index_refused();
         break;
       }
-    } else if (value >= (unsigned long long)n || nodes[value].height == 0) {
+    } else if (value >= (unsigned long long)n || entries[value].node.height == 0) {
       PyErr_Format(PyExc_IndexError, "no entry at position %llu", value);
       break;
     } else {
-      qx_index_remove(&index, &nodes[value]);
-      nodes[value].height = 0; /* out */
+      qx_index_remove(&index, &entries[value].node);
+      entries[value].node.height = 0; /* out */
     }
     if (qx_index_height(index.root) > greatest) greatest = qx_index_height(index.root);
   }
@@ -350,7 +359,7 @@ PyObject *qxt_index_heights(PyObject *keys, PyObject *removed) {
   if (!PyErr_Occurred() && qxt_tree_height(index.root) != height)
     PyErr_Format(PyExc_ValueError, "the root records height %d, the tree is %d high", height,
                  qxt_tree_height(index.root));
-  free(nodes);
+  free(entries);
   return PyErr_Occurred() ? NULL : Py_BuildValue("(ii)", greatest, height);
 }
 
@@ -363,8 +372,9 @@ PyObject *qxt_index_heights(PyObject *keys, PyObject *removed) {
  * (take_out 1): (whether the entry was refused, the keys in order, the
  * count the index records). */
 PyObject *qxt_index_chain(int depth, int take_out) {
-  qx_index index = {NULL, 0};
-  qx_index_node *nodes, **stack, *node;
+  qx_index index = QXT_INDEX;
+  qxt_entry *entries;
+  qx_index_node **stack, *node;
   int i, top = 0;
   int refused = 0;
   PyObject *keys;
@@ -372,25 +382,25 @@ PyObject *qxt_index_chain(int depth, int take_out) {
     PyErr_SetString(PyExc_ValueError, "a chain holds one entry or more");
     return NULL;
   }
-  nodes = (qx_index_node *)calloc((size_t)depth + 1, sizeof *nodes);
+  entries = (qxt_entry *)calloc((size_t)depth + 1, sizeof *entries);
   stack = (qx_index_node **)calloc((size_t)depth + 1, sizeof *stack);
-  if (!nodes || !stack) {
-    free(nodes);
+  if (!entries || !stack) {
+    free(entries);
     free(stack);
     return PyErr_NoMemory();
   }
   for (i = 0; i < depth; i++) {
-    nodes[i].key = (uintptr_t)(i + 1);
-    nodes[i].right = i + 1 < depth ? &nodes[i + 1] : NULL;
-    nodes[i].height = (int)(depth - i);
+    entries[i].key = (uint64_t)(i + 1);
+    entries[i].node.right = i + 1 < depth ? &entries[i + 1].node : NULL;
+    entries[i].node.height = (int)(depth - i);
   }
-  index.root = &nodes[0];
+  index.root = &entries[0].node;
   index.count = (size_t)depth;
   if (take_out) {
-    qx_index_remove(&index, &nodes[depth - 1]);
+    qx_index_remove(&index, &entries[depth - 1].node);
   } else {
-    nodes[depth].key = (uintptr_t)depth + 1;
-    refused = qx_index_insert(&index, &nodes[depth]) < 0;
+    entries[depth].key = (uint64_t)depth + 1;
+    refused = qx_index_insert(&index, &entries[depth].node) < 0;
   }
   keys = PyList_New(0);
   for (node = index.root; keys && (node || top);) {
@@ -401,12 +411,12 @@ PyObject *qxt_index_chain(int depth, int take_out) {
       continue;
     }
     node = stack[--top];
-    key = PyLong_FromSize_t(node->key);
+    key = PyLong_FromUnsignedLongLong(QXT_ENTRY_OF(node)->key);
     if (!key || PyList_Append(keys, key) < 0) Py_CLEAR(keys);
     Py_XDECREF(key);
     node = node->right;
   }
-  free(nodes);
+  free(entries);
   free(stack);
   return keys ? Py_BuildValue("(iNn)", refused, keys, (Py_ssize_t)index.count) : NULL;
 }
