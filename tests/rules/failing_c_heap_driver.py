@@ -33,6 +33,7 @@ import _qx_storage as st
 import _qx_testhelpers as h
 import layouts
 import qx_api
+import qx_api_can
 import qx_storage
 
 # The sim's first CAN interface, used by the sequences that call the
@@ -209,8 +210,8 @@ def pointer_members():
         can.delete_Qx_Can_CyclicMsgs_Checksum_Define_GeneralCrc_Parameters_t(crc)
 
 
-# Storage freed after pointer members were set to it, in one run: more
-# blocks than the runtime could keep records for their marks ready.
+# Blocks freed in one run after pointer members were set to them, each
+# leaving a mark: more than a few, and more than the tables' first buckets.
 MARKED = 70
 
 
@@ -248,10 +249,10 @@ def lists():
     assert [type(v) for v in q.Qx_GetApiVersion()] == [int] * 3
     assert type(q.Qx_CommandWithResponse(PORT, 1, [0x10, 0x20], 16)) is list
     q.Qx_Command(PORT, 1, [1, 2, 3])
-    item = qx_api_can_proxy().Qx_Can_TxFifo_MsgItem_t()
+    item = qx_api_can.Qx_Can_TxFifo_MsgItem_t()
     item.Id, item.Dlc = 0x123, 1
     can.Qx_Can_TxFifo_QueueMsgs(PORT, 100, [item, item])
-    bounds = qx_api_can_proxy().Qx_Can_Node_Baudrate_Set_ExtendedParam_t()
+    bounds = qx_api_can.Qx_Can_Node_Baudrate_Set_ExtendedParam_t()
     timing = can.Qx_Can_Node_Baudrate_Set(PORT, 500000, bounds)
     assert type(timing).__name__ == "Qx_Can_Node_Baudrate_ActualValues_t" and timing.Baudrate == 500000
     data = q.new_Qx_Data_t()
@@ -260,10 +261,6 @@ def lists():
         assert is_pointer_object(q.Qx_Data_t_U64_get(data), "u64_t")
     finally:
         q.delete_Qx_Data_t(data)
-
-
-def qx_api_can_proxy():
-    return __import__("qx_api_can")
 
 
 def texts():
