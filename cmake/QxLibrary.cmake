@@ -232,7 +232,7 @@ function(qx_stubs)
       OUTPUT ${outputs}
       COMMAND ${QX_TOOL_PYTHON} ${QX_STUBS_GEN} ${args} --module ${lib}
               --interface ${CMAKE_SOURCE_DIR}/bindings/${key}/${lib}.i --proxy ${QX_PYTHON_DIR}/${lib}.py
-              ${shared_args} --storage-interface ${storage_interface} --out ${QX_PYTHON_DIR}
+              ${shared_args} --out ${QX_PYTHON_DIR}
       DEPENDS ${generator_depends} ${binding_files} ${depends} ${QX_PYTHON_DIR}/${lib}.py
       COMMENT "Writing the type stubs of ${lib}")
     list(APPEND stubs ${outputs})

@@ -516,6 +516,12 @@ class Model:
             return self.pointer_out(end)
         return self.value_out(node)
 
+    def in_out(self, ctype):
+        """(argument, output) of each way an argument read and written back
+        goes (QX_IN_OUT_SCALAR): an int comes back as an int, storage of the
+        type as a view of it, None as None."""
+        return [("int", "int"), (self.ref(ctype), self.pointer(ctype)), ("None", "None")]
+
     # -- kinds ---------------------------------------------------------------
     def shape_type(self, spec, line, place_types):
         """A KIND_SHAPES argument or output spelled as a Python type."""
@@ -539,20 +545,28 @@ class Model:
         if what == "record":
             return self.returned_record(record, True)
         if what == "in_out":
-            cell = self.ref(line.arg) if not self.output_mode else self.pointer(line.arg)
-            return union("int", cell, "None")
+            return union(*(out if self.output_mode else into for into, out in self.in_out(line.arg)))
         raise StubError(f"{line.where}: no Python type for `{spec}`")
 
 
 # ---------------------------------------------------------------------------
 # Functions
 # ---------------------------------------------------------------------------
-Signature = namedtuple("Signature", "arguments result outputs declaration")
+# overloads: [(arguments, result)] where the result follows an argument's
+# type (an argument read and written back), else None.
+Signature = namedtuple("Signature", "arguments result outputs declaration overloads")
+
+
+NO_SHAPE = Shape("=", "-")
 
 
 def function_shapes(function, lines):
-    """For each parameter index of `function`: (line, placeholder) of the
-    line whose rule covers it (the first pair of a `...` line only)."""
+    """For each parameter index of `function`: (line, placeholder, width) of
+    the line whose rule makes it what it is in Python (the first pair of a
+    `...` line only). As in SWIG, a rule of more parameters takes a
+    parameter from a rule of fewer; a line whose kind only checks
+    (`stack_bytes_length`, `reach`, ...) leaves it to the rule that converts
+    it."""
     params = [gen_params.node_key(p.decl) for p in function.params]
     covered = {}
     for line in lines:
@@ -561,9 +575,14 @@ def function_shapes(function, lines):
             continue
         places = line.kind.pairs if line.kind.mode != "anywhere" else line.kind.pairs[:1]
         width = len(at) if line.kind.mode == "adjacent" else 0
+        shapes = KIND_SHAPES.get(line.kind.name, {})
         for place, index in zip(places, at):
-            if index in covered and covered[index][2] >= width:
-                continue
+            if index in covered:
+                held, held_place, held_width = covered[index]
+                shaped = shapes.get(place, NO_SHAPE) != NO_SHAPE
+                held_shaped = KIND_SHAPES.get(held.kind.name, {}).get(held_place, NO_SHAPE) != NO_SHAPE
+                if (held_shaped and not shaped) or (held_shaped == shaped and held_width >= width):
+                    continue
             covered[index] = (line, place, width)
     return covered
 
@@ -572,7 +591,7 @@ def signature(model, function, lines, python_args):
     """The Python arguments (name -> type), the result type and the output
     names of one binding."""
     covered = function_shapes(function, lines)
-    arguments, outputs = {}, []
+    arguments, outputs, in_outs = {}, [], []
     for index, param in enumerate(function.params):
         line, place, _ = covered.get(index, (None, None, 0))
         if line is None:
@@ -584,6 +603,8 @@ def signature(model, function, lines, python_args):
                                 "KIND_SHAPES)")
             spec = shapes[place]
             place_types = dict(zip(line.kind.pairs, line.keys))
+        if spec.argument.startswith("in_out"):
+            in_outs.append((param.name, model.in_out(line.arg)))
         if spec.argument == "=":
             arguments[param.name] = model.argument(param.type)
         elif spec.argument != "-":
@@ -598,9 +619,16 @@ def signature(model, function, lines, python_args):
     if missing or extra:
         raise StubError(f"{function.name}: the proxy module's arguments {python_args} are not those of the "
                         f"declaration and its rules ({list(arguments)})")
-    result = fold_outputs(model.result(function.result), [t for _, t in outputs])
-    return Signature([(a, arguments[a]) for a in python_args], result, [n for n, _ in outputs],
-                     declaration(function))
+    result = model.result(function.result)
+    overloads = None
+    if in_outs:
+        # One overload for each way of the (one) argument read and written back.
+        name, ways = in_outs[0]
+        overloads = [([(a, into if a == name else arguments[a]) for a in python_args],
+                      fold_outputs(result, [out if n == name else t for n, t in outputs]))
+                     for into, out in ways]
+    return Signature([(a, arguments[a]) for a in python_args], fold_outputs(result, [t for _, t in outputs]),
+                     [n for n, _ in outputs], declaration(function), overloads)
 
 
 def fold_outputs(result, outputs):
@@ -701,9 +729,9 @@ def member_types(model, record, decl):
 # Writing
 # ---------------------------------------------------------------------------
 HEADER = '''\
+# The types of {what}, for type checkers and editors; never imported.
 # Generated by generators/gen_stubs.py from the declarations, the parameter
-# table and the module's rules ({source}): the types of {what}. Not imported
-# at run time.
+# table and the module's rules ({source}).
 '''
 
 SHARED = '''\
@@ -750,8 +778,14 @@ AnyRef = Union[Pointer[object], Holds[object]]
 '''
 
 
-def class_lines(name, doc=None):
-    return [f"class {name}:" + ("" if doc else " ...")] + ([f'    """{doc}"""', ""] if doc else [])
+def function_lines(name, sig, positional=False):
+    """The stub lines of a binding: one def, or its overloads."""
+    if not sig.overloads:
+        return [""] + def_lines(name, sig.arguments, sig.result, docstring(sig), positional=positional)
+    out = []
+    for arguments, result in sig.overloads:
+        out += ["", "@overload"] + def_lines(name, arguments, result, docstring(sig), positional=positional)
+    return out
 
 
 def quoted_doc(text, indent):
@@ -792,11 +826,6 @@ def visible_typedefs(library, rules):
     return names
 
 
-def pointer_arguments(names):
-    """A flat function's arguments, positional only."""
-    return names
-
-
 class LibraryStubs:
     """The two stubs of one library's module."""
 
@@ -834,8 +863,7 @@ class LibraryStubs:
         for name in self.proxy.functions:
             if name not in self.functions:
                 raise StubError(f"{self.module}.{name}: no declaration of it in the headers or the interface")
-            sig = self.function(name, False)
-            body += [""] + def_lines(name, sig.arguments, sig.result, docstring(sig))
+            body += function_lines(name, self.function(name, False))
         out += [f"import {m}" for m in sorted(self.model.imports)] + [""]
         return "\n".join(out + body) + "\n"
 
@@ -897,8 +925,7 @@ class LibraryStubs:
             pclass = next((c for c in self.rules.pointer_classes
                            if name.startswith(("new_" + c, "delete_" + c, c + "_"))), None)
             if name in self.functions:
-                sig = self.function(name, True)
-                found.append((name, sig.arguments, sig.result, docstring(sig)))
+                found.append((name, self.function(name, True)))
             elif name in getters:
                 cls, member = getters[name]
                 get_type, _ = self.member(cls, member, True)
@@ -946,29 +973,29 @@ class LibraryStubs:
     def flat_stub(self, source):
         out = [HEADER.format(source=source, what=f"the extension module {self.flat}"), SHARED_IMPORT, ""]
         out += [f"{name}: int" for name in self.proxy.constants] + [""]
-        for name, arguments, result, doc in self.flat_signatures():
-            out += [""] + def_lines(name, arguments, result, doc, positional=True)
+        for name, *sig in self.flat_signatures():
+            if len(sig) == 1:
+                out += function_lines(name, sig[0], positional=True)
+            else:
+                out += [""] + def_lines(name, *sig, positional=True)
         return "\n".join(out) + "\n"
 
 
-SHARED_IMPORT = "from typing import Any, Callable, Literal, Sequence\n\nfrom _qx_storage import AnyRef, Pointer, Ref"
+SHARED_IMPORT = "from typing import Any, Callable, Literal, Sequence, overload\n\nfrom _qx_storage import AnyRef, Pointer, Ref"
 
 
-def made_types(interfaces, storage):
-    """C type -> the type it stands for, of every pointer object another
-    module makes: the pointer classes (int_p -> u32_t) and the storage
-    module's cells and arrays."""
+def made_types(interfaces):
+    """Pointer class -> the C type it stands for (int_p -> u32_t), of the
+    pointer classes of every module built: the shared type table takes a
+    cell of the class wherever a pointer to its type goes. (A cell of a
+    typedef name, such as the storage module's Qx_Error_p, is a type of its
+    own: the other modules' typedefs do not reach it.)"""
     made = {}
     for path in interfaces:
         with open(path) as f:
             for macro, args in macro_calls(f.read()):
                 if macro == "QX_POINTER_CLASS":
                     made[args[1]] = args[0]
-    if storage:
-        with open(storage) as f:
-            for macro, args in macro_calls(f.read()):
-                if macro in ("QX_STORAGE_CELL", "QX_STORAGE_ARRAY"):
-                    made[args[0]] = args[0]
     return made
 
 
@@ -994,7 +1021,7 @@ def library_main(args):
     proxy = read_proxy(args.proxy, "_" + args.module)
     libraries = dict(item.split("=", 1) for item in args.library)
     stubs = LibraryStubs(library, rules, lines, proxy, args.module,
-                         made_types(args.shared_interface, args.storage_interface), libraries)
+                         made_types(args.shared_interface), libraries)
     source = ", ".join(os.path.relpath(p, args.root) for p in [args.interface] + ([args.table] if args.table else []))
     proxy_text, flat_text = stubs.proxy_stub(source), stubs.flat_stub(source)
     write(os.path.join(args.out, f"{args.module}.pyi"), proxy_text)
@@ -1017,7 +1044,6 @@ def main():
     ap.add_argument("--kinds", action="append", default=[])
     ap.add_argument("--shared-interface", action="append", default=[],
                     help="the interface of every module built (their pointer classes)")
-    ap.add_argument("--storage-interface", help="the storage module's interface (the cells it makes)")
     ap.add_argument("--library", action="append", default=[],
                     help="KEY=MODULE of every library built: the proxy module of the records of api/KEY/")
     args = ap.parse_args()

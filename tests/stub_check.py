@@ -143,7 +143,9 @@ def _results(tree, module, with_classes=True):
     functions, classes = {}, {}
     for node in tree.body:
         if isinstance(node, ast.FunctionDef):
-            functions[node.name] = checker(node.returns, module)
+            check = checker(node.returns, module)
+            # Overloads: the result of any of them.
+            functions[node.name] = _either(functions[node.name], check) if node.name in functions else check
         elif isinstance(node, ast.ClassDef) and with_classes:
             members, getitems = {}, []
             for item in node.body:
@@ -235,7 +237,8 @@ def _annotations(tree):
     found = {}
     for node in tree.body:
         if isinstance(node, ast.FunctionDef):
-            found[node.name] = ast.unparse(node.returns)
+            text = ast.unparse(node.returns)
+            found[node.name] = f"{found[node.name]} | {text}" if node.name in found else text
         elif isinstance(node, ast.ClassDef):
             for item in node.body:
                 if isinstance(item, ast.FunctionDef) and item.returns is not None:

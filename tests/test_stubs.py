@@ -161,3 +161,93 @@ def test_a_result_its_stub_does_not_admit_fails_the_script_naming_the_function(t
     # The stubs as built admit it: the script's own status stands.
     done = subprocess.run(check + [str(script)], capture_output=True, text=True, timeout=120)
     assert (done.returncode, done.stdout, done.stderr) == (0, "[5, 3, 120]\n", "")
+
+
+# ---- what the stubs claim of cells ------------------------------------------------
+def cells():
+    """{C type: a maker of a zeroed cell of it} of every cell the modules make
+    (`new_<name>_p()` of every module built: the storage module's, int_p,
+    char_p), the C type as the cell's repr names it."""
+    import stub_check
+    found = {}
+    for name in qxtest.built_modules():
+        module = __import__(name)
+        for attr in dir(module):
+            if re.fullmatch(r"new_\w+_p", attr):
+                probe = qxtest.owned(getattr(module, attr)())
+                found[stub_check._ctype(probe)] = getattr(module, attr)
+    return found
+
+
+def stub_functions(flat):
+    """(name, [(argument, annotation)], native argument names or None) of
+    every function of a flat stub."""
+    import ast
+    with open(os.path.join(PYTHON_DIR, f"{flat}.pyi")) as f:
+        tree = ast.parse(f.read())
+    for node in tree.body:
+        if isinstance(node, ast.FunctionDef):
+            doc = ast.get_docstring(node) or ""
+            declared = re.match(r"[^(]*\((.*)\)$", doc.split("\n", 1)[0])
+            native = [re.findall(r"\w+", p)[-1] for p in declared.group(1).split(",")] if declared else None
+            yield node.name, [(a.arg, ast.unparse(a.annotation)) for a in node.args.posonlyargs], native
+
+
+def literal_names(annotation):
+    """The C types a `Ref[Literal[...]]` annotation (`| None` or not)
+    names, else None."""
+    m = re.fullmatch(r"Ref\[Literal\[((?:'[^']*'(?:, )?)+)\]\]( \| None)?", annotation)
+    return re.findall(r"'([^']*)'", m.group(1)) if m else None
+
+
+def value_for(annotation, makers, records):
+    """A value an annotation admits, for the arguments not probed."""
+    plain = {"int": 0, "float": 0.0, "str": "", "Sequence[int]": [], "tuple[int, int, int, int]": (0, 0, 0, 0)}
+    if annotation in plain:
+        return plain[annotation]
+    if annotation.endswith("| None"):
+        return None
+    names = literal_names(annotation) or [None]
+    make = records.get(names[0]) or makers.get(names[0])
+    return qxtest.owned(make()) if make else None
+
+
+@pytest.mark.parametrize("flat", [m for m in qxtest.built_modules() if m != "_qx_storage"])
+def test_a_cell_argument_takes_the_cells_its_stub_names_and_no_other(flat):
+    """Every argument a stub types as a cell (Ref[Literal[...]] of cell types),
+    given a cell of each type the modules make, is refused as the binding's
+    conversion refuses it (TypeError naming the argument) exactly when the
+    stub does not name the cell's type. The other arguments take values
+    their annotations admit."""
+    makers = cells()
+    records = {}
+    for name in qxtest.built_modules():
+        module = __import__(name)
+        records.update({attr[4:]: getattr(module, attr) for attr in dir(module)
+                        if attr.startswith("new_") and not re.fullmatch(r"new_\w+_p", attr)})
+    module = __import__(flat)
+    probed, wrong = 0, []
+    for name, arguments, native in stub_functions(flat):
+        if name.startswith("delete_") or name.endswith(("_swiginit", "_swigregister")):
+            continue
+        for at, (argument, annotation) in enumerate(arguments):
+            named = literal_names(annotation)
+            if not named or not set(named) <= set(makers):
+                continue  # no cell: a record, a text, ...
+            args = [value_for(other, makers, records) for _, other in arguments]
+            position = native.index(argument) + 1 if native else at + 1
+            for ctype, make in makers.items():
+                args[at] = qxtest.owned(make())
+                try:
+                    getattr(module, name)(*args)
+                    refused = False
+                except TypeError as error:
+                    refused = f"argument {position} of type" in str(error)
+                except Exception:
+                    refused = False
+                probed += 1
+                if refused == (ctype in named):
+                    wrong.append(f"{flat}.{name} {argument}: a {ctype} cell "
+                                 f"{'refused' if refused else 'taken'}, its stub says {annotation}")
+    assert probed > 100
+    assert not wrong, "\n".join(wrong)
