@@ -249,5 +249,13 @@ function(qx_stubs)
     COMMENT "Writing the type stubs of qx_storage")
   list(APPEND stubs ${outputs})
   add_custom_target(qx_stubs ALL DEPENDS ${stubs})
+  # The proxy modules are written by their modules' targets, and by those
+  # alone: built first, never a second time beside them.
+  set(proxy_targets py_qx_storage)
+  foreach(key ${built_keys})
+    get_property(lib GLOBAL PROPERTY QX_LIBRARY_${key})
+    list(APPEND proxy_targets py_${lib})
+  endforeach()
+  add_dependencies(qx_stubs ${proxy_targets})
   install(FILES ${stubs} DESTINATION ${QX_INSTALL_DIR})
 endfunction()
