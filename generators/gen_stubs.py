@@ -964,7 +964,9 @@ class LibraryStubs:
             f"{owner}_value": ([("self", mine)], model.value_out(value)),
             f"{owner}_cast": ([("self", cell)], "str" if ctype == "char" else
                               union(model.pointer(model.pointee_name(value)), "None")),
-            f"{owner}_frompointer": ([("t", model.ref(ctype) + " | None")], union(this, "None")),
+            # A view: an instance of the class registered for NAME (the
+            # proxy module's), else a pointer object.
+            f"{owner}_frompointer": ([("t", model.ref(ctype) + " | None")], union(mine, "None")),
         }
         if name not in table:
             raise StubError(f"{self.flat}.{name}: a flat function that no table explains")
