@@ -31,19 +31,22 @@ Nothing is written by hand for a library: its registry line and its folders
 give it its stubs.
 
 Types:
-  - an integer, an enumeration, a handle: int; a double: float;
-  - a record: the proxy class of the module that declares it. In the proxy
-    stubs a record the module returns is an instance of its class (the
-    module registered it); in the flat stubs it is `Ref[R]`: SWIG's
-    pointer object, or an instance of whatever class is registered for R;
+  - an integer, an enumeration, a handle: int; a double: float; a text: str;
+  - a record: the proxy class of the module that declares it, in the proxy
+    stubs (the module registered it); in the flat stubs a record returned
+    is `Ref[Literal["R"]]`: SWIG's pointer object, or an instance of
+    whatever class is registered for R;
   - a value or a cell the module takes through a pointer object:
-    `Pointer[_c_T]`, SWIG's pointer object of the C type T (a phantom class
-    per C type, so that a checker refuses a cell of another type, as the
-    binding does); an argument takes any object holding one (`Ref`);
-  - a list argument: Sequence[int] or Sequence[Ref[R]]; a returned list:
+    `Pointer[Literal["T"]]`, SWIG's pointer object of the C type T as its
+    repr names it (so that a checker refuses a cell of another type, as the
+    binding does); an argument takes such an object or any object holding
+    one (`Ref[Literal["T", ...]]`, with the pointer classes of T);
+  - a list argument: Sequence[int] or Sequence[Ref[...]]; a returned list:
     list[int] or list[R];
   - several outputs: the list the binding returns, in native order, its
     items the union of their types; the docstring names them in order.
+`Pointer`, `Holds`, `Ref` and `AnyRef` are declared once, in _qx_storage.pyi
+(the storage module is in every build), for type checkers alone.
 """
 import argparse
 import os
@@ -595,7 +598,7 @@ def signature(model, function, lines, python_args):
     for index, param in enumerate(function.params):
         line, place, _ = covered.get(index, (None, None, 0))
         if line is None:
-            spec = Shape("=", "-")
+            spec = NO_SHAPE
         else:
             shapes = KIND_SHAPES.get(line.kind.name)
             if shapes is None:
