@@ -711,6 +711,10 @@ def member_types(model, record, decl):
         getter = "list[int]" if any(n in rules.list_out for n in names) else None
         setter = "Sequence[int]" if any(n in rules.list_in for n in names) else None
         cell = model.pointee_name(element)
+        if model.record_name(element):
+            # A view of the first record (an instance of its class where one
+            # is registered), set from a record array.
+            return model.returned_record(cell, True), model.ref(cell)
         return getter or model.pointer(cell), setter or model.ref(cell)
     if isinstance(node, c_ast.TypeDecl) and isinstance(node.type, (c_ast.Struct, c_ast.Union)):
         inner = f"{record}_{decl.name}"

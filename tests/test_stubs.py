@@ -165,9 +165,14 @@ def test_a_result_its_stub_does_not_admit_fails_the_script_naming_the_function(t
 
 # ---- what the stubs claim of cells ------------------------------------------------
 def cells():
-    """{C type: a maker of a zeroed cell of it} of every cell the modules make
+    """{C type: a maker of zeroed storage of it} of every cell the modules make
     (`new_<name>_p()` of every module built: the storage module's, int_p,
-    char_p), the C type as the cell's repr names it."""
+    char_p), the C type as the cell's repr names it. Where the storage
+    module makes arrays of the type, the maker makes an array of 64 (of the
+    same pointer type): a binding that passes storage unchecked (the serial
+    settings of Qx_Interface_GetInterfaceList_Serial) has the native side
+    read as far as the library says, 64 bytes there, which a cell does not
+    reach."""
     import stub_check
     found = {}
     for name in qxtest.built_modules():
@@ -175,7 +180,8 @@ def cells():
         for attr in dir(module):
             if re.fullmatch(r"new_\w+_p", attr):
                 probe = qxtest.owned(getattr(module, attr)())
-                found[stub_check._ctype(probe)] = getattr(module, attr)
+                array = getattr(module, attr[:-2] + "_array", None)
+                found[stub_check._ctype(probe)] = (lambda array=array: array(64)) if array else getattr(module, attr)
     return found
 
 
