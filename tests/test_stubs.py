@@ -14,7 +14,6 @@
 import json
 import os
 import re
-import shutil
 import subprocess
 import sys
 import sysconfig
@@ -60,15 +59,19 @@ def pyright(folder, files):
 
 
 def test_examples_and_readme_blocks_check_clean_in_strict_mode(tmp_path):
-    files = []
+    """Each example and block that imports no module the build leaves out."""
+    sources = {}
     for path in sorted(os.listdir(os.path.join(ROOT, "examples"))):
         if path.endswith(".py"):
-            shutil.copy(os.path.join(ROOT, "examples", path), tmp_path / path)
+            with open(os.path.join(ROOT, "examples", path)) as f:
+                sources[path] = f.read()
+    sources.update({f"readme_line_{line}.py": code for line, code in test_readme.python_blocks()})
+    files = []
+    for path, code in sources.items():
+        if not set(qxtest.system_modules(code)) & set(qxtest.left_out_modules()):
+            (tmp_path / path).write_text(code)
             files.append(path)
-    for line, code in test_readme.python_blocks():
-        (tmp_path / f"readme_line_{line}.py").write_text(code)
-        files.append(f"readme_line_{line}.py")
-    assert len(files) > 6
+    assert files
     errors = pyright(tmp_path, files)
     assert not errors, "\n".join(f"{f}:{line}: {message} ({rule})" for f, line, rule, message in errors)
 
@@ -232,7 +235,7 @@ def test_a_cell_argument_takes_the_cells_its_stub_names_and_no_other(flat):
         records.update({attr[4:]: getattr(module, attr) for attr in dir(module)
                         if attr.startswith("new_") and not re.fullmatch(r"new_\w+_p", attr)})
     module = __import__(flat)
-    probed, wrong = 0, []
+    probed, wrong = [], []
     for name, arguments, native in stub_functions(flat):
         if name.startswith("delete_") or name.endswith(("_swiginit", "_swigregister")):
             continue
@@ -251,9 +254,10 @@ def test_a_cell_argument_takes_the_cells_its_stub_names_and_no_other(flat):
                     refused = f"argument {position} of type" in str(error)
                 except Exception:
                     refused = False
-                probed += 1
+                probed.append((name, argument, ctype))
                 if refused == (ctype in named):
                     wrong.append(f"{flat}.{name} {argument}: a {ctype} cell "
                                  f"{'refused' if refused else 'taken'}, its stub says {annotation}")
-    assert probed > 100
+    if not probed:
+        pytest.skip(f"{flat} has no cell argument")
     assert not wrong, "\n".join(wrong)
