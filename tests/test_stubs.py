@@ -9,7 +9,9 @@
     under Debian's python3, the one interpreter that has mypy;
   - the check of every result against its stub (tests/stub_check.py, on in
     the whole suite) reports a result its stub does not admit, naming the
-    function.
+    function;
+  - every argument a stub types as a cell takes the cells of the types it
+    names and no other, as the binding converts it.
 """
 import json
 import os
