@@ -504,20 +504,16 @@ class Model:
         return union(self.ref(self.pointee_name(ptr.type)), "None")
 
     def argument(self, node):
-        node_r = self.resolve_visible(node)
-        if isinstance(node_r, c_ast.PtrDecl):
-            return self.pointer_in(node)
-        return self.value_in(node)
-
-    def resolve_visible(self, node):
-        names, end = self.chain(node)
-        return end
+        """What an argument of C type `node` takes where no kind names it:
+        a pointer (as SWIG sees its type) or a value."""
+        pointer = isinstance(self.chain(node)[1], c_ast.PtrDecl)
+        return self.pointer_in(node) if pointer else self.value_in(node)
 
     def result(self, node):
-        end = self.resolve_visible(node)
-        if isinstance(end, c_ast.PtrDecl):
-            return self.pointer_out(end)
-        return self.value_out(node)
+        """What a function whose result is of C type `node` returns, before
+        its outputs are appended."""
+        end = self.chain(node)[1]
+        return self.pointer_out(end) if isinstance(end, c_ast.PtrDecl) else self.value_out(node)
 
     def in_out(self, ctype):
         """(argument, output) of each way an argument read and written back
@@ -719,7 +715,7 @@ def member_types(model, record, decl):
     if isinstance(node, c_ast.TypeDecl) and isinstance(node.type, (c_ast.Struct, c_ast.Union)):
         inner = f"{record}_{decl.name}"
         return model.returned_record(inner, True), model.ref(inner)
-    end = model.resolve_visible(node)
+    end = model.chain(node)[1]
     if isinstance(end, c_ast.PtrDecl):
         target = model.types.resolve(end.type)
         if isinstance(target, c_ast.FuncDecl):
