@@ -118,8 +118,8 @@ def read_kind_shapes(text):
         kind, rest = line.split(None, 1)
         places = {}
         for item in rest.split(","):
-            place, spec = item.split(":", 1)
-            argument, output = (s.strip() for s in spec.split("->"))
+            place, shape = item.split(":", 1)
+            argument, output = (s.strip() for s in shape.split("->"))
             places[place.strip()] = Shape(argument, output)
         shapes[kind] = places
     return shapes
@@ -292,15 +292,15 @@ def swig_spelling(node):
 
 
 def split_union(text):
-    parts, depth, start = [], 0, 0
+    members, depth, start = [], 0, 0
     for i, ch in enumerate(text):
         depth += ch == "["
         depth -= ch == "]"
         if ch == "|" and depth == 0:
-            parts.append(text[start:i].strip())
+            members.append(text[start:i].strip())
             start = i + 1
-    parts.append(text[start:].strip())
-    return parts
+    members.append(text[start:].strip())
+    return members
 
 
 class Model:
@@ -522,9 +522,9 @@ class Model:
         return [("int", "int"), (self.ref(ctype), self.pointer(ctype)), ("None", "None")]
 
     # -- kinds ---------------------------------------------------------------
-    def shape_type(self, spec, line, place_types):
+    def shape_type(self, shape, line, place_types):
         """A KIND_SHAPES argument or output spelled as a Python type."""
-        m = re.fullmatch(r"(\w+)(?:\((\*?)(\w+)\))?", spec)
+        m = re.fullmatch(r"(\w+)(?:\((\*?)(\w+)\))?", shape)
         what, star, place = m.groups()
         record = None
         if place and star:
@@ -545,7 +545,7 @@ class Model:
             return self.returned_record(record, True)
         if what == "in_out":
             return union(*(out if self.output_mode else into for into, out in self.in_out(line.arg)))
-        raise StubError(f"{line.where}: no Python type for `{spec}`")
+        raise StubError(f"{line.where}: no Python type for `{shape}`")
 
 
 # ---------------------------------------------------------------------------
@@ -594,24 +594,24 @@ def signature(model, function, lines, python_args):
     for index, param in enumerate(function.params):
         line, place, _ = covered.get(index, (None, None, 0))
         if line is None:
-            spec = NO_SHAPE
+            shape = NO_SHAPE
         else:
             shapes = KIND_SHAPES.get(line.kind.name)
             if shapes is None:
                 raise StubError(f"{line.where}: kind {line.kind.name} has no Python shape (gen_stubs.py, "
                                 "KIND_SHAPES)")
-            spec = shapes[place]
+            shape = shapes[place]
             place_types = dict(zip(line.kind.pairs, line.keys))
-        if spec.argument.startswith("in_out"):
+        if shape.argument.startswith("in_out"):
             in_outs.append((param.name, model.in_out(line.arg)))
-        if spec.argument == "=":
+        if shape.argument == "=":
             arguments[param.name] = model.argument(param.type)
-        elif spec.argument != "-":
+        elif shape.argument != "-":
             model.output_mode = False
-            arguments[param.name] = model.shape_type(spec.argument, line, place_types)
-        if spec.output != "-":
+            arguments[param.name] = model.shape_type(shape.argument, line, place_types)
+        if shape.output != "-":
             model.output_mode = True
-            outputs.append((param.name, model.shape_type(spec.output, line, place_types)))
+            outputs.append((param.name, model.shape_type(shape.output, line, place_types)))
             model.output_mode = False
     missing = [a for a in python_args if a not in arguments]
     extra = [a for a in arguments if a not in python_args]
@@ -635,9 +635,9 @@ def fold_outputs(result, outputs):
     appends them (qx_append_output): the first replaces None, the next
     makes a list of both, unless the result is a list already, into which
     it goes. A result that may be None (a text result) gives either."""
-    parts = split_union(result)
-    if outputs and "None" in parts and len(parts) > 1:
-        rest = union(*(p for p in parts if p != "None"))
+    members = split_union(result)
+    if outputs and "None" in members and len(members) > 1:
+        rest = union(*(p for p in members if p != "None"))
         return union(fold_outputs(rest, outputs), fold_outputs("None", outputs))
     items = None
     for out in outputs:

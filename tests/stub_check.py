@@ -284,8 +284,8 @@ class _ProxyLoader(importlib.abc.Loader):
     def __init__(self, loader, tree):
         self.loader, self.tree = loader, tree
 
-    def create_module(self, spec):
-        return self.loader.create_module(spec)
+    def create_module(self, found):
+        return self.loader.create_module(found)
 
     def exec_module(self, module):
         self.loader.exec_module(module)
@@ -299,10 +299,10 @@ class _ProxyFinder(importlib.abc.MetaPathFinder):
     def find_spec(self, name, path, target=None):
         if name not in self.trees:
             return None
-        spec = importlib.machinery.PathFinder.find_spec(name, path)
-        if spec is not None and spec.loader is not None:
-            spec.loader = _ProxyLoader(spec.loader, self.trees[name])
-        return spec
+        found = importlib.machinery.PathFinder.find_spec(name, path)
+        if found is not None and found.loader is not None:
+            found.loader = _ProxyLoader(found.loader, self.trees[name])
+        return found
 
 
 _installed = []
