@@ -102,8 +102,19 @@ SIMPLE = {
 }
 
 
+_checks = {}
+
+
 def checker(node, module):
-    """The check of an annotation node of a stub of `module`."""
+    """The check of an annotation node of a stub of `module`, one for each
+    annotation (the flat stubs repeat theirs thousands of times)."""
+    key = (ast.unparse(node), module)
+    if key not in _checks:
+        _checks[key] = _checker(node, module)
+    return _checks[key]
+
+
+def _checker(node, module):
     if isinstance(node, ast.Constant) and node.value is None:
         return SIMPLE["None"]
     if isinstance(node, ast.Name):
@@ -279,29 +290,31 @@ def _patch_proxy(module, tree):
 
 
 class _ProxyLoader(importlib.abc.Loader):
-    """Executes a proxy module as its own loader does, then wraps it."""
+    """Executes a proxy module as its own loader does, then wraps it against
+    its stub, read then (and not kept: the collector would walk its tree in
+    every collection)."""
 
-    def __init__(self, loader, tree):
-        self.loader, self.tree = loader, tree
+    def __init__(self, loader, stub):
+        self.loader, self.stub = loader, stub
 
     def create_module(self, found):
         return self.loader.create_module(found)
 
     def exec_module(self, module):
         self.loader.exec_module(module)
-        _patch_proxy(module, self.tree)
+        _patch_proxy(module, _read(self.stub))
 
 
 class _ProxyFinder(importlib.abc.MetaPathFinder):
-    def __init__(self, trees):
-        self.trees = trees
+    def __init__(self, stubs):
+        self.stubs = stubs  # proxy module -> its stub
 
     def find_spec(self, name, path, target=None):
-        if name not in self.trees:
+        if name not in self.stubs:
             return None
         found = importlib.machinery.PathFinder.find_spec(name, path)
         if found is not None and found.loader is not None:
-            found.loader = _ProxyLoader(found.loader, self.trees[name])
+            found.loader = _ProxyLoader(found.loader, self.stubs[name])
         return found
 
 
@@ -330,6 +343,6 @@ def install(python_dir, stubs_dir=None):
         for name, check in functions.items():
             if not SKIP.match(name) and hasattr(flat, name):
                 setattr(flat, name, _Checked(getattr(flat, name), check, f"{flat_name}.{name}", texts[name]))
-        proxies[proxy_name] = _read(os.path.join(stubs_dir, f"{proxy_name}.pyi"))
+        proxies[proxy_name] = os.path.join(stubs_dir, f"{proxy_name}.pyi")
     sys.meta_path.insert(0, _ProxyFinder(proxies))
     _installed.append(python_dir)
