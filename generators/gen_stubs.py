@@ -156,7 +156,7 @@ class StubError(Exception):
 
 
 Rules = namedtuple("Rules", "scalar_in scalar_out list_out list_in char_arrays view_lists any_pointers "
-                            "immutable imports lines pointer_classes declarations")
+                            "imports lines pointer_classes declarations")
 
 
 def macro_calls(text):
@@ -170,8 +170,6 @@ def macro_calls(text):
         yield m.group(1), [a.strip() for a in m.group(2).split(",")]
     for m in re.finditer(r'^\s*%(import|include)\s+"([^"]+)"', text, flags=re.M):
         yield "%" + m.group(1), [m.group(2)]
-    for m in re.finditer(r"^\s*%immutable\s+(\w+)::(\w+)\s*;", text, flags=re.M):
-        yield "%immutable", [m.group(1), m.group(2)]
     # C functions the interface declares itself (a diagnostic function).
     for m in re.finditer(r"^[A-Za-z_][\w \t*]*\b\w+\s*\([^;{}%]*\)\s*;", text, flags=re.M):
         yield "declaration", [m.group(0)]
@@ -182,7 +180,7 @@ def read_rules(path, kinds):
     its own folder that it %includes."""
     folder = os.path.dirname(path)
     scalar_in, scalar_out, list_out, list_in = {}, {}, set(), set()
-    char_arrays, view_lists, any_pointers, immutable, imports, lines = set(), set(), set(), set(), [], []
+    char_arrays, view_lists, any_pointers, imports, lines = set(), set(), set(), [], []
     pointer_classes, declarations = {}, []
     todo, seen = [path], set()
     while todo:
@@ -199,8 +197,6 @@ def read_rules(path, kinds):
                     todo.append(os.path.join(folder, args[0]))
             elif macro == "%import":
                 imports.append(args[0])
-            elif macro == "%immutable":
-                immutable.add(tuple(args))
             elif macro in TYPE_RULES:
                 into, out = TYPE_RULES[macro]
                 if into:
@@ -227,7 +223,7 @@ def read_rules(path, kinds):
             elif macro == "QX_RECORD_LIST":
                 lines.append(gen_params.Line(where, kinds["record_list"], None, args[1:],
                                              [gen_params.pair_key(a, where) for a in args[1:]]))
-    return Rules(scalar_in, scalar_out, list_out, list_in, char_arrays, view_lists, any_pointers, immutable,
+    return Rules(scalar_in, scalar_out, list_out, list_in, char_arrays, view_lists, any_pointers,
                  imports, lines, pointer_classes, declarations)
 
 
@@ -235,7 +231,7 @@ def read_rules(path, kinds):
 # SWIG's proxy module, for names and order.
 # ---------------------------------------------------------------------------
 Proxy = namedtuple("Proxy", "constants functions classes flat")
-ProxyClass = namedtuple("ProxyClass", "name base properties methods static body")
+ProxyClass = namedtuple("ProxyClass", "name properties")
 
 
 def read_proxy(path, flat):
@@ -247,15 +243,12 @@ def read_proxy(path, flat):
     functions = {m.group(1): [a.strip() for a in m.group(2).split(",") if a.strip()]
                  for m in re.finditer(r"^def ([A-Za-z]\w*)\(([^)]*)\):", text, flags=re.M)}
     classes = {}
-    for m in re.finditer(r"^class ([A-Za-z]\w*)\((\w+)\):\n((?:(?:    .*)?\n)*)", text, flags=re.M):
-        name, base, body = m.groups()
+    for m in re.finditer(r"^class ([A-Za-z]\w*)\(\w+\):\n((?:(?:    .*)?\n)*)", text, flags=re.M):
+        name, body = m.groups()
         properties = {}
         for p in re.finditer(rf"^    (\w+) = property\({flat}\.(\w+)(?:, {flat}\.(\w+))?\)", body, flags=re.M):
             properties[p.group(1)] = (p.group(2), p.group(3))
-        methods = {q.group(1): [a.strip() for a in q.group(2).split(",") if a.strip()]
-                   for q in re.finditer(r"^    def (\w+)\(([^)]*)\):", body, flags=re.M)}
-        static = set(re.findall(r"^    @staticmethod\n    def (\w+)", body, flags=re.M))
-        classes[name] = ProxyClass(name, base, properties, methods, static, body)
+        classes[name] = ProxyClass(name, properties)
     names = list(dict.fromkeys(re.findall(rf"\b{flat}\.(\w+)", text)))
     return Proxy(constants, functions, classes, [n for n in names if n not in constants])
 
@@ -800,14 +793,14 @@ def quoted_doc(text, indent):
     return [f'{pad}"""{lines[0]}'] + [f"{pad}{l}" if l else "" for l in lines[1:]] + [f'{pad}"""']
 
 
-def def_lines(name, arguments, result, doc=None, indent=0, positional=False, decorator=None):
+def def_lines(name, arguments, result, doc=None, indent=0, positional=False):
     pad = " " * indent
     args = [f"{a}: {t}" if t else a for a, t in arguments]
     if positional and arguments and arguments[0][0] != "self":
         args.append("/")
     elif positional and len(arguments) > 1:
         args.append("/")
-    head = ([f"{pad}@{decorator}"] if decorator else []) + [f"{pad}def {name}({', '.join(args)}) -> {result}:"]
+    head = [f"{pad}def {name}({', '.join(args)}) -> {result}:"]
     if doc:
         return head + quoted_doc(doc, indent + 4)
     head[-1] += " ..."
