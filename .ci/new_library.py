@@ -58,6 +58,10 @@ def lines(path):
 def main():
     with tempfile.TemporaryDirectory() as copy:
         copy_sources(copy)
+        # The tools scripts/setup.sh installed into the checkout (pyright in
+        # tools/node/, which git ignores), for the copy's suite.
+        if os.path.isdir(os.path.join(ROOT, "tools")):
+            os.symlink(os.path.join(ROOT, "tools"), os.path.join(copy, "tools"))
         shutil.copytree(TOY, copy, dirs_exist_ok=True)
         with open(os.path.join(copy, "libraries.cmake"), "a") as registry:
             registry.write("qx_library(toy     qx_api_toy       base)\n")

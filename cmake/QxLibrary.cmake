@@ -188,3 +188,74 @@ function(qx_write_lines file)
   endif()
   file(WRITE ${file} "${text}")
 endfunction()
+
+# qx_stubs() writes the type stubs of every module built, beside SWIG's proxy
+# modules in ${QX_PYTHON_DIR}: <lib>.pyi and _<lib>.pyi for each library of
+# the registry built, qx_storage.pyi and _qx_storage.pyi for the storage
+# module (generators/gen_stubs.py), from the same tables as the bindings: the
+# headers, params.txt, the module's interface and its proxy module's names.
+# `cmake --install` puts them beside the proxy modules. After the registry:
+# each library's stub names the pointer classes of every module built.
+set(QX_STUBS_GEN ${QX_GENERATORS_DIR}/gen_stubs.py)
+function(qx_stubs)
+  get_property(built_keys GLOBAL PROPERTY QX_BUILT_KEYS)
+  set(storage_interface ${CMAKE_SOURCE_DIR}/bindings/storage/qx_storage.i)
+  set(interfaces)
+  set(shared_args)
+  foreach(key ${built_keys})
+    get_property(lib GLOBAL PROPERTY QX_LIBRARY_${key})
+    list(APPEND interfaces ${CMAKE_SOURCE_DIR}/bindings/${key}/${lib}.i)
+    list(APPEND shared_args --library=${key}=${lib})
+  endforeach()
+  list(TRANSFORM interfaces PREPEND --shared-interface= OUTPUT_VARIABLE interface_args)
+  list(APPEND shared_args ${interface_args})
+  set(generator_depends ${QX_STUBS_GEN} ${QX_PARAMS_GEN} ${QX_HEADER_WALK} ${QX_API_HEADERS} ${interfaces}
+      ${storage_interface})
+  set(stubs)
+  set(records)
+  foreach(key ${built_keys})
+    get_property(lib GLOBAL PROPERTY QX_LIBRARY_${key})
+    file(GLOB binding_files ${CMAKE_SOURCE_DIR}/bindings/${key}/*)
+    qx_header_args(args ${key})
+    set(depends)
+    foreach(optional ${QX_API_DIR}/${key}/params.txt:--table ${CMAKE_SOURCE_DIR}/bindings/${key}/kinds.txt:--kinds)
+      string(REPLACE ":" ";" optional ${optional})
+      list(GET optional 0 file)
+      list(GET optional 1 option)
+      if(EXISTS ${file})
+        list(APPEND args ${option} ${file})
+        list(APPEND depends ${file})
+      endif()
+    endforeach()
+    set(outputs ${QX_PYTHON_DIR}/${lib}.pyi ${QX_PYTHON_DIR}/_${lib}.pyi)
+    add_custom_command(
+      OUTPUT ${outputs}
+      COMMAND ${QX_TOOL_PYTHON} ${QX_STUBS_GEN} ${args} --module ${lib}
+              --interface ${CMAKE_SOURCE_DIR}/bindings/${key}/${lib}.i --proxy ${QX_PYTHON_DIR}/${lib}.py
+              ${shared_args} --out ${QX_PYTHON_DIR}
+      DEPENDS ${generator_depends} ${binding_files} ${depends} ${QX_PYTHON_DIR}/${lib}.py
+      COMMENT "Writing the type stubs of ${lib}")
+    list(APPEND stubs ${outputs})
+    list(APPEND records ${CMAKE_BINARY_DIR}/params/${key}/${lib}_storage.i)
+  endforeach()
+  list(TRANSFORM records PREPEND --records= OUTPUT_VARIABLE record_args)
+  set(outputs ${QX_PYTHON_DIR}/qx_storage.pyi ${QX_PYTHON_DIR}/_qx_storage.pyi)
+  add_custom_command(
+    OUTPUT ${outputs}
+    COMMAND ${QX_TOOL_PYTHON} ${QX_STUBS_GEN} --storage --module qx_storage --interface ${storage_interface}
+            --proxy ${QX_PYTHON_DIR}/qx_storage.py ${record_args} --out ${QX_PYTHON_DIR}
+    DEPENDS ${generator_depends} ${CMAKE_SOURCE_DIR}/bindings/storage/qx_storage_rules.i ${records}
+            ${QX_PYTHON_DIR}/qx_storage.py
+    COMMENT "Writing the type stubs of qx_storage")
+  list(APPEND stubs ${outputs})
+  add_custom_target(qx_stubs ALL DEPENDS ${stubs})
+  # The proxy modules are written by their modules' targets, and by those
+  # alone: built first, never a second time beside them.
+  set(proxy_targets py_qx_storage)
+  foreach(key ${built_keys})
+    get_property(lib GLOBAL PROPERTY QX_LIBRARY_${key})
+    list(APPEND proxy_targets py_${lib})
+  endforeach()
+  add_dependencies(qx_stubs ${proxy_targets})
+  install(FILES ${stubs} DESTINATION ${QX_INSTALL_DIR})
+endfunction()

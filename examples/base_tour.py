@@ -9,8 +9,11 @@ Written against the simulated device. The modules are those of the build of
 the interpreter running it (scripts/interpreter.py's use_build), else those
 installed for it.
 """
+from __future__ import annotations
+
 import os
 import sys
+from typing import TYPE_CHECKING, Literal
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
 import interpreter  # noqa: E402
@@ -19,13 +22,16 @@ interpreter.use_build()
 
 import _qx_api as qx  # noqa: E402
 
-def dotted(address):
+if TYPE_CHECKING:  # names for the type checker alone (README, "Type checking and editors")
+    from _qx_storage import Ref
+
+def dotted(address: Ref[Literal["Qx_IpAddress_t"]]) -> str:
     """A Qx_IpAddress_t view as dotted text."""
     byte = qx.Qx_IpAddress_t_Byte_get(address)
     return ".".join(str(getattr(qx, f"Qx_IpAddress_t_Byte_B{i}_get")(byte)) for i in (1, 2, 3, 4))
 
 
-def list_interfaces():
+def list_interfaces() -> None:
     interfaces = qx.Qx_Interface_GetInterfaceList(0, 16)
     print(f"Found {len(interfaces)} interfaces:")
     for data in interfaces:
@@ -40,7 +46,7 @@ def list_interfaces():
         qx.delete_Qx_InterfaceData_t(data)
 
 
-def open_by_selector(interface_type, controller, number):
+def open_by_selector(interface_type: int, controller: int, number: int) -> int:
     info = qx.new_Qx_InterfaceInfo_t()
     try:
         qx.Qx_InterfaceInfo_t_Type_set(info, interface_type)
@@ -52,7 +58,7 @@ def open_by_selector(interface_type, controller, number):
         qx.delete_Qx_InterfaceInfo_t(info)
 
 
-def main():
+def main() -> None:
     print("API version {}.{}.{}".format(*qx.Qx_GetApiVersion()))
     print("Firmware package installed {}.{}.{}, tested {}.{}.{}".format(
         *qx.Qx_GetFirmwarePackageVersion_Installed(), *qx.Qx_GetFirmwarePackageVersion_Tested()))

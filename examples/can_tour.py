@@ -12,8 +12,11 @@ Written against the simulated device. The modules are those of the build of
 the interpreter running it (scripts/interpreter.py's use_build), else those
 installed for it.
 """
+from __future__ import annotations
+
 import os
 import sys
+from typing import TYPE_CHECKING, Literal, Sequence
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
 import interpreter  # noqa: E402
@@ -23,12 +26,15 @@ interpreter.use_build()
 import _qx_api_can as can  # noqa: E402
 import _qx_api_common as common  # noqa: E402
 
+if TYPE_CHECKING:  # names for the type checker alone (README, "Type checking and editors")
+    from _qx_storage import Pointer, Ref
 
-def hex_bytes(data):
+
+def hex_bytes(data: Sequence[int]) -> str:
     return " ".join(f"{b:02X}" for b in data)
 
 
-def show_timing(actual):
+def show_timing(actual: Ref[Literal["Qx_Can_Node_Baudrate_ActualValues_t"]]) -> None:
     """Prints a Qx_Can_Node_Baudrate_ActualValues_t and frees it."""
     try:
         print("  {} bit/s (controller clock {} MHz): {} time quanta (TSeg1 {}, TSeg2 {}, SJW {}), "
@@ -44,7 +50,8 @@ def show_timing(actual):
         can.delete_Qx_Can_Node_Baudrate_ActualValues_t(actual)
 
 
-def set_baud_rate(port, rate, sample_point_min, sample_point_max):
+def set_baud_rate(port: int, rate: int, sample_point_min: int,
+                  sample_point_max: int) -> Ref[Literal["Qx_Can_Node_Baudrate_ActualValues_t"]]:
     bounds = can.new_Qx_Can_Node_Baudrate_Set_ExtendedParam_t()  # fields left 0 keep the node's defaults
     try:
         can.Qx_Can_Node_Baudrate_Set_ExtendedParam_t_SamplePoint_Min_set(bounds, sample_point_min)
@@ -54,9 +61,9 @@ def set_baud_rate(port, rate, sample_point_min, sample_point_max):
         can.delete_Qx_Can_Node_Baudrate_Set_ExtendedParam_t(bounds)
 
 
-def queue_frames(port, frames):
+def queue_frames(port: int, frames: Sequence[tuple[int, list[int]]]) -> None:
     """Queues (id, data) pairs in one call, as a list of message items."""
-    items = []
+    items: list[Pointer[Literal["Qx_Can_TxFifo_MsgItem_t"]]] = []
     try:
         for frame_id, data in frames:
             item = can.new_Qx_Can_TxFifo_MsgItem_t()
@@ -70,7 +77,7 @@ def queue_frames(port, frames):
             can.delete_Qx_Can_TxFifo_MsgItem_t(item)
 
 
-def show_cyclic(port, frame_id):
+def show_cyclic(port: int, frame_id: int) -> None:
     state = can.Qx_Can_CyclicMsgs_GetMsgState(port, frame_id)
     try:
         dlc = can.Qx_Can_CyclicMsgs_GetMsgState_Rsp_t_Dlc_get(state)
@@ -85,7 +92,7 @@ def show_cyclic(port, frame_id):
         can.delete_Qx_Can_CyclicMsgs_GetMsgState_Rsp_t(state)
 
 
-def show_monitor(port):
+def show_monitor(port: int) -> None:
     items = can.Qx_Can_Monitor_BufferMode_GetItems(port, 100, 64)  # at most 64 frames, waiting up to 100 ms
     print(f"  the monitor saw {len(items)} frames:")
     for item in items:
@@ -98,12 +105,12 @@ def show_monitor(port):
         can.delete_Qx_Can_Monitor_BufferItem_t(item)  # each item is a record of its own
 
 
-def constant_name(prefix, value):
+def constant_name(prefix: str, value: int) -> str:
     """The name of the module's constant of that family and value."""
     return next(name for name in dir(can) if name.startswith(prefix) and getattr(can, name) == value)
 
 
-def set_up_fd(port, data_rate):
+def set_up_fd(port: int, data_rate: int) -> None:
     """Sets the data phase's baud rate, the FD mode (a node property: the FD
     state's command has no mode member) and the bit-rate switch for every FD
     frame."""
@@ -138,7 +145,7 @@ def set_up_fd(port, data_rate):
     can.delete_Qx_Can_Node_FdState_Get_Rsp_t(fd)
 
 
-def send_fd_frame(port, frame_id, dlc, data):
+def send_fd_frame(port: int, frame_id: int, dlc: int, data: list[int]) -> None:
     """Sends one frame of up to 64 bytes (DLC 9 to 15 for 12, 16, 20, 24,
     32, 48 and 64)."""
     item = can.new_Qx_Can_TxFifo_MsgItem2_t()
@@ -151,7 +158,7 @@ def send_fd_frame(port, frame_id, dlc, data):
         can.delete_Qx_Can_TxFifo_MsgItem2_t(item)
 
 
-def show_large_items(port):
+def show_large_items(port: int) -> None:
     """The monitor's large items carry a frame's 64 bytes (the list mode and
     the plain items only 8)."""
     for item in can.Qx_Can_Monitor_BufferMode_GetItems_Large(port, None, 64):  # no flags cell, at most 64 frames
@@ -164,7 +171,7 @@ def show_large_items(port):
         can.delete_Qx_Can_Monitor_BufferItem_Large_t(item)
 
 
-def main():
+def main() -> None:
     print("Opening the interface named CAN1")
     port = common.Qx_Common_OpenInterface("CAN1")
     can.Qx_Can_InitInterface(port, 0, 0)  # identifier mode 0, no flags

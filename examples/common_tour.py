@@ -10,9 +10,12 @@ Written against the simulated device. The modules are those of the build of
 the interpreter running it (scripts/interpreter.py's use_build), else those
 installed for it.
 """
+from __future__ import annotations
+
 import ctypes
 import os
 import sys
+from typing import TYPE_CHECKING, Literal
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
 import interpreter  # noqa: E402
@@ -22,19 +25,22 @@ interpreter.use_build()
 import _qx_api as qx  # noqa: E402
 import _qx_api_common as common  # noqa: E402
 
+if TYPE_CHECKING:  # names for the type checker alone (README, "Type checking and editors")
+    from _qx_storage import Pointer
 
-def u16_value(cell):
+
+def u16_value(cell: Pointer[Literal["u16_t"]]) -> int:
     """The value of a u16_t pointer object. The common module has no integer
     conversion for u16_t: its getters return a copy of the value in a pointer
     object (which frees itself), read here through its address."""
     return ctypes.c_uint16.from_address(int(cell)).value
 
 
-def transceiver_name(cell):
+def transceiver_name(cell: Pointer[Literal["u16_t"]]) -> str:
     return common.Qx_Common_GetTransceiverTypeDescription(u16_value(cell)) or "unknown type"
 
 
-def show_device(port):
+def show_device(port: int) -> None:
     print("  firmware", common.Qx_Common_GetFirmwareVersion(port))
 
     cmd = common.new_Qx_Common_GetHardwareVersion_Cmd_t()
@@ -70,7 +76,7 @@ def show_device(port):
         common.delete_Qx_Common_GetControllerInfo_Rsp_t(controller)
 
 
-def show_interface(port):
+def show_interface(port: int) -> None:
     info = common.Qx_Common_GetInterfaceInfo(port)  # a record of its own, freed below
     try:
         count = common.Qx_Common_GetInterfaceInfo_Rsp_t_NumberOfFeatures_get(info)
@@ -84,7 +90,7 @@ def show_interface(port):
         common.delete_Qx_Common_GetInterfaceInfo_Rsp_t(info)
 
 
-def show_transceivers(port):
+def show_transceivers(port: int) -> None:
     table = common.Qx_Common_GetTransceiverInfo(port)
     try:
         count = common.Qx_Common_GetTransceiverInfo_Rsp_t_NumberOfTransceiverInfos_get(table)
@@ -108,7 +114,7 @@ def show_transceivers(port):
         common.delete_Qx_Common_GetTransceiverInfoForCurrentInterface_Rsp_t(current)
 
 
-def main():
+def main() -> None:
     print("Opening an interface named CAN9")
     try:
         common.Qx_Common_OpenInterface("CAN9")

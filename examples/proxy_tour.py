@@ -16,8 +16,11 @@ Written against the simulated device. The modules are those of the build of
 the interpreter running it (scripts/interpreter.py's use_build), else those
 installed for it.
 """
+from __future__ import annotations
+
 import os
 import sys
+from typing import Sequence
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
 import interpreter  # noqa: E402
@@ -29,7 +32,7 @@ import qx_api_can  # noqa: E402
 import qx_api_common  # noqa: E402
 
 
-def open_can(controller, number):
+def open_can(controller: int, number: int) -> int:
     info = qx_api.Qx_InterfaceInfo_t()
     info.Type = qx_api.QX_INTERFACE_TYPE__CAN
     info.Parameters.ControllerNumber = controller  # a view: writes into info
@@ -37,7 +40,7 @@ def open_can(controller, number):
     return qx_api.Qx_OpenInterface(info)
 
 
-def set_baud_rate(port, rate, sample_point_min=0, sample_point_max=0):
+def set_baud_rate(port: int, rate: int, sample_point_min: int = 0, sample_point_max: int = 0) -> None:
     bounds = qx_api_can.Qx_Can_Node_Baudrate_Set_ExtendedParam_t()  # members left 0 keep the node's defaults
     bounds.SamplePoint_Min = sample_point_min
     bounds.SamplePoint_Max = sample_point_max
@@ -47,13 +50,13 @@ def set_baud_rate(port, rate, sample_point_min=0, sample_point_max=0):
           f"sample point {actual.SamplePoint} %")
 
 
-def show_cyclic(port, frame_id):
+def show_cyclic(port: int, frame_id: int) -> None:
     state = qx_api_can.Qx_Can_CyclicMsgs_GetMsgState(port, frame_id)
     print("  message 0x{:03X}: {}, every {} ms, data {}".format(
         state.Id, "running" if state.Mode else "stopped", state.CycleTime, hex_bytes(state.Data.U8[:state.Dlc])))
 
 
-def ramp_first_byte(port, frame_id):
+def ramp_first_byte(port: int, frame_id: int) -> qx_api_common.Qx_Common_Signal_t:
     """Lets the message's first byte ramp between 0 and 200."""
     # A record of the common module (its Offset, a u16_t that this module
     # takes only as a pointer object, stays 0 as made) ...
@@ -64,15 +67,17 @@ def ramp_first_byte(port, frame_id):
     ramp.Signal = signal  # ... taken by the CAN module, which keeps a copy
     ramp.MinValue, ramp.MaxValue = 0, 200
     qx_api_can.Qx_Can_CyclicMsgs_Ramp_Define(port, ramp)
-    print(f"  the signal of {ramp.Signal.Size} bits at offset 0 ramps between {ramp.MinValue} and {ramp.MaxValue}")
+    copy = ramp.Signal  # a copy: an instance of the common module's class, which this script imported
+    assert isinstance(copy, qx_api_common.Qx_Common_Signal_t)
+    print(f"  the signal of {copy.Size} bits at offset 0 ramps between {ramp.MinValue} and {ramp.MaxValue}")
     return signal
 
 
-def hex_bytes(data):
+def hex_bytes(data: Sequence[int]) -> str:
     return " ".join(f"{b:02X}" for b in data)
 
 
-def show_monitor(port):
+def show_monitor(port: int) -> None:
     items = qx_api_can.Qx_Can_Monitor_BufferMode_GetItems(port, 100, 64)  # at most 64 frames, waiting up to 100 ms
     print(f"  the monitor saw {len(items)} frames:")
     for item in items:
@@ -80,7 +85,7 @@ def show_monitor(port):
               f"data {hex_bytes(item.Data[:item.DataLength])}")
 
 
-def main():
+def main() -> None:
     print("Opening the first CAN interface (controller 0, interface 0)")
     port = open_can(0, 0)
     qx_api_can.Qx_Can_InitInterface(port, 0, 0)  # identifier mode 0, no flags

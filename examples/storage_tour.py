@@ -17,8 +17,11 @@ Written against the simulated device. The modules are those of the build of
 the interpreter running it (scripts/interpreter.py's use_build), else those
 installed for it.
 """
+from __future__ import annotations
+
 import os
 import sys
+from typing import Sequence
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
 import interpreter  # noqa: E402
@@ -33,11 +36,11 @@ SLAVE_MEMORY = 0x00010000  # where the simulated XCP slave's memory starts
 RAMP_MESSAGE = 0x123
 
 
-def hex_bytes(data):
+def hex_bytes(data: Sequence[int]) -> str:
     return " ".join(f"{b:02X}" for b in data)
 
 
-def connect_xcp(port):
+def connect_xcp(port: int) -> None:
     """XCP instance 0 of the port on CAN (master 0x7F0, slave 0x7F1), connected."""
     init = common.new_Qx_Common_Xcp_Init_Can_Cmd_t()
     cmd, rsp = common.new_Qx_Common_Xcp_Cmd_Connect_Cmd_t(), common.new_Qx_Common_Xcp_Cmd_Connect_Rsp_t()
@@ -52,7 +55,7 @@ def connect_xcp(port):
         common.delete_Qx_Common_Xcp_Cmd_Connect_Rsp_t(rsp)
 
 
-def download(port, address, data):
+def download(port: int, address: int, data: bytes) -> None:
     """Downloads bytes from a buffer that memmove fills."""
     buffer = st.new_u8_array(len(data))
     st.memmove(buffer, data)
@@ -65,7 +68,7 @@ def download(port, address, data):
         common.delete_Qx_Common_Xcp_Cmd_Download_Cmd_t(cmd)
 
 
-def upload(port, address, count, room):
+def upload(port: int, address: int, count: int, room: int) -> bytes:
     """Uploads `count` bytes into a buffer of `room` bytes; returns them."""
     buffer = st.new_u8_array(room)  # zeroed, freed when collected
     cmd = common.new_Qx_Common_Xcp_Cmd_Upload_Cmd_t()
@@ -78,12 +81,12 @@ def upload(port, address, count, room):
     return st.cdata(buffer, count)
 
 
-def ramp_with_increment(port, increment):
+def ramp_with_increment(port: int, increment: float) -> None:
     """A ramp on the second byte of the cyclic message, with the increment
     given; prints what the record holds and the ramp's state."""
     signal = common.new_Qx_Common_Signal_t()
     params = can.new_Qx_Can_CyclicMsgs_Ramp_Define_Parameters_t()
-    cells = [st.new_u32_p() for _ in range(3)] + [st.new_u16_p()]
+    state, errors, ramp_sum, current = st.new_u32_p(), st.new_u32_p(), st.new_u32_p(), st.new_u16_p()
     try:
         common.Qx_Common_Signal_t_Size_set(signal, 8)
         common.Qx_Common_Signal_t_Offset_set(signal, st.copy_u16_p(8))  # u16_t: a value cell
@@ -97,16 +100,16 @@ def ramp_with_increment(port, increment):
         copy = can.Qx_Can_CyclicMsgs_Ramp_Define_Parameters_t_Increment_get(params)
         print("  ramp defined with increment", st.float64_p_value(copy))
         can.Qx_Can_CyclicMsgs_StartMsg(port, RAMP_MESSAGE)
-        can.Qx_Can_CyclicMsgs_Ramp_GetState(port, RAMP_MESSAGE, signal, *cells)
-        state, errors, ramp_sum = (st.u32_p_value(cell) for cell in cells[:3])
+        can.Qx_Can_CyclicMsgs_Ramp_GetState(port, RAMP_MESSAGE, signal, state, errors, ramp_sum, current)
         print("  ramp state: {}, error flags 0x{:X}, ramp sum {}, current value {}".format(
-            "running" if state & 1 else "stopped", errors, ramp_sum, st.u16_p_value(cells[3])))
+            "running" if st.u32_p_value(state) & 1 else "stopped", st.u32_p_value(errors),
+            st.u32_p_value(ramp_sum), st.u16_p_value(current)))
     finally:
         can.delete_Qx_Can_CyclicMsgs_Ramp_Define_Parameters_t(params)
         common.delete_Qx_Common_Signal_t(signal)
 
 
-def daq_list_and_dto_frames(port):
+def daq_list_and_dto_frames(port: int) -> None:
     """An XCP DAQ list of four signals and ten DTO frames, each set, written
     and read in one call, through the proxy classes."""
     import qx_api_common as c  # noqa: E402 (registers its classes from here on)
@@ -153,7 +156,7 @@ def daq_list_and_dto_frames(port):
         print(f"    at offset {descriptor.Offset:2}, {length:2} bytes: {hex_bytes(frame_bytes)}")
 
 
-def main():
+def main() -> None:
     print("Opening the interface named CAN1")
     port = common.Qx_Common_OpenInterface("CAN1")
     print(f"  port handle 0x{port:08X}")

@@ -11,8 +11,11 @@ Written against the simulated device. The modules are those of the build of
 the interpreter running it (scripts/interpreter.py's use_build), else those
 installed for it.
 """
+from __future__ import annotations
+
 import os
 import sys
+from typing import TYPE_CHECKING, Literal
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
 import interpreter  # noqa: E402
@@ -22,6 +25,9 @@ interpreter.use_build()
 import _qx_api as qx  # noqa: E402
 import _qx_api_common as common  # noqa: E402
 import _qx_api_trovix as trovix  # noqa: E402
+
+if TYPE_CHECKING:  # names for the type checker alone (README, "Type checking and editors")
+    from _qx_storage import Ref
 
 # Signals of two PDUs, one entry per signal, in the key=value form the
 # simulated stack reads: the signal's name, type, bits, default value and
@@ -34,7 +40,7 @@ SIGNALS = ";".join([
 ])
 
 
-def names(prefix):
+def names(prefix: str) -> dict[int, str]:
     """The module's constants of one family, by value."""
     return {getattr(trovix, name): name[len(prefix):] for name in dir(trovix) if name.startswith(prefix)}
 
@@ -43,7 +49,7 @@ SIGNAL_TYPES = names("QX_TROVIX__SIGNAL__TYPE__")
 BUS_TYPES = names("QX_TROVIX__BUS_TYPE__")
 
 
-def describe_signal(port, handle):
+def describe_signal(port: int, handle: int) -> None:
     info = trovix.Qx_Trovix_Signal_GetSignalInfo(port, handle)  # a record of its own, freed below
     try:
         internal = trovix.Qx_Trovix_SignalInfo_t_Internal_get(info)
@@ -58,7 +64,7 @@ def describe_signal(port, handle):
         trovix.delete_Qx_Trovix_SignalInfo_t(info)
 
 
-def read_signal(port, handle, value):
+def read_signal(port: int, handle: int, value: Ref[Literal["int_p"]]) -> None:
     """Reads the signal's internal value into the int_p `value` (room for 4
     bytes, little-endian) and prints it."""
     qx.int_p_assign(value, 0)
@@ -67,13 +73,13 @@ def read_signal(port, handle, value):
     print(f"  read {qx.int_p_value(value)} ({size} bytes, response flags 0x{flags:X})")
 
 
-def write_signal(port, handle, value, number, size):
+def write_signal(port: int, handle: int, value: Ref[Literal["int_p"]], number: int, size: int) -> None:
     qx.int_p_assign(value, number)
     trovix.Qx_Trovix_Signal_Write(port, trovix.QX_TROVIX__SIGNAL__WRITE__MODE__INTERNAL, 0, handle, size, value)
     print(f"  wrote {number} ({size} bytes)")
 
 
-def describe_pdu(port, pdu_name, ecu_name, controller):
+def describe_pdu(port: int, pdu_name: str, ecu_name: str, controller: int) -> None:
     info = trovix.new_Qx_Trovix_PduInfo_t()
     first = trovix.new_Qx_Trovix_Pdu_IncludedSignal_t()
     try:
@@ -93,7 +99,7 @@ def describe_pdu(port, pdu_name, ecu_name, controller):
         trovix.delete_Qx_Trovix_PduInfo_t(info)
 
 
-def main():
+def main() -> None:
     print("Opening the interface named TROVIX1")
     port = common.Qx_Common_OpenInterface("TROVIX1")
     print(f"  port handle 0x{port:08X}")

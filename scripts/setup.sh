@@ -12,8 +12,12 @@ set -euo pipefail
 # never imports, for the harness of CPython 3.9 and 3.10;
 # python3-dbg: the debug interpreter, its headers and libpython (CI's run
 # with the reference-leak check);
-# valgrind: the check that the modules leave nothing behind at exit.
-packages=(build-essential cmake swig python3 python3-dev python3-dbg python3-pytest python3-pycparser python3-hypothesis python3-exceptiongroup python3-tomli valgrind)
+# valgrind: the check that the modules leave nothing behind at exit;
+# python3-mypy: mypy's stubtest, which checks the type stubs against the
+# modules under Debian's python3 (tests/test_stubs.py).
+packages=(build-essential cmake swig python3 python3-dev python3-dbg python3-pytest python3-pycparser python3-hypothesis python3-exceptiongroup python3-tomli valgrind python3-mypy)
+# node and npm for pyright (below), from Debian where the machine has none.
+command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -23,4 +27,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
   $sudo_cmd apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
+fi
+
+# pyright, the type checker of the stubs' tests (tests/test_stubs.py): this
+# version, from the npm registry, into tools/node/ of the checkout (never
+# globally); nothing is downloaded when that version is there.
+pyright_version=1.1.414
+tools=$(cd "$(dirname "$0")/.." && pwd)/tools/node
+installed=$(node -p "require('$tools/node_modules/pyright/package.json').version" 2>/dev/null || true)
+if [ "$installed" != "$pyright_version" ]; then
+  npm install --prefix "$tools" --no-save --no-audit --no-fund --loglevel=error "pyright@$pyright_version" >/dev/null
 fi

@@ -26,6 +26,13 @@ import qxtest  # noqa: E402
 if qxtest.knob_faults():
     sys.exit("\n".join(qxtest.knob_faults()))
 
+# Every result of the modules is checked against the annotation of its stub
+# (tests/stub_check.py): installed before anything imports the modules. A
+# result its annotation does not admit fails the test that got it.
+import stub_check  # noqa: E402
+
+stub_check.install(os.path.join(BUILD, "python"))
+
 import _qx_api  # noqa: E402  (loads libqx_api.so for the control interface)
 import _qx_testhelpers  # noqa: E402
 from qxsim import Sim  # noqa: E402
@@ -105,9 +112,18 @@ def pytest_runtest_teardown(item):
     _libc.fflush(None)
 
 
+_faults_seen = [0]
+
+
 @pytest.hookimpl(hookwrapper=True)
 def pytest_runtest_makereport(item, call):
     report = (yield).get_result()
+    new = stub_check.faults[_faults_seen[0]:]
+    _faults_seen[0] = len(stub_check.faults)
+    if new and not report.failed:
+        report.outcome = "failed"
+        report.longrepr = (f"{len(new)} result(s) during {call.when} that the stubs do not admit "
+                           "(tests/stub_check.py):\n" + "\n".join(dict.fromkeys(new)))
     section = f"Captured stdout {call.when}"
     leaks = [line for name, text in report.sections if name == section
              for line in text.splitlines() if LEAK_WARNING in line]
@@ -185,6 +201,7 @@ def pytest_sessionfinish(session):
             modules[module.__name__] = module
     for name, module in sorted(modules.items()):
         faults += [f"{name}.{key}: {obj!r}" for key, value in vars(module).items() for obj in _owning(value)]
+    faults += stub_check.faults[_faults_seen[0]:]
     if faults:
         _session_faults.extend(dict.fromkeys(faults))
         session.exitstatus = pytest.ExitCode.TESTS_FAILED
@@ -192,7 +209,7 @@ def pytest_sessionfinish(session):
 
 def pytest_terminal_summary(terminalreporter):
     if _session_faults:
-        terminalreporter.write_sep("=", "records still owned at the end of the run, or leak warnings printed "
-                                        "outside the tests")
+        terminalreporter.write_sep("=", "records still owned at the end of the run, leak warnings printed "
+                                        "outside the tests, or results outside them that the stubs do not admit")
         for fault in _session_faults:
             terminalreporter.write_line(fault)

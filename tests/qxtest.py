@@ -280,10 +280,18 @@ def isolated(test):
         if pid == 0:
             os.close(read_end)
             status = 0
+            # Results the stubs do not admit (stub_check.py), which the child
+            # records: they fail the test as in the parent.
+            checked = sys.modules.get("stub_check")
+            seen = len(checked.faults) if checked else 0
             try:
                 test(*args, **kwargs)
                 end_test()
                 gc.collect()
+                if checked and checked.faults[seen:]:
+                    os.write(write_end, ("results that the stubs do not admit (tests/stub_check.py):\n" +
+                                         "\n".join(dict.fromkeys(checked.faults[seen:]))).encode())
+                    status = 1
             except BaseException:
                 os.write(write_end, traceback.format_exc().encode())
                 status = 1

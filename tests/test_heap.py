@@ -13,7 +13,9 @@ alone, in rounds: one that grows in every round is named, with what it
 grew by a call and the list. Texts are 4 KiB and lists 1024 items long, so
 that a copy left behind on every call is unmistakable. The reference-leak
 check (test_refleaks.py) cannot see such a copy; this check cannot see a
-reference kept too many. QX_HEAP_CALLS=<n> measures n calls in place of
+reference kept too many. The driver runs under scripts/check_types.py: every
+result of the calls it makes is checked against the stubs, and one that a
+stub does not admit fails the run. QX_HEAP_CALLS=<n> measures n calls in place of
 CALLS (16, the least), to see smaller leaks:
 
     QX_HEAP_CALLS=256 bash scripts/test.sh tests/test_heap.py
@@ -31,6 +33,10 @@ import qxtest
 
 TESTS = os.path.dirname(os.path.abspath(__file__))
 DRIVER = os.path.join(TESTS, "heap_driver.py")
+# The driver runs with every result checked against the stubs
+# (tests/stub_check.py): a result its stub does not admit ends it with
+# status 1, naming the function.
+CHECK_TYPES = os.path.join(TESTS, "..", "scripts", "check_types.py")
 # The driver's run takes longer with the number of calls measured.
 TIMEOUT = 900 * heap_driver.CALLS // heap_driver.DEFAULT_CALLS
 
@@ -38,7 +44,8 @@ TIMEOUT = 900 * heap_driver.CALLS // heap_driver.DEFAULT_CALLS
 @pytest.fixture(scope="module")
 def report():
     env = qxtest.child_env(os.path.dirname(_qx_api.__file__))
-    done = subprocess.run([sys.executable, DRIVER], env=env, capture_output=True, text=True, timeout=TIMEOUT)
+    done = subprocess.run([sys.executable, CHECK_TYPES, DRIVER], env=env, capture_output=True, text=True,
+                          timeout=TIMEOUT)
     assert done.returncode == 0, done.stderr[-3000:] + done.stdout[-3000:]
     assert qxtest.LEAK_WARNING not in done.stdout  # the driver frees all it makes and is given
     return done.stdout

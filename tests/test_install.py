@@ -98,7 +98,9 @@ def test_installed_modules_import_with_no_path_given(sim, venv_build, tmp_path, 
     # of its site-packages does; the storage module binds no library.
     binaries = ([m + sysconfig.get_config_var("EXT_SUFFIX") for m in modules]
                 + ["lib" + m[1:] + ".so" for m in modules if m != "_qx_storage"])
-    assert sorted(os.listdir(folder)) == sorted(binaries + [m[1:] + ".py" for m in modules])
+    # Each module's type stubs beside it and beside its proxy module.
+    stubs = [m + ".pyi" for m in modules] + [m[1:] + ".pyi" for m in modules]
+    assert sorted(os.listdir(folder)) == sorted(binaries + [m[1:] + ".py" for m in modules] + stubs)
     answer, storage, maps = run(python, "-c", SCRIPT, env=env, cwd=tmp_path).split("\n", 2)
     assert (answer, storage) == (expected_device_answer(), repr(bytes(2)))
     # the modules and the simulated device, all loaded from the installed folder

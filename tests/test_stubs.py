@@ -1,0 +1,265 @@
+"""The type stubs the build writes beside the modules (generators/gen_stubs.py;
+<build>/python/*.pyi), checked three ways:
+  - pyright (pinned, installed into tools/node/ by scripts/setup.sh), in strict
+    mode, finds no error in the examples and the README's Python blocks, and
+    finds the faults a script makes with the modules' types (a str for an int
+    member, an int for a record, a list taken for a str, a misspelt member, a
+    cell of another C type);
+  - mypy's stubtest (Debian's python3-mypy) finds each stub true to its module,
+    under Debian's python3, the one interpreter that has mypy;
+  - the check of every result against its stub (tests/stub_check.py, on in
+    the whole suite) reports a result its stub does not admit, naming the
+    function;
+  - every argument a stub types as a cell takes the cells of the types it
+    names and no other, as the binding converts it.
+"""
+import json
+import os
+import re
+import subprocess
+import sys
+import sysconfig
+
+import pytest
+
+import qxtest
+import test_readme
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
+PYRIGHT = os.path.join(ROOT, "tools", "node", "node_modules", ".bin", "pyright")
+PYTHON_DIR = qxtest.proxy_folder()
+
+# The entries of stubtest's allowlist (README, "Type checking and editors",
+# says why each is there): names that exist for type checkers alone.
+STUBTEST_ALLOWLIST = [
+    "_qx_storage.Pointer",
+    "_qx_storage.Holds",
+    "_qx_storage.Ref",
+    "_qx_storage.AnyRef",
+]
+
+
+def pyright(folder, files):
+    """pyright's diagnostics (file, line, rule, message) for `files` in
+    `folder`, in strict mode, with the modules' folder and scripts/ on its
+    search path and this interpreter's version."""
+    if not os.path.exists(PYRIGHT):
+        pytest.fail(f"pyright is not installed in {os.path.dirname(PYRIGHT)}: bash scripts/setup.sh installs it "
+                    "(with npm, from the npm registry)")
+    config = {"typeCheckingMode": "strict", "pythonVersion": f"{sys.version_info[0]}.{sys.version_info[1]}",
+              "extraPaths": [PYTHON_DIR, os.path.join(ROOT, "scripts")]}
+    with open(os.path.join(folder, "pyrightconfig.json"), "w") as f:
+        json.dump(config, f)
+    done = subprocess.run([PYRIGHT, "--outputjson", *files], cwd=folder, capture_output=True, text=True,
+                          env=qxtest.tool_env(), timeout=300)
+    try:
+        report = json.loads(done.stdout)
+    except ValueError:
+        pytest.fail(f"pyright gave no report (status {done.returncode}):\n{done.stdout}\n{done.stderr}")
+    return [(os.path.basename(d["file"]), d["range"]["start"]["line"] + 1, d.get("rule", ""), d["message"])
+            for d in report["generalDiagnostics"] if d["severity"] == "error"]
+
+
+def test_examples_and_readme_blocks_check_clean_in_strict_mode(tmp_path):
+    """Each example and block that imports no module the build leaves out."""
+    sources = {}
+    for path in sorted(os.listdir(os.path.join(ROOT, "examples"))):
+        if path.endswith(".py"):
+            with open(os.path.join(ROOT, "examples", path)) as f:
+                sources[path] = f.read()
+    sources.update({f"readme_line_{line}.py": code for line, code in test_readme.python_blocks()})
+    files = []
+    for path, code in sources.items():
+        if not set(qxtest.system_modules(code)) & set(qxtest.left_out_modules()):
+            (tmp_path / path).write_text(code)
+            files.append(path)
+    assert files
+    errors = pyright(tmp_path, files)
+    assert not errors, "\n".join(f"{f}:{line}: {message} ({rule})" for f, line, rule, message in errors)
+
+
+# A script with a fault a checker sees on each marked line, and the rule it
+# breaks there; the other lines are right.
+FAULTS = '''\
+import qx_api, qx_storage, _qx_api, _qx_api_common
+ip = qx_api.Qx_IpAddress_t()
+ip.All = "x"                                   # reportAttributeAccessIssue: an int member
+port = qx_api.Qx_OpenInterface(5)              # reportArgumentType: a record, not an int
+v = qx_api.Qx_GetApiVersion()
+v.upper()                                      # reportAttributeAccessIssue: a list of ints
+ip.Al = 5                                      # reportAttributeAccessIssue: no such member
+qx_api.Qx_GetParamSize(port, qx_storage.new_u8_p())     # reportArgumentType: a u32_t cell
+qx_api.Qx_GetParamSize(port, qx_storage.new_u32_p())
+qx_api.Qx_GetParamSize(port, qx_api.int_p())
+info = _qx_api.new_Qx_InterfaceInfo_t()
+_qx_api.Qx_InterfaceInfo_t_Type_set(info, 7)
+_qx_api.Qx_IpAddress_t_All_set(info, 7)        # reportArgumentType: a record of another type
+_qx_api.delete_Qx_InterfaceInfo_t(info)
+_qx_api_common.Qx_Common_EA_InitEvent_Cmd_t_EventType_set(None, 5)   # reportArgumentType: a u16_t cell
+_qx_api_common.Qx_Common_EA_InitEvent_Cmd_t_EventType_set(None, qx_storage.copy_u16_p(5))
+name: str = qx_api.Qx_Interface_Name_Get(qx_api.Qx_Interface_GetInterfaceList(0, 1)[0])
+count: str = qx_api.Qx_GetResponseTimeout(port)  # reportAssignmentType: an int
+'''
+
+
+def test_a_checker_sees_what_the_bindings_refuse(tmp_path):
+    if "_qx_api_common" in qxtest.left_out_modules():
+        pytest.skip("_qx_api_common is left out of this build (QX_SKIP_LIBRARIES)")
+    (tmp_path / "faults.py").write_text(FAULTS)
+    expected = {(number, line.split("# ")[1].split(":")[0])
+                for number, line in enumerate(FAULTS.splitlines(), 1) if "# report" in line}
+    found = {(line, rule) for _, line, rule, _ in pyright(tmp_path, ["faults.py"])}
+    # Each marked line's fault, and errors on those lines alone (strict mode
+    # adds its own about what a fault leaves unknown).
+    assert expected <= found and {line for line, _ in found} == {line for line, _ in expected}
+
+
+# ---- stubtest ---------------------------------------------------------------------
+def mypy_interpreter():
+    """Whether this interpreter is Debian's python3, whose python3-mypy
+    stubtest is (mypy 1.0.1 imports under no other)."""
+    return os.path.realpath(sys.executable).startswith("/usr/bin/python3")
+
+
+@pytest.mark.skipif(not mypy_interpreter(),
+                    reason="mypy's stubtest is Debian's python3-mypy, which imports only under Debian's python3 "
+                           "(the CI run of Debian's 3.11 checks the stubs with it)")
+def test_stubtest_finds_every_stub_true_to_its_module(tmp_path):
+    try:
+        import mypy.stubtest  # noqa: F401
+    except ImportError:
+        pytest.fail("mypy's stubtest is missing: bash scripts/setup.sh installs python3-mypy")
+    modules = [name for flat in qxtest.built_modules() for name in (flat, flat[1:])]
+    allowlist = tmp_path / "allowlist.txt"
+    allowlist.write_text("\n".join(STUBTEST_ALLOWLIST) + "\n")
+    done = subprocess.run(
+        [sys.executable, "-m", "mypy.stubtest", "--allowlist", str(allowlist), *modules],
+        cwd=tmp_path, capture_output=True, text=True, timeout=600,
+        env=qxtest.child_env(PYTHON_DIR, MYPYPATH=PYTHON_DIR, MYPY_CACHE_DIR=str(tmp_path / "cache")))
+    assert done.returncode == 0, done.stdout[-20000:] + done.stderr[-5000:]
+
+
+# ---- the check of results against the stubs ---------------------------------------
+def test_a_result_its_stub_does_not_admit_fails_the_script_naming_the_function(tmp_path):
+    """A copy of the stubs in which Qx_GetApiVersion returns an int (it returns
+    a list of three): scripts/check_types.py runs a script calling it through
+    the proxy module, and names both paths of the call."""
+    stubs = tmp_path / "stubs"
+    stubs.mkdir()
+    for name in os.listdir(PYTHON_DIR):
+        if name.endswith(".pyi"):
+            with open(os.path.join(PYTHON_DIR, name)) as f:
+                text = f.read()
+            text, n = re.subn(r"^def Qx_GetApiVersion\(\) -> list\[int\]:", "def Qx_GetApiVersion() -> int:", text,
+                              flags=re.M)
+            assert n == (name in ("qx_api.pyi", "_qx_api.pyi"))
+            (stubs / name).write_text(text)
+    script = tmp_path / "version.py"
+    script.write_text("import qx_api\nprint(qx_api.Qx_GetApiVersion())\n")
+    check = [sys.executable, os.path.join(ROOT, "scripts", "check_types.py")]
+    done = subprocess.run(check + ["--stubs", str(stubs), str(script)], capture_output=True, text=True,
+                          timeout=120)
+    assert done.returncode == 1 and done.stdout == "[5, 3, 120]\n"
+    assert "_qx_api.Qx_GetApiVersion returned [5, 3, 120] (list), which its stub's annotation `int` does not " \
+           "admit" in done.stderr
+    assert "qx_api.Qx_GetApiVersion returned [5, 3, 120] (list)" in done.stderr
+    # The stubs as built admit it: the script's own status stands.
+    done = subprocess.run(check + [str(script)], capture_output=True, text=True, timeout=120)
+    assert (done.returncode, done.stdout, done.stderr) == (0, "[5, 3, 120]\n", "")
+
+
+# ---- what the stubs claim of cells ------------------------------------------------
+def cells():
+    """{C type: a maker of zeroed storage of it} of every cell the modules make
+    (`new_<name>_p()` of every module built: the storage module's, int_p,
+    char_p), the C type as the cell's repr names it. Where the storage
+    module makes arrays of the type, the maker makes an array of 64 (of the
+    same pointer type): a binding that passes storage unchecked (the serial
+    settings of Qx_Interface_GetInterfaceList_Serial) has the native side
+    read as far as the library says, 64 bytes there, which a cell does not
+    reach."""
+    import stub_check
+    found = {}
+    for name in qxtest.built_modules():
+        module = __import__(name)
+        for attr in dir(module):
+            if re.fullmatch(r"new_\w+_p", attr):
+                probe = qxtest.owned(getattr(module, attr)())
+                array = getattr(module, attr[:-2] + "_array", None)
+                found[stub_check._ctype(probe)] = (lambda array=array: array(64)) if array else getattr(module, attr)
+    return found
+
+
+def stub_functions(flat):
+    """(name, [(argument, annotation)], native argument names or None) of
+    every function of a flat stub."""
+    import ast
+    with open(os.path.join(PYTHON_DIR, f"{flat}.pyi")) as f:
+        tree = ast.parse(f.read())
+    for node in tree.body:
+        if isinstance(node, ast.FunctionDef):
+            doc = ast.get_docstring(node) or ""
+            declared = re.match(r"[^(]*\((.*)\)$", doc.split("\n", 1)[0])
+            native = [re.findall(r"\w+", p)[-1] for p in declared.group(1).split(",")] if declared else None
+            yield node.name, [(a.arg, ast.unparse(a.annotation)) for a in node.args.posonlyargs], native
+
+
+def literal_names(annotation):
+    """The C types a `Ref[Literal[...]]` annotation (`| None` or not)
+    names, else None."""
+    m = re.fullmatch(r"Ref\[Literal\[((?:'[^']*'(?:, )?)+)\]\]( \| None)?", annotation)
+    return re.findall(r"'([^']*)'", m.group(1)) if m else None
+
+
+def value_for(annotation, makers, records):
+    """A value an annotation admits, for the arguments not probed."""
+    plain = {"int": 0, "float": 0.0, "str": "", "Sequence[int]": [], "tuple[int, int, int, int]": (0, 0, 0, 0)}
+    if annotation in plain:
+        return plain[annotation]
+    if annotation.endswith("| None"):
+        return None
+    names = literal_names(annotation) or [None]
+    make = records.get(names[0]) or makers.get(names[0])
+    return qxtest.owned(make()) if make else None
+
+
+@pytest.mark.parametrize("flat", [m for m in qxtest.built_modules() if m != "_qx_storage"])
+def test_a_cell_argument_takes_the_cells_its_stub_names_and_no_other(flat):
+    """Every argument a stub types as a cell (Ref[Literal[...]] of cell types),
+    given a cell of each type the modules make, is refused as the binding's
+    conversion refuses it (TypeError naming the argument) exactly when the
+    stub does not name the cell's type. The other arguments take values
+    their annotations admit."""
+    makers = cells()
+    records = {}
+    for name in qxtest.built_modules():
+        module = __import__(name)
+        records.update({attr[4:]: getattr(module, attr) for attr in dir(module)
+                        if attr.startswith("new_") and not re.fullmatch(r"new_\w+_p", attr)})
+    module = __import__(flat)
+    probed, wrong = [], []
+    for name, arguments, native in stub_functions(flat):
+        if name.startswith("delete_") or name.endswith(("_swiginit", "_swigregister")):
+            continue
+        for at, (argument, annotation) in enumerate(arguments):
+            named = literal_names(annotation)
+            if not named or not set(named) <= set(makers):
+                continue  # no cell: a record, a text, ...
+            args = [value_for(other, makers, records) for _, other in arguments]
+            position = native.index(argument) + 1 if native else at + 1
+            for ctype, make in makers.items():
+                args[at] = qxtest.owned(make())
+                try:
+                    getattr(module, name)(*args)
+                    refused = False
+                except TypeError as error:
+                    refused = f"argument {position} of type" in str(error)
+                except Exception:
+                    refused = False
+                probed.append((name, argument, ctype))
+                if refused == (ctype in named):
+                    wrong.append(f"{flat}.{name} {argument}: a {ctype} cell "
+                                 f"{'refused' if refused else 'taken'}, its stub says {annotation}")
+    if not probed:
+        pytest.skip(f"{flat} has no cell argument")
+    assert not wrong, "\n".join(wrong)
