@@ -194,7 +194,7 @@ endfunction()
 # the registry built, qx_storage.pyi and _qx_storage.pyi for the storage
 # module (generators/gen_stubs.py), from the same tables as the bindings: the
 # headers, params.txt, the module's interface and its proxy module's names.
-# `cmake --install` puts them beside the proxy modules. After the registry:
+# `cmake --install` installs each as a stub-only package. After the registry:
 # each library's stub names the pointer classes of every module built.
 set(QX_STUBS_GEN ${QX_GENERATORS_DIR}/gen_stubs.py)
 function(qx_stubs)
@@ -257,5 +257,11 @@ function(qx_stubs)
     list(APPEND proxy_targets py_${lib})
   endforeach()
   add_dependencies(qx_stubs ${proxy_targets})
-  install(FILES ${stubs} DESTINATION ${QX_INSTALL_DIR})
+  # Installed as stub-only packages (<module>-stubs/__init__.pyi), which
+  # every type checker reads from an interpreter's site-packages: mypy reads
+  # no .pyi beside an installed single-file module.
+  foreach(stub ${stubs})
+    get_filename_component(module ${stub} NAME_WE)
+    install(FILES ${stub} DESTINATION ${QX_INSTALL_DIR}/${module}-stubs RENAME __init__.pyi)
+  endforeach()
 endfunction()

@@ -123,8 +123,8 @@ def daq_list_and_dto_frames(port: int) -> None:
         signal.DataType = c.QX_COMMON__XCP__DAQ__SIGNAL__DATA_TYPE__ULONG
     c.Qx_Common_Xcp_Daq_SetSignals(port, 0, 0, len(signals), signals)
     print(f"  a DAQ list of {len(signals)} signals set in one call")
-    length, seed = qx_storage.copy_u32_p(4), qx_storage.u8_array(4)
-    c.Qx_Common_Xcp_Cmd_GetSeed(port, 0, c.QX_COMMON__XCP__CMD__GET_SEED__RESOURCE__DAQ, length, seed)
+    seed_length, seed = qx_storage.copy_u32_p(4), qx_storage.u8_array(4)
+    c.Qx_Common_Xcp_Cmd_GetSeed(port, 0, c.QX_COMMON__XCP__CMD__GET_SEED__RESOURCE__DAQ, seed_length, seed)
     key = qx_storage.u8_array(len(seed))
     key[:] = [byte ^ 0xFF for byte in seed]  # the simulated slave's key: the seed inverted, as one slice
     c.Qx_Common_Xcp_Cmd_Unlock(port, 0, len(key), key)

@@ -1,6 +1,6 @@
 """Installing: `cmake --install` puts the modules, SWIG's proxy modules over
-them and the simulated device where the interpreter the build is for
-imports them. A virtual environment of the interpreter under test, a build
+them, their stub packages and the simulated device where the interpreter
+the build is for imports them. A virtual environment of the interpreter under test, a build
 for it (of the base and CAN libraries, which the script needs) in a folder
 first configured for the interpreter under test itself, and an install into
 it, with the default prefix and with --prefix, all below a folder whose name
@@ -98,9 +98,10 @@ def test_installed_modules_import_with_no_path_given(sim, venv_build, tmp_path, 
     # of its site-packages does; the storage module binds no library.
     binaries = ([m + sysconfig.get_config_var("EXT_SUFFIX") for m in modules]
                 + ["lib" + m[1:] + ".so" for m in modules if m != "_qx_storage"])
-    # Each module's type stubs beside it and beside its proxy module.
-    stubs = [m + ".pyi" for m in modules] + [m[1:] + ".pyi" for m in modules]
+    # Each module's type stubs and its proxy module's, as stub-only packages.
+    stubs = [m + "-stubs" for m in modules] + [m[1:] + "-stubs" for m in modules]
     assert sorted(os.listdir(folder)) == sorted(binaries + [m[1:] + ".py" for m in modules] + stubs)
+    assert all(os.listdir(os.path.join(folder, stub)) == ["__init__.pyi"] for stub in stubs)
     answer, storage, maps = run(python, "-c", SCRIPT, env=env, cwd=tmp_path).split("\n", 2)
     assert (answer, storage) == (expected_device_answer(), repr(bytes(2)))
     # the modules and the simulated device, all loaded from the installed folder
