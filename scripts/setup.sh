@@ -14,8 +14,13 @@ set -euo pipefail
 # with the reference-leak check);
 # valgrind: the check that the modules leave nothing behind at exit;
 # python3-mypy: mypy's stubtest, which checks the type stubs against the
-# modules under Debian's python3 (tests/test_stubs.py).
-packages=(build-essential cmake swig python3 python3-dev python3-dbg python3-pytest python3-pycparser python3-hypothesis python3-exceptiongroup python3-tomli valgrind python3-mypy)
+# modules under Debian's python3 (tests/test_stubs.py), and mypy, which
+# checks the examples against the installed package's stubs (.ci/test_package.py);
+# python3-pytest-timeout: the time limit of every test (pytest.ini), which
+# other interpreters take from Debian's python3 too;
+# python3-venv: the virtual environments, with pip, that the package is
+# installed into (tests/test_wheel.py, .ci/test_package.py).
+packages=(build-essential cmake swig python3 python3-dev python3-dbg python3-pytest python3-pycparser python3-hypothesis python3-exceptiongroup python3-tomli valgrind python3-mypy python3-pytest-timeout python3-venv)
 # node and npm for pyright (below), from Debian where the machine has none.
 command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
 missing=()

@@ -46,24 +46,36 @@ if [ "$mode" = sanitize ]; then
   export LD_PRELOAD="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libubsan.so)"
   export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:allocator_may_return_null=1:log_path=$log/asan"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$log/ubsan"
-  # A report ends the run at once, inside pytest's capture: the test that
-  # was running (tests/conftest.py) is run again uncaptured, to show it.
-  export QX_RUNNING_TEST=$log.running
-  status=0
-  "${pytest[@]}" "$@" || status=$?
-  if [ -f "$QX_RUNNING_TEST" ]; then
-    test=$(cat "$QX_RUNNING_TEST")
-    rm -f "$QX_RUNNING_TEST"
+fi
+# A sanitizer report, or a test hung in native code (past its time limit,
+# pytest.ini), ends the run at once, inside pytest's capture: the test that
+# was running (tests/conftest.py) is named, with where it hung, and after a
+# report run again uncaptured, to show it.
+running=$(mktemp -u)
+export QX_RUNNING_TEST=$running
+status=0
+"${pytest[@]}" "$@" || status=$?
+if [ -f "$running" ]; then
+  test=$(cat "$running")
+  rm -f "$running"
+  if [ -s "$running.hang" ]; then
+    echo "the run ended inside $test, hung in native code past its time limit; its threads:"
+    cat "$running.hang"
+  elif [ "$mode" = sanitize ]; then
     echo "the run ended inside $test; once more, uncaptured:"
     QX_RUNNING_TEST= "${pytest[@]}" -s "$test" || true
-    status=1
+  else
+    echo "the run ended inside $test"
   fi
+  status=1
+fi
+rm -f "$running.hang"
+if [ "$mode" = sanitize ]; then
   unset LD_PRELOAD
   if compgen -G "$log/*" >/dev/null; then
     echo "sanitizer reports:"
     cat "$log"/*
     status=1
   fi
-  exit $status
 fi
-exec "${pytest[@]}" "$@"
+exit $status

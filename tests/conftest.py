@@ -1,4 +1,5 @@
 import ctypes
+import faulthandler
 import gc
 import os
 import sys
@@ -162,20 +163,53 @@ def _c_stdout_drained():
         return sink.read().decode(errors="replace")
 
 
-# ---- the sanitizer run -------------------------------------------------------------
-# A sanitizer report ends the interpreter at once, and what the runtime wrote
-# to stderr is lost with pytest's capture of it. Where QX_RUNNING_TEST names a
-# file (scripts/test.sh --sanitize), it holds the test that is running, and
-# is removed when the session ends: a file left behind names the test that
-# ended the run, which the script runs again uncaptured to show the report.
+# ---- a run that ends inside a test -------------------------------------------------
+# A sanitizer report ends the interpreter at once, and so does a test hung in
+# native code, and what either wrote to stderr is lost with pytest's capture
+# of it. Where QX_RUNNING_TEST names a file (scripts/test.sh), it holds the
+# test that is running, and is removed when the session ends: a file left
+# behind names the test that ended the run, which the script says (and runs
+# again uncaptured after a sanitizer report, to show it).
+#
+# Every test has a time limit (pytest.ini's timeout, or its own timeout
+# mark): pytest-timeout fails a test that reaches it where it hangs. A test
+# hung in native code with the interpreter lock held (a loop of the runtime
+# that never ends) runs no Python signal handler: past its limit and as
+# long again (a minute at most), the interpreter's fault handler, whose watchdog is a thread of plain C,
+# writes the stacks of every thread into <QX_RUNNING_TEST>.hang (or stderr)
+# and ends the run, which scripts/test.sh shows.
 _RUNNING_TEST = os.environ.get("QX_RUNNING_TEST")
+_NATIVE_HANG_GRACE = 60
 
 
-@pytest.hookimpl(tryfirst=True)
+def pytest_configure(config):
+    if not config.pluginmanager.hasplugin("timeout"):
+        pytest.exit("pytest-timeout is missing, which limits the time of every test: bash scripts/setup.sh "
+                    "installs it (python3-pytest-timeout)", returncode=4)
+
+
+def _time_limit(item):
+    mark = item.get_closest_marker("timeout")
+    limit = mark.args[0] if mark and mark.args else mark.kwargs.get("timeout") if mark else None
+    return float(limit if limit is not None else item.config.getini("timeout"))
+
+
+@pytest.hookimpl(hookwrapper=True, tryfirst=True)
 def pytest_runtest_protocol(item):
+    hang = sys.__stderr__
     if _RUNNING_TEST:
         with open(_RUNNING_TEST, "w") as running:
             running.write(f"{item.path}::{item.nodeid.split('::', 1)[1]}\n")
+        hang = open(_RUNNING_TEST + ".hang", "w")
+    limit = _time_limit(item)
+    if limit > 0:
+        faulthandler.dump_traceback_later(limit + min(limit, _NATIVE_HANG_GRACE), exit=True, file=hang)
+    try:
+        yield
+    finally:
+        faulthandler.cancel_dump_traceback_later()
+        if hang is not sys.__stderr__:
+            hang.close()
 
 
 _session_faults = []
@@ -186,8 +220,10 @@ def pytest_sessionfinish(session):
     collected. A record that a test module or a parametrize list still holds
     owning its storage (it would warn when the interpreter exits), or a leak
     warning printed after the last test, fails the run."""
-    if _RUNNING_TEST and os.path.exists(_RUNNING_TEST):
-        os.remove(_RUNNING_TEST)
+    if _RUNNING_TEST:
+        for path in (_RUNNING_TEST, _RUNNING_TEST + ".hang"):
+            if os.path.exists(path):
+                os.remove(path)
     qxtest.end_session()
     gc.collect()
     faults = [line for line in _c_stdout_drained().splitlines() if LEAK_WARNING in line]

@@ -2,9 +2,11 @@
 
     /usr/bin/python3 tests/harness.py <folder> <version>
 
-The test suite imports three things from outside the standard library:
-pytest, pycparser (the generators' tests) and Hypothesis (the model test,
-tests/rules/test_rules_model.py). Debian's packages have them for Debian's
+The test suite imports four things from outside the standard library:
+pytest, pycparser (the generators' tests), Hypothesis (the model test,
+tests/rules/test_rules_model.py) and pytest-timeout (the time limit of
+every test, a pytest plugin, whose package metadata is linked too: pytest
+finds its plugins there). Debian's packages have them for Debian's
 python3 only; no other package registry is reachable here. Run under an
 interpreter that has them, this script fills <folder> with links to the
 top-level packages that pytest, pycparser and Hypothesis import (their own
@@ -51,6 +53,17 @@ try:
     import hypothesis.strategies  # noqa: E402,F401
 except ImportError as e:
     sys.exit(f"harness: {sys.executable} cannot import Hypothesis ({e}): install python3-hypothesis")
+
+# pytest's plugins that the suite needs (pytest-timeout: the time limit of
+# every test), which pytest loads through their package metadata (an entry
+# point): their metadata folders are linked beside them. {module: Debian
+# package}
+PLUGINS = {"pytest_timeout": "python3-pytest-timeout"}
+for plugin, plugin_package in PLUGINS.items():
+    try:
+        importlib.import_module(plugin)
+    except ImportError as e:
+        sys.exit(f"harness: {sys.executable} cannot import {plugin} ({e}): install {plugin_package}")
 
 
 def target_version(text):
@@ -109,9 +122,14 @@ def main(folder, version):
     os.makedirs(folder, exist_ok=True)
     for entry in os.listdir(folder):
         os.unlink(os.path.join(folder, entry))
-    for name, path in sorted(found.items()):
+    linked = list(found.values())
+    for plugin in PLUGINS:
+        root = os.path.dirname(found[plugin])
+        linked += glob.glob(os.path.join(root, plugin + "-*.egg-info"))
+        linked += glob.glob(os.path.join(root, plugin + "-*.dist-info"))
+    for path in linked:
         os.symlink(path, os.path.join(folder, os.path.basename(path)))
-    print(" ".join(sorted(found)))
+    print(" ".join(sorted(os.path.basename(path) for path in linked)))
 
 
 if __name__ == "__main__":

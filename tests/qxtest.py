@@ -12,7 +12,6 @@ import re
 import signal
 import subprocess
 import sys
-import time
 import traceback
 
 import pytest
@@ -266,7 +265,7 @@ def c_stdout(capfd):
 
 def isolated(test):
     """Runs the test in a forked child; its traceback, a signal that ended it
-    or a hang (10 s) fails the test. For tests that register classes (which
+    or a hang (the time limit of every test) fails the test. For tests that register classes (which
     changes the type table for the rest of the process) or whose fault could
     crash the interpreter. The child frees what the test made through the
     helpers above before it ends; what it prints reaches the test's output."""
@@ -299,18 +298,18 @@ def isolated(test):
             _libc.fflush(None)
             os._exit(status)
         os.close(write_end)
-        deadline = time.monotonic() + 10
-        while True:
-            done, status = os.waitpid(pid, os.WNOHANG)
-            if done:
-                break
-            if time.monotonic() > deadline:
+        # The child runs as long as the test's time limit lets it (pytest.ini):
+        # where the limit interrupts the wait, the child is ended with it. Its
+        # report is read as it comes, so that a long one never fills the pipe.
+        status = None
+        try:
+            with os.fdopen(read_end, "rb") as pipe:
+                report = pipe.read().decode(errors="replace")
+            _, status = os.waitpid(pid, 0)
+        finally:
+            if status is None:
                 os.kill(pid, signal.SIGKILL)
                 os.waitpid(pid, 0)
-                pytest.fail("the test hung")
-            time.sleep(0.005)
-        with os.fdopen(read_end, "rb") as pipe:
-            report = pipe.read().decode(errors="replace")
         if os.WIFSIGNALED(status):
             pytest.fail(f"the test crashed: {signal.Signals(os.WTERMSIG(status)).name}\n{report}", pytrace=False)
         if os.WEXITSTATUS(status) != 0:

@@ -1,5 +1,6 @@
 """The test harness: tests/harness.py links the tools' interpreter's pytest,
-pycparser and Hypothesis (Debian's, pure Python), with what they import,
+pycparser, Hypothesis and pytest-timeout (Debian's, pure Python), with what
+they import (and the plugin's package metadata, through which pytest loads it),
 into a folder that an interpreter without its own puts on PYTHONPATH, and
 tests/CMakeLists.txt makes it as <build>/harness. Below CPython 3.11 pytest
 (and Hypothesis) also import the backports exceptiongroup and tomli, which
@@ -72,7 +73,7 @@ def test_the_backports_are_linked_below_3_11_only(tmp_path, environment, version
     assert done.returncode == 0, done.stderr
     linked = set(os.listdir(folder))
     assert linked == set(done.stdout.split())
-    assert {"pytest", "_pytest", "pluggy", "pycparser"} | HYPOTHESIS <= linked
+    assert {"pytest", "_pytest", "pluggy", "pycparser", "pytest_timeout.py"} | HYPOTHESIS <= linked
     assert (BACKPORTS <= linked) if backports else not (BACKPORTS & linked), linked
     assert all(os.path.exists(folder / name) for name in linked)  # no dangling link
 
@@ -86,9 +87,10 @@ def test_pytest_runs_under_an_interpreter_below_3_11_with_its_harness(tmp_path, 
                                              "    assert pycparser.c_parser.CParser\n")
 
 
-def run_probe(tmp_path, environment, python, probe, timeout=120):
+def run_probe(tmp_path, environment, python, probe, timeout=120, outcome="1 passed"):
     """Runs pytest under `python` with its harness on a suite of one file,
-    `probe`, whose one test must pass."""
+    `probe`, whose one test must pass (or end with `outcome`); pytest's
+    output."""
     folder = tmp_path / "harness"
     done = make_harness(folder, qxtest.python_version(python), environment())
     assert done.returncode == 0, done.stderr
@@ -100,7 +102,8 @@ def run_probe(tmp_path, environment, python, probe, timeout=120):
     ran = subprocess.run([python, "-m", "pytest", "-q", "-p", "no:cacheprovider",
                           "-c", str(suite / "pyproject.toml"), str(suite)],
                          capture_output=True, text=True, env=env, cwd=suite, timeout=timeout)
-    assert ran.returncode == 0 and "1 passed" in ran.stdout, ran.stdout + ran.stderr
+    assert (ran.returncode == 0) == (outcome == "1 passed") and outcome in ran.stdout, ran.stdout + ran.stderr
+    return ran.stdout
 
 
 def pyenv_3():
@@ -143,6 +146,17 @@ def test_hypothesis_runs_a_state_machine_under_pyenvs_interpreters_with_their_ha
     # What the model test uses: a RuleBasedStateMachine with bundles, run
     # by pytest (unittest's TestCase), attrs and sortedcontainers under it.
     run_probe(tmp_path, environment, python, STATE_MACHINE, timeout=300)
+
+
+@pytest.mark.parametrize("python", pyenv_3() or [pytest.param(None, marks=pytest.mark.skip(
+    reason="no CPython 3.9 or newer from pyenv on this machine"))])
+def test_a_test_that_hangs_fails_at_its_time_limit_under_pyenvs_interpreters_with_their_harness(
+        tmp_path, environment, python):
+    # pytest-timeout, loaded through the metadata the harness links
+    said = run_probe(tmp_path, environment, python, "import pytest, time\n\n\n@pytest.mark.timeout(1)\n"
+                                                    "def test_probe():\n    time.sleep(60)\n",
+                     timeout=50, outcome="1 failed")
+    assert "Failed: Timeout >1.0s" in said, said
 
 
 def test_no_harness_without_hypothesis_and_it_names_the_package(tmp_path, environment):

@@ -1,0 +1,100 @@
+"""Every test has a time limit (pytest.ini's timeout, pytest-timeout): a
+test that hangs fails where it hangs, named, and the run goes on; a forked
+test (qxtest.isolated) has the same limit, and its child goes with it; a
+test hung in native code, where no Python signal handler runs, ends the run
+once its limit and a grace have passed, leaving the test's name and the
+stacks of its threads for scripts/test.sh to show (tests/conftest.py). Each
+case is a suite of one probe file run by scripts/pytest_run.py with this
+suite's conftest as a plugin, with a limit of a second or two."""
+import os
+import subprocess
+import sys
+import time
+
+import pytest
+
+import qxtest
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
+
+HANGS = """\
+import pytest, time
+
+
+@pytest.mark.timeout(2)
+def test_hangs():
+    time.sleep(120)
+
+
+def test_runs_after_it():
+    pass
+"""
+
+FORKED_HANGS = """\
+import os, pytest, time
+import qxtest
+
+
+@pytest.mark.timeout(2)
+@qxtest.isolated
+def test_hangs_forked():
+    with open({pid_file!r}, "w") as f:
+        f.write(str(os.getpid()))
+    time.sleep(120)
+"""
+
+# SIGALRM blocked: pytest-timeout's signal never reaches Python, as in a
+# loop of native code that holds the interpreter lock.
+HANGS_NATIVELY = """\
+import pytest, signal, time
+
+
+@pytest.mark.timeout(1)
+def test_hangs_natively():
+    signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGALRM])
+    time.sleep(120)
+
+
+def test_never_runs():
+    pass
+"""
+
+
+def run_probe(tmp_path, probe):
+    """(status, pytest's output, the running test's file, the hang file,
+    seconds taken) of the suite of `probe`."""
+    (tmp_path / "test_probe.py").write_text(probe)
+    running = tmp_path / "running"
+    started = time.monotonic()
+    done = subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "pytest_run.py"), "-q",
+                           "-p", "no:cacheprovider", "-p", "conftest", str(tmp_path / "test_probe.py")],
+                          cwd=tmp_path, capture_output=True, text=True, timeout=100,
+                          env=qxtest.child_env(os.path.dirname(__file__), QX_RUNNING_TEST=str(running)))
+    hang = tmp_path / "running.hang"
+    return (done.returncode, done.stdout + done.stderr, running.read_text() if running.exists() else None,
+            hang.read_text() if hang.exists() else None, time.monotonic() - started)
+
+
+def test_a_test_that_hangs_fails_where_it_hangs_and_the_run_goes_on(tmp_path):
+    status, said, running, hang, _ = run_probe(tmp_path, HANGS)
+    assert status == 1 and "1 failed, 1 passed" in said, said
+    assert "::test_hangs - Failed: Timeout >2.0s" in said, said
+    assert "def test_hangs():\n>       time.sleep(120)" in said, said  # where it hung
+    assert running is None and hang is None
+
+
+def test_a_forked_test_that_hangs_fails_at_the_same_limit_and_its_child_goes(tmp_path):
+    pid_file = tmp_path / "child"
+    status, said, _, _, taken = run_probe(tmp_path, FORKED_HANGS.format(pid_file=str(pid_file)))
+    assert status == 1 and "Failed: Timeout >2.0s" in said, said
+    child = int(pid_file.read_text())
+    with pytest.raises(ProcessLookupError):
+        os.kill(child, 0)  # ended and reaped with the test
+
+
+def test_a_test_hung_in_native_code_ends_the_run_naming_itself_after_its_limit_and_a_grace(tmp_path):
+    status, said, running, hang, taken = run_probe(tmp_path, HANGS_NATIVELY)
+    assert status != 0 and "passed" not in said, said
+    assert running == f"{tmp_path / 'test_probe.py'}::test_hangs_natively\n"
+    assert "Timeout (0:00:02)!" in hang and "in test_hangs_natively" in hang, hang
+    assert taken < 60
