@@ -19,6 +19,7 @@
 #define QX_ALLOC_H
 
 #include <stdlib.h>
+#include <string.h>
 
 /* A trial of the modules' allocations, which the test helpers start
  * (qx_ring.trial; none outside the tests):
@@ -36,6 +37,13 @@ typedef struct qx_alloc_trial {
   int fail_rest;
   void (*site)(struct qx_alloc_trial *trial, const char *function, int line);
   void *sites;
+  /* Where set, the block the C heap hands out again: when the modules free
+   * `recycle`, the entry keeps it (`recycled`), and hands it out (zeroed
+   * for calloc) at the next allocation of `recycle_size` bytes, as the C
+   * library may do with a block just freed, but always. */
+  void *recycle;
+  size_t recycle_size;
+  int recycled;
 } qx_alloc_trial;
 
 /* Where the ring keeps its trial (&qx_ring.trial), once the module joined
@@ -44,46 +52,55 @@ static qx_alloc_trial *qx_no_trial;
 static qx_alloc_trial *const *qx_trial_slot = &qx_no_trial;
 
 /* Whether the allocation asked for now, in `function` at `line`, fails,
- * counted where a trial runs. */
-static inline int qx_alloc_fails(const char *function, int line) {
-  qx_alloc_trial *trial = *qx_trial_slot;
-  unsigned long long n;
-  if (__builtin_expect(!trial, 1)) return 0;
-  n = ++trial->asked;
+ * counted by the trial that runs. */
+static __attribute__((noinline, unused)) int qx_trial_fails(qx_alloc_trial *trial, const char *function, int line) {
+  unsigned long long n = ++trial->asked;
   if (trial->site) trial->site(trial, function, line);
   if (!trial->fail_at || n < trial->fail_at || (n > trial->fail_at && !trial->fail_rest)) return 0;
   trial->failed++;
   return 1;
 }
 
-static inline void qx_alloc_held(const void *block, long long change) {
-  qx_alloc_trial *trial = *qx_trial_slot;
-  if (__builtin_expect(trial != NULL, 0) && block) trial->held += change;
+/* A new block asked for while a trial runs: the block the trial keeps, for
+ * an allocation of its size, else the C library's (calloc's where `zero`). */
+static __attribute__((noinline, unused)) void *qx_trial_alloc(qx_alloc_trial *trial, size_t count, size_t size, int zero, const char *function,
+                            int line) {
+  void *block;
+  if (qx_trial_fails(trial, function, line)) return NULL;
+  if (trial->recycled && size && count <= (size_t)-1 / size && count * size == trial->recycle_size) {
+    block = trial->recycle;
+    trial->recycle = NULL;
+    trial->recycled = 0;
+    if (zero) memset(block, 0, count * size);
+  } else {
+    block = zero ? calloc(count, size) : malloc(count * size);
+  }
+  if (block) trial->held++;
+  return block;
 }
 
+/* Outside a trial each is one load and one predicted branch before the C
+ * library's own. */
 static inline void *qx_malloc_at(size_t size, const char *function, int line) {
-  void *block;
-  if (qx_alloc_fails(function, line)) return NULL;
-  block = malloc(size);
-  qx_alloc_held(block, 1);
-  return block;
+  qx_alloc_trial *trial = *qx_trial_slot;
+  if (__builtin_expect(trial != NULL, 0)) return qx_trial_alloc(trial, 1, size, 0, function, line);
+  return malloc(size);
 }
 
 static inline void *qx_calloc_at(size_t count, size_t size, const char *function, int line) {
-  void *block;
-  if (qx_alloc_fails(function, line)) return NULL;
-  block = calloc(count, size);
-  qx_alloc_held(block, 1);
-  return block;
+  qx_alloc_trial *trial = *qx_trial_slot;
+  if (__builtin_expect(trial != NULL, 0)) return qx_trial_alloc(trial, count, size, 1, function, line);
+  return calloc(count, size);
 }
 
 /* (A failed realloc leaves the block as it was.) */
 static inline void *qx_realloc_at(void *block, size_t size, const char *function, int line) {
-  void *moved;
-  if (qx_alloc_fails(function, line)) return NULL;
-  moved = realloc(block, size);
-  if (!block) qx_alloc_held(moved, 1);
-  return moved;
+  qx_alloc_trial *trial = *qx_trial_slot;
+  if (__builtin_expect(trial != NULL, 0)) {
+    if (!block) return qx_trial_alloc(trial, 1, size, 0, function, line);
+    if (qx_trial_fails(trial, function, line)) return NULL;
+  }
+  return realloc(block, size);
 }
 
 /* Gives back the end of a block, keeping its first `size` bytes: a
@@ -96,7 +113,14 @@ static inline void *qx_shrink(void *block, size_t size) {
 }
 
 static inline void qx_free(void *block) {
-  qx_alloc_held(block, -1);
+  qx_alloc_trial *trial = *qx_trial_slot;
+  if (__builtin_expect(trial != NULL, 0) && block) {
+    trial->held--;
+    if (block == trial->recycle && !trial->recycled) {
+      trial->recycled = 1;  /* kept, to be handed out again */
+      return;
+    }
+  }
   free(block);
 }
 

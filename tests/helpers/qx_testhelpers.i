@@ -185,8 +185,27 @@ static qx_alloc_trial *qxt_running_trial(void) {
 }
 
 PyObject *qxt_allocation_trial(int on) {
+  void *kept = qxt_trial.recycled ? qxt_trial.recycle : NULL;
+  qx_shared->trial = NULL;
+  free(kept);  /* a block kept to be handed out again, which no allocation took */
   if (on) memset(&qxt_trial, 0, sizeof qxt_trial);
   qx_shared->trial = on ? &qxt_trial : NULL;
+  Py_RETURN_NONE;
+}
+
+/* Makes the C heap hand the block at `address` out again, as the C library
+ * may do with a block just freed, where it always happens: once the
+ * modules free it (or at once with `freed`, for a block of the C heap that
+ * another library made and frees, which it then must not), the trial keeps
+ * it for the modules' next allocation of `size` bytes. */
+PyObject *qxt_recycle(PyObject *address, PyObject *size, int freed) {
+  qx_alloc_trial *trial = qxt_running_trial();
+  void *block = PyLong_AsVoidPtr(address);
+  size_t n = PyLong_AsSize_t(size);
+  if (!trial || PyErr_Occurred()) return NULL;
+  trial->recycle = block;
+  trial->recycle_size = n;
+  trial->recycled = freed;
   Py_RETURN_NONE;
 }
 

@@ -312,55 +312,39 @@ def too_few_bytes(binding, argument, record):
                                       f"of type '{record} const *const'")
 
 
-def made_again(module, ctype, give, make=None):
+def made_again(module, ctype, give, qxt, make=None):
     """Storage given to `give`, then taken back and freed, and storage of
-    the same size made at once until one lands where the freed block was:
-    (the freed block's address, the storage made there, every object made on
-    the way with its destructor), or None where the allocator hands no
-    block out again (the sanitizer's keeps freed blocks aside). `make`
-    makes the storage as storage() does (default: two elements of
-    `ctype`)."""
-    make = make or (lambda: storage(module, ctype, 2))
-    made_on_the_way = []
-    for _ in range(16):
-        made, _, _, delete = make()
-        give(made)
-        address = int(made)
-        # The allocator's per-thread cache, which calloc passes over, is
-        # filled first: the block freed next is the one that calloc hands
-        # out again (the collector, which could free blocks meanwhile, waits).
-        gc.collect()
-        gc.disable()
-        try:
-            for filler, _, _, free in [make() for _ in range(8)]:
-                free(filler)
-            if made.own() is False:
-                made.acquire()
-            delete(made)
-            tries = [make()[::3] for _ in range(4)]
-        finally:
-            gc.enable()
-        made_on_the_way += tries
-        for obj, _ in tries:
-            if int(obj) == address:
-                return address, obj, made_on_the_way
-    return None
+    the same size made at once where the freed block was, which the
+    modules' allocation entry hands out again, as the C library may
+    (qxt_recycle): (the freed block's address, the storage made there, the
+    objects made on the way with their destructors). `make` makes the
+    storage as storage() does (default: two elements of `ctype`)."""
+    made, count, unit, delete = (make or (lambda: storage(module, ctype, 2)))()
+    give(made)
+    address = int(made)
+    qxt.qxt_allocation_trial(1)
+    try:
+        qxt.qxt_recycle(address, count * unit, 0)
+        if made.own() is False:
+            made.acquire()
+        delete(made)
+        again, _, _, free = (make or (lambda: storage(module, ctype, 2)))()
+    finally:
+        qxt.qxt_allocation_trial(0)
+    assert int(again) == address, "the storage made again is not where the freed block was"
+    return address, again, [(again, free)]
 
 
 @pytest.mark.parametrize("key, binding, argument, record, member, counter, call", COUNTED,
                          ids=[f"{r[3]}.{r[4]}" for r in COUNTED])
 def test_freed_storage_stays_freed_for_its_member_when_the_allocator_hands_its_address_out_again(
-        sim, cyclic, key, binding, argument, record, member, counter, call):
+        sim, cyclic, qxt, key, binding, argument, record, member, counter, call):
     module = qxtest.module(qxtest.registry()[key])
     put, count, get = counted(module, record, member, counter)
     ctype = pointee(module, record, member)
     params, other = qxtest.new_record(module, record), qxtest.new_record(module, record)
     count(params, 2 if counter else 1)
-    found = made_again(module, ctype, lambda made: put(params, made))
-    if found is None:
-        assert "libasan" in os.environ.get("LD_PRELOAD", ""), "the allocator handed no block out again"
-        pytest.skip("the sanitizer's allocator keeps freed blocks aside")
-    address, again, made_on_the_way = found
+    address, again, made_on_the_way = made_again(module, ctype, lambda made: put(params, made), qxt)
     put(other, again)  # noted for the other record's member
     count(other, 2 if counter else 1)
     with too_few_bytes(binding, argument, record):
@@ -493,18 +477,15 @@ def test_a_copied_member_reaches_the_storage_its_address_lies_in_and_nothing_onc
 @pytest.mark.parametrize("key, binding, argument, record, member, counter, call", COUNTED,
                          ids=[f"{r[3]}.{r[4]}" for r in COUNTED])
 def test_a_copied_member_at_an_address_the_modules_made_storage_at_again_reaches_that_storage(
-        sim, cyclic, key, binding, argument, record, member, counter, call):
+        sim, cyclic, qxt, key, binding, argument, record, member, counter, call):
     module = qxtest.module(qxtest.registry()[key])
     put, count, get = counted(module, record, member, counter)
     ctype = pointee(module, record, member)
     params = qxtest.new_record(module, record)
     count(params, 2 if counter else 1)
     copies = []
-    found = made_again(module, ctype, lambda made: (put(params, made), copies.append(copy_of(module, record, params))))
-    if found is None:
-        assert "libasan" in os.environ.get("LD_PRELOAD", ""), "the allocator handed no block out again"
-        pytest.skip("the sanitizer's allocator keeps freed blocks aside")
-    address, again, made_on_the_way = found
+    address, again, made_on_the_way = made_again(
+        module, ctype, lambda made: (put(params, made), copies.append(copy_of(module, record, params))), qxt)
     copy = copies[-1]
     st.memmove(again, bytes(range(7, 7 + len(st.cdata(get(copy), 1)))))
     assert int(get(copy)) == address and st.cdata(get(copy), 1) == bytes([7])
@@ -518,7 +499,7 @@ def test_a_copied_member_at_an_address_the_modules_made_storage_at_again_reaches
 @pytest.mark.parametrize("key, binding, argument, record, member, counter, call", COUNTED,
                          ids=[f"{r[3]}.{r[4]}" for r in COUNTED])
 def test_a_member_slot_in_record_storage_made_again_follows_the_address_it_holds(
-        sim, cyclic, key, binding, argument, record, member, counter, call):
+        sim, cyclic, qxt, key, binding, argument, record, member, counter, call):
     module = qxtest.module(qxtest.registry()[key])
     put, count, get = counted(module, record, member, counter)
     ctype = pointee(module, record, member)
@@ -530,11 +511,8 @@ def test_a_member_slot_in_record_storage_made_again_follows_the_address_it_holds
 
     # a record whose member was set from `made` is freed, and record storage
     # is made at its address again: its slot holds what is written there now
-    found = made_again(module, ctype, lambda holder: (put(holder, made), count(holder, n)), make=record_storage)
-    if found is None:
-        assert "libasan" in os.environ.get("LD_PRELOAD", ""), "the allocator handed no block out again"
-        pytest.skip("the sanitizer's allocator keeps freed blocks aside")
-    _, again, made_on_the_way = found
+    _, again, made_on_the_way = made_again(module, ctype, lambda holder: (put(holder, made), count(holder, n)), qxt,
+                                           make=record_storage)
     assert get(again) is None  # made zeroed
     other, _, _, delete_other = storage(module, ctype, 1)
     st.memmove(again, layouts.pack(record, **{member: int(other), **({counter: 1} if counter else {})}))
@@ -771,44 +749,31 @@ def test_a_long_run_through_storage_made_outside_the_modules_keeps_the_bound(qxt
 
 
 def made_over_outside_storage(qxt, target, size=2048):
-    """Storage another library made (between two blocks it keeps, so that
-    the freed one stays whole for the next of its size) with a command at
-    its start, whose member a script set through the setter from an object
-    whose extent nobody knows at `target`; then freed by that library, the
-    modules never told, and a byte array the modules made of its size at
-    once: (the storage's address, the array made there, the notes outside
-    the modules before the freeing), or None where the allocator made no
-    array there in a few tries (the sanitizer's keeps freed blocks aside,
-    and the interpreter may take part of the freed block first)."""
-    for _ in range(8):
-        before, storage, after = (LIBC.malloc(size) for _ in range(3))
-        ctypes.memset(storage, 0, size)
-        SET_INTERFACES(qxt.qxt_view_at_address(f"{COMMAND} *", storage),
-                       qxt.qxt_view_at_address("Qx_InterfaceData_t *", target))
-        outside = qxt.qxt_known_storage()[3]
-        gc.collect()
-        gc.disable()
-        try:
-            LIBC.free(storage)
-            made = st.new_u8_array(size)
-        finally:
-            gc.enable()
-        LIBC.free(before)
-        LIBC.free(after)
-        if int(made) == storage:
-            return storage, made, outside
-        st.delete_u8_array(made)
-        bound = qxt.qxt_outside_notes(0)  # the note of the storage freed in vain goes
-        qxt.qxt_outside_notes(bound)
-    return None
+    """Storage another library made, with a command at its start, whose
+    member a script set through the setter from an object whose extent
+    nobody knows at `target`; then freed by that library, the modules never
+    told, and a byte array the modules made of its size at once, where the
+    C library hands the freed block out again (qxt_recycle): (the storage's
+    address, the array made there, the notes outside the modules before the
+    freeing)."""
+    storage = LIBC.malloc(size)
+    ctypes.memset(storage, 0, size)
+    SET_INTERFACES(qxt.qxt_view_at_address(f"{COMMAND} *", storage),
+                   qxt.qxt_view_at_address("Qx_InterfaceData_t *", target))
+    outside = qxt.qxt_known_storage()[3]
+    qxt.qxt_allocation_trial(1)
+    try:
+        qxt.qxt_recycle(storage, size, 1)  # freed by its library, to be handed out again
+        made = st.new_u8_array(size)
+    finally:
+        qxt.qxt_allocation_trial(0)
+    assert int(made) == storage
+    return storage, made, outside
 
 
 def test_a_note_outside_the_modules_goes_when_they_make_storage_over_its_member(qxt, sim):
     record = qxtest.new_record(q, "Qx_InterfaceData_t")  # 40 bytes
-    found = made_over_outside_storage(qxt, int(record))
-    if found is None:
-        pytest.skip("the allocator made nothing where the freed storage was")
-    storage, made, outside = found
+    storage, made, outside = made_over_outside_storage(qxt, int(record))
     assert qxt.qxt_known_storage()[3] == outside - 1
     # a command there, its member written as bytes: the record's address and
     # three interfaces, where the record holds one
