@@ -41,8 +41,17 @@ Types:
     repr names it (so that a checker refuses a cell of another type, as the
     binding does); an argument takes such an object or any object holding
     one (`Ref[Literal["T", ...]]`, with the pointer classes of T);
-  - a list argument: Sequence[int] or Sequence[Ref[...]]; a returned list:
-    list[int] or list[R];
+  - a list argument: what the list rules read (qx_read_ints and qx_seq_open
+    of bindings/shared/qx_convert.h, qx_pointees_from_sequence of
+    qx_lists.i): an object of the sequence protocol, not a dict, whose
+    items are ints, or records of R. So `Sequence[int]` or one of the
+    storage module's arrays whose items are ints (`qx_storage.u8_array`,
+    ...; a float array's items are refused), and `Sequence[Ref[...]]` or
+    the storage module's array of R where it makes one (its items are views
+    of R). The arrays are named in a union rather than met by a protocol of
+    `__len__` and `__getitem__`, which a dict meets too; nor are they made
+    Sequences, whose other methods they lack. A returned list: list[int] or
+    list[R];
   - several outputs: the list the binding returns, in native order, its
     items the union of their types; the docstring names them in order.
 `Pointer`, `Holds`, `Ref` and `AnyRef` are declared once, in _qx_storage.pyi
@@ -299,10 +308,12 @@ def split_union(text):
 class Model:
     """The Python types of one module's names."""
 
-    def __init__(self, library, rules, classes, visible):
+    def __init__(self, library, rules, classes, visible, arrays):
         self.library, self.rules, self.types = library, rules, library.types
         self.classes = classes      # the proxy module's record classes
         self.visible = visible      # typedef names SWIG sees in this module
+        self.arrays = arrays        # the storage module's arrays (StorageArrays)
+        self.uses_storage = False   # a type names a class of qx_storage
         self.flat_context = False   # writing the flat stub
         self.output_mode = False    # typing an output, not an argument
         self.aliases = {}           # C type -> other types taken for it (alias())
@@ -364,6 +375,23 @@ class Model:
             reduced = self.pointee_name(node)
             if reduced != name:
                 self.aliases.setdefault(reduced, []).append(name)
+
+    def int_list(self):
+        """What a list of ints takes (the rules read it with qx_read_ints):
+        a sequence of ints, or a storage array whose items are ints."""
+        if self.arrays.ints:
+            self.uses_storage = True
+        return union("Sequence[int]", *(f"qx_storage.{name}" for name in self.arrays.ints))
+
+    def record_list(self, record):
+        """What a list of records R takes (qx_pointees_from_sequence): a
+        sequence of them, or the storage module's array of R, whose items are
+        views of R."""
+        text = f"Sequence[{self.ref(record)}]"
+        if record in self.arrays.records:
+            self.uses_storage = True
+            text = union(text, f"qx_storage.{self.arrays.records[record]}")
+        return text
 
     def returned_record(self, name, own_view):
         """A record the binding returns: in the proxy stubs an instance of
@@ -523,7 +551,7 @@ class Model:
         if place and star:
             record = gen_params.pointee(place_types[place])
         if what == "ints":
-            return "Sequence[int]" if not self.output_mode else "list[int]"
+            return self.int_list() if not self.output_mode else "list[int]"
         if what == "int":
             return "int"
         if what == "str":
@@ -533,7 +561,7 @@ class Model:
         if what == "records":
             if self.output_mode:
                 return f"list[{self.returned_record(record, True)}]"
-            return f"Sequence[{self.ref(record)}]"
+            return self.record_list(record)
         if what == "record":
             return self.returned_record(record, True)
         if what == "in_out":
@@ -698,7 +726,7 @@ def member_types(model, record, decl):
         if names and names[-1] == "char" and dim in rules.char_arrays:
             return "str", union("str", model.ref("char"), "None")
         getter = "list[int]" if any(n in rules.list_out for n in names) else None
-        setter = "Sequence[int]" if any(n in rules.list_in for n in names) else None
+        setter = model.int_list() if any(n in rules.list_in for n in names) else None
         cell = model.pointee_name(element)
         if model.record_name(element):
             # A view of the first record (an instance of its class where one
@@ -825,11 +853,12 @@ def visible_typedefs(library, rules):
 class LibraryStubs:
     """The two stubs of one library's module."""
 
-    def __init__(self, library, rules, lines, proxy, module, made, libraries):
+    def __init__(self, library, rules, lines, proxy, module, made, libraries, arrays):
         self.library, self.rules, self.lines, self.proxy, self.module = library, rules, lines, proxy, module
         self.flat = "_" + module
         self.nodes = record_nodes(library)
-        self.model = Model(library, rules, set(proxy.classes) & set(self.nodes), visible_typedefs(library, rules))
+        self.model = Model(library, rules, set(proxy.classes) & set(self.nodes), visible_typedefs(library, rules),
+                           arrays)
         self.model.alias(made)
         self.model.owned(module, libraries)
         self.functions = {f.name: f for f in library.functions}
@@ -853,6 +882,7 @@ class LibraryStubs:
     def proxy_stub(self, source):
         out = [HEADER.format(source=source, what=f"SWIG's proxy module {self.module}"), SHARED_IMPORT,
                ""]
+        self.model.uses_storage = False
         body = [f"{name}: int" for name in self.proxy.constants] + [""]
         for cls in self.proxy.classes.values():
             body += self.proxy_class(cls)
@@ -860,7 +890,8 @@ class LibraryStubs:
             if name not in self.functions:
                 raise StubError(f"{self.module}.{name}: no declaration of it in the headers or the interface")
             body += function_lines(name, self.function(name, False))
-        out += [f"import {m}" for m in sorted(self.model.imports)] + [""]
+        imports = self.model.imports | ({"qx_storage"} if self.model.uses_storage else set())
+        out += [f"import {m}" for m in sorted(imports)] + [""]
         return "\n".join(out + body) + "\n"
 
     def proxy_class(self, cls):
@@ -970,13 +1001,16 @@ class LibraryStubs:
 
     def flat_stub(self, source):
         out = [HEADER.format(source=source, what=f"the extension module {self.flat}"), SHARED_IMPORT, ""]
-        out += [f"{name}: int" for name in self.proxy.constants] + [""]
+        self.model.uses_storage = False
+        body = [f"{name}: int" for name in self.proxy.constants] + [""]
         for name, *sig in self.flat_signatures():
             if len(sig) == 1:
-                out += function_lines(name, sig[0], positional=True)
+                body += function_lines(name, sig[0], positional=True)
             else:
-                out += [""] + def_lines(name, *sig, positional=True)
-        return "\n".join(out) + "\n"
+                body += [""] + def_lines(name, *sig, positional=True)
+        if self.model.uses_storage:
+            out += ["import qx_storage", ""]
+        return "\n".join(out + body) + "\n"
 
 
 SHARED_IMPORT = "from typing import Any, Callable, Literal, Sequence, overload\n\nfrom _qx_storage import AnyRef, Pointer, Ref"
@@ -1018,8 +1052,9 @@ def library_main(args):
         library = header_walk.read(headers, args.include + [os.path.dirname(h) for h in args.header], args.stub)
     proxy = read_proxy(args.proxy, "_" + args.module)
     libraries = dict(item.split("=", 1) for item in args.library)
+    arrays = storage_arrays(args.storage_interface, args.records) if args.storage_interface else NO_ARRAYS
     stubs = LibraryStubs(library, rules, lines, proxy, args.module,
-                         made_types(args.shared_interface), libraries)
+                         made_types(args.shared_interface), libraries, arrays)
     source = ", ".join(os.path.relpath(p, args.root) for p in [args.interface] + ([args.table] if args.table else []))
     proxy_text, flat_text = stubs.proxy_stub(source), stubs.flat_stub(source)
     write(os.path.join(args.out, f"{args.module}.pyi"), proxy_text)
@@ -1034,7 +1069,10 @@ def main():
     ap.add_argument("--out", required=True, help="the folder the stubs go into")
     ap.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     ap.add_argument("--storage", action="store_true", help="the storage module")
-    ap.add_argument("--records", action="append", default=[], help="a library's <lib>_storage.i (storage)")
+    ap.add_argument("--records", action="append", default=[],
+                    help="a library's <lib>_storage.i: the storage module's arrays of its records")
+    ap.add_argument("--storage-interface",
+                    help="the storage module's interface, for its arrays that a library's list argument takes")
     ap.add_argument("--header", action="append", default=[])
     ap.add_argument("--include", action="append", default=[])
     ap.add_argument("--stub", default=header_walk.STUB)
@@ -1178,6 +1216,25 @@ class StorageStubs:
                 f"    def __setitem__(self, index: slice, value: Iterable[{value}]) -> None: ...",
                 f"    def __iter__(self) -> Iterator[{item}]: ...",
                 f"    def cast(self) -> {f['P']}: ..."]
+
+
+# The storage module's arrays that a list argument takes: those whose items
+# are ints (`ints`, class names) and the arrays of records (`records`: record
+# -> class name).
+StorageArrays = namedtuple("StorageArrays", "ints records")
+NO_ARRAYS = StorageArrays([], {})
+
+
+def storage_arrays(interface, records):
+    stubs = StorageStubs(interface, records)
+    ints, arrays = [], {}
+    for macro, args in stubs.kinds:
+        values = stubs.fields(macro, args, True)
+        if macro == "QX_STORAGE_ARRAY" and values["V"] == "int":
+            ints.append(values["N"])
+        elif macro == "QX_STORAGE_RECORD_ARRAY":
+            arrays[args[0]] = values["N"]
+    return StorageArrays(ints, arrays)
 
 
 def storage_main(args):

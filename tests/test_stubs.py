@@ -11,7 +11,9 @@
     the whole suite) reports a result its stub does not admit, naming the
     function;
   - every argument a stub types as a cell takes the cells of the types it
-    names and no other, as the binding converts it.
+    names and no other, as the binding converts it;
+  - every argument a stub types as a list takes the storage module's arrays
+    it names and no other, as the binding's list rules read it.
 """
 import json
 import os
@@ -102,12 +104,37 @@ count: str = qx_api.Qx_GetResponseTimeout(port)  # reportAssignmentType: an int
 '''
 
 
-def test_a_checker_sees_what_the_bindings_refuse(tmp_path):
-    if "_qx_api_common" in qxtest.left_out_modules():
-        pytest.skip("_qx_api_common is left out of this build (QX_SKIP_LIBRARIES)")
-    (tmp_path / "faults.py").write_text(FAULTS)
+# The storage module's arrays where the bindings read a list: an array of
+# ints passes where ints go (a list of bytes, a buffer, a member's array), one
+# of floats or of records does not, and an array is no Sequence.
+ARRAY_FAULTS = '''\
+import qx_api, qx_api_can, qx_api_trovix, qx_storage as st
+qx_api.Qx_Command(1, 1, st.u8_array(8))
+qx_api.Qx_Command(1, 1, st.s64_array(8))
+qx_api.Qx_Command(1, 1, b"\\x01\\x02")
+qx_api.Qx_Command(1, 1, st.float_array(8))                # reportArgumentType: float items
+qx_api.Qx_Command(1, 1, st.Qx_InterfaceData_t_array(1))   # reportArgumentType: records
+qx_api_can.Qx_Can_Monitor_ListMode_GetItem(1, 0, None, None, None, None, st.u32_array(8))
+qx_api_can.Qx_Can_Nm_Config_SetData(1, st.u8_array(8), st.u16_array(8))
+key = qx_api_trovix.Qx_Trovix_Csm_Key_128Bit_Cmd_t()
+key.Key = st.u8_array(16)
+key.Key = st.float64_array(16)                            # reportAttributeAccessIssue: float items
+st.u8_array(8).index(0)                                   # reportAttributeAccessIssue: no Sequence method
+qx_api_can.Qx_Can_TxFifo_QueueMsgs(1, 0, [qx_api_can.Qx_Can_TxFifo_MsgItem_t()])
+qx_api_can.Qx_Can_TxFifo_QueueMsgs(1, 0, st.Qx_Can_TxTrace_Msg_t_array(1))  # reportArgumentType: other records
+'''
+
+
+@pytest.mark.parametrize("script, needs", [(FAULTS, ["_qx_api_common"]),
+                                           (ARRAY_FAULTS, ["_qx_api_can", "_qx_api_trovix"])],
+                         ids=["cells-members-results", "storage-arrays"])
+def test_a_checker_sees_what_the_bindings_refuse(tmp_path, script, needs):
+    left_out = set(needs) & set(qxtest.left_out_modules())
+    if left_out:
+        pytest.skip(f"{', '.join(sorted(left_out))} left out of this build (QX_SKIP_LIBRARIES)")
+    (tmp_path / "faults.py").write_text(script)
     expected = {(number, line.split("# ")[1].split(":")[0])
-                for number, line in enumerate(FAULTS.splitlines(), 1) if "# report" in line}
+                for number, line in enumerate(script.splitlines(), 1) if "# report" in line}
     found = {(line, rule) for _, line, rule, _ in pyright(tmp_path, ["faults.py"])}
     # Each marked line's fault, and errors on those lines alone (strict mode
     # adds its own about what a fault leaves unknown).
@@ -213,9 +240,11 @@ def literal_names(annotation):
 
 def value_for(annotation, makers, records):
     """A value an annotation admits, for the arguments not probed."""
-    plain = {"int": 0, "float": 0.0, "str": "", "Sequence[int]": [], "tuple[int, int, int, int]": (0, 0, 0, 0)}
+    plain = {"int": 0, "float": 0.0, "str": "", "tuple[int, int, int, int]": (0, 0, 0, 0)}
     if annotation in plain:
         return plain[annotation]
+    if annotation.startswith("Sequence["):
+        return []
     if annotation.endswith("| None"):
         return None
     names = literal_names(annotation) or [None]
@@ -262,4 +291,121 @@ def test_a_cell_argument_takes_the_cells_its_stub_names_and_no_other(flat):
                                  f"{'refused' if refused else 'taken'}, its stub says {annotation}")
     if not probed:
         pytest.skip(f"{flat} has no cell argument")
+    assert not wrong, "\n".join(wrong)
+
+
+# ---- what the stubs claim of lists ------------------------------------------------
+# What the list rules raise for an object they do not read as the list they
+# take (no sequence, a sequence of other items, of another length; the
+# address tuple of _qx_api_common), in either wording.
+LIST_REFUSALS = ("Expecting a sequence", "list must contain", "expected a tuple", "tuple must have")
+
+
+def list_refusal(function, args):
+    """The message with which the binding refuses the list it is given in
+    `args`, else None (the call ran, or failed past the conversions)."""
+    try:
+        qxtest.owned(function(*args))
+    except (TypeError, ValueError, OverflowError) as error:
+        if any(text in str(error) for text in LIST_REFUSALS):
+            return str(error)
+    except Exception:
+        pass
+    return None
+
+
+def storage_array_classes():
+    """{name: class} of every array class of the storage module: those of
+    the element types and those of records."""
+    import qx_storage
+    return {name: cls for name, cls in vars(qx_storage).items()
+            if isinstance(cls, type) and issubclass(cls, qx_storage._StorageArray) and not name.startswith("_")}
+
+
+def split_top(annotation):
+    """The members of a union annotation, outside brackets."""
+    parts, depth, start = [], 0, 0
+    for at, ch in enumerate(annotation):
+        depth += (ch == "[") - (ch == "]")
+        if ch == "|" and depth == 0:
+            parts.append(annotation[start:at].strip())
+            start = at + 1
+    return parts + [annotation[start:].strip()]
+
+
+def list_arguments(arguments):
+    """The positions of the arguments a stub types as a list."""
+    return [at for at, (_, annotation) in enumerate(arguments) if annotation.startswith(("Sequence[", "tuple["))]
+
+
+@pytest.mark.parametrize("flat", [m for m in qxtest.built_modules() if m != "_qx_storage"])
+def test_a_list_argument_takes_the_storage_arrays_its_stub_names_and_no_other(flat):
+    if not any(list_arguments(arguments) for _, arguments, _ in stub_functions(flat)):
+        pytest.skip(f"{flat} has no list argument")
+    probe_list_arguments(flat)
+
+
+# A record array's items import the proxy module of their record, which
+# registers its classes for the rest of the process: the probes run in a
+# child.
+@qxtest.isolated
+def probe_list_arguments(flat):
+    """Every argument a stub types as a list (a list of ints, of records or of
+    cells, a member's array, the address tuple), given an array of each
+    class the storage module makes, is read as the list it stands for
+    exactly when the stub names the array's class: the list rules read any
+    sequence of the items they take (qx_read_ints, qx_pointees_from_sequence),
+    so an array of ints passes where ints go, an array of floats or of
+    records does not. The other arguments hold values the binding takes, so
+    that a refusal is the probed argument's."""
+    makers, records = cells(), {}
+    for name in qxtest.built_modules():
+        module = __import__(name)
+        records.update({attr[4:]: getattr(module, attr) for attr in dir(module)
+                        if attr.startswith("new_") and not re.fullmatch(r"new_\w+_p", attr)})
+    arrays = storage_array_classes()
+    module = __import__(flat)
+    probed, wrong = [], []
+    for name, arguments, _ in stub_functions(flat):
+        lists = list_arguments(arguments)
+        if not lists or name.startswith("delete_"):
+            continue
+        function = getattr(module, name)
+        args = [value_for(annotation, makers, records) for _, annotation in arguments]
+        lengths = {}
+        # First a list of the right length in each list argument, in order,
+        # each found reached: a non-sequence there is refused as a list. The
+        # lists after it hold a non-sequence meanwhile, whose refusal names
+        # no length.
+        for at in lists:
+            args[at] = object()
+        for at in lists:
+            argument, annotation = arguments[at]
+            assert list_refusal(function, args), f"{flat}.{name}: the list {argument} is not reached"
+            head = split_top(annotation)[0]
+            inner = head[head.index("[") + 1:-1]
+            item = 0 if inner in ("int", "int, int, int, int") else value_for(inner, makers, records)
+            args[at] = (0, 0, 0, 0) if head.startswith("tuple[") else [item]
+            refusal = list_refusal(function, args)
+            count = re.search(r"with (\w+) elements", refusal or "")
+            if count and "at most" not in refusal:
+                length = count.group(1)
+                length = int(length, 0) if length[0].isdigit() else getattr(module, length)
+                args[at] = [item] * length
+            lengths[at] = len(args[at])
+        refusal = list_refusal(function, args)
+        assert not refusal, f"{flat}.{name}: {args} refused: {refusal}"
+        for at in lists:
+            argument, annotation = arguments[at]
+            named = set(re.findall(r"qx_storage\.(\w+)", annotation))
+            taken_before = args[at]
+            for array_name, cls in arrays.items():
+                args[at] = cls(lengths[at])
+                taken = list_refusal(function, args) is None
+                probed.append((name, argument, array_name))
+                if taken != (array_name in named):
+                    wrong.append(f"{flat}.{name} {argument}: a {array_name} {'taken' if taken else 'refused'}, "
+                                 f"its stub says {annotation}")
+            args[at] = taken_before
+    assert probed
     assert not wrong, "\n".join(wrong)
