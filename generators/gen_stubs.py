@@ -822,11 +822,13 @@ def quoted_doc(text, indent):
 
 
 def def_lines(name, arguments, result, doc=None, indent=0, positional=False):
+    """A def; `positional`: its arguments are positional-only (a flat
+    function, a builtin of METH_O or METH_VARARGS: none takes keywords, the
+    one-argument getters and destructors no more than the others). SWIG's
+    proxy functions and methods are Python functions, which take them."""
     pad = " " * indent
     args = [f"{a}: {t}" if t else a for a, t in arguments]
-    if positional and arguments and arguments[0][0] != "self":
-        args.append("/")
-    elif positional and len(arguments) > 1:
+    if positional and arguments:
         args.append("/")
     head = [f"{pad}def {name}({', '.join(args)}) -> {result}:"]
     if doc:

@@ -13,7 +13,9 @@
   - every argument a stub types as a cell takes the cells of the types it
     names and no other, as the binding converts it;
   - every argument a stub types as a list takes the storage module's arrays
-    it names and no other, as the binding's list rules read it.
+    it names and no other, as the binding's list rules read it;
+  - every parameter a stub marks positional-only is refused as a keyword,
+    and every other one taken as one.
 """
 import json
 import os
@@ -21,6 +23,7 @@ import re
 import subprocess
 import sys
 import sysconfig
+import types
 
 import pytest
 
@@ -96,6 +99,7 @@ qx_api.Qx_GetParamSize(port, qx_api.int_p())
 info = _qx_api.new_Qx_InterfaceInfo_t()
 _qx_api.Qx_InterfaceInfo_t_Type_set(info, 7)
 _qx_api.Qx_IpAddress_t_All_set(info, 7)        # reportArgumentType: a record of another type
+_qx_api.Qx_InterfaceInfo_t_Type_get(self=info)  # reportCallIssue: a flat function takes no keyword
 _qx_api.delete_Qx_InterfaceInfo_t(info)
 _qx_api_common.Qx_Common_EA_InitEvent_Cmd_t_EventType_set(None, 5)   # reportArgumentType: a u16_t cell
 _qx_api_common.Qx_Common_EA_InitEvent_Cmd_t_EventType_set(None, qx_storage.copy_u16_p(5))
@@ -409,3 +413,108 @@ def probe_list_arguments(flat):
             args[at] = taken_before
     assert probed
     assert not wrong, "\n".join(wrong)
+
+
+# ---- what the stubs claim of keywords ---------------------------------------------
+# What the interpreter raises for a keyword that a function does not take: a
+# builtin of METH_O or METH_VARARGS (every flat function, the pointer
+# object's methods), a positional-only parameter of a Python function, a
+# name it lacks.
+KEYWORD_REFUSALS = ("takes no keyword arguments", "positional-only arguments passed as keyword",
+                    "unexpected keyword argument")
+
+
+def keyword_refusal(call, **keywords):
+    """The message with which `call` refuses the keywords, else None (it ran,
+    or failed converting them)."""
+    try:
+        qxtest.owned(call(**keywords))
+    except TypeError as error:
+        if any(text in str(error) for text in KEYWORD_REFUSALS):
+            return str(error)
+    except Exception:
+        pass
+    return None
+
+
+def stub_defs(stub):
+    """(class node or None, def node) of every function and method of a stub,
+    each name once (an overload's first), properties left out."""
+    import ast
+    with open(os.path.join(PYTHON_DIR, f"{stub}.pyi")) as f:
+        tree = ast.parse(f.read())
+    for owner, body in [(None, tree.body)] + [(node, node.body) for node in tree.body
+                                              if isinstance(node, ast.ClassDef)]:
+        seen = set()
+        for node in body:
+            decorators = {ast.unparse(d) for d in getattr(node, "decorator_list", [])}
+            if isinstance(node, ast.FunctionDef) and node.name not in seen and not any(
+                    d == "property" or d.endswith(".setter") for d in decorators):
+                seen.add(node.name)
+                yield owner, node, "staticmethod" in decorators
+
+
+def import_proxies():
+    """Imports the proxy module of every module built, as a library over
+    the modules would: each registers its record classes, so that what a
+    module returns of another's record (_qx_api_can's copies of
+    Qx_Common_Signal_t) is an instance freed by its class's destructor."""
+    for flat in qxtest.built_modules():
+        __import__(flat[1:])
+
+
+def unchecked(call):
+    """The module's own function or method, not the result check's wrapper
+    around it (tests/stub_check.py: its __call__ has a `self` of its own, and
+    takes any keyword)."""
+    function = getattr(call, "__func__", None)
+    if function is not None and hasattr(function, "__wrapped__"):
+        return types.MethodType(function.__wrapped__, call.__self__)
+    return getattr(call, "__wrapped__", call)
+
+
+@pytest.mark.parametrize("stub", [name for flat in qxtest.built_modules() for name in (flat, flat[1:])])
+@qxtest.isolated  # it imports the proxy modules, which register their classes
+def test_a_stub_takes_keywords_exactly_where_the_module_does(stub):
+    """Each parameter a stub does not mark positional-only is taken as a
+    keyword at run time, and each it marks is refused as one: the flat
+    functions (builtins) take none, SWIG's proxy functions and methods
+    (Python functions) take every one, the pointer object's methods none.
+    The values are objects no conversion takes, so nothing reaches a native
+    function."""
+    import _qx_storage
+    import_proxies()
+    module = __import__(stub)
+    instances = {"Pointer": qxtest.owned(_qx_storage.new_u8_p())}
+    wrong, probed = [], 0
+    for owner, node, static in stub_defs(stub):
+        if owner is None:
+            call = getattr(module, node.name)
+        else:
+            if owner.name not in instances:
+                cls = getattr(module, owner.name, None)
+                if cls is None:
+                    continue  # a name for type checkers alone (Holds)
+                init = next((n for n in owner.body if getattr(n, "name", None) == "__init__"), None)
+                instances[owner.name] = cls(*[1] * (len(init.args.args) - 1 if init else 0))
+            call = getattr(type(instances[owner.name]) if static else instances[owner.name], node.name)
+        call = unchecked(call)
+        positional = [a.arg for a in node.args.posonlyargs]
+        keywords = [a.arg for a in node.args.args]
+        if owner is not None and not static:
+            (positional if positional else keywords).pop(0)  # self, bound
+        what = f"{stub}.{owner.name + '.' if owner else ''}{node.name}"
+        sentinel = object()
+        if keywords:
+            probed += 1
+            refusal = keyword_refusal(lambda **kw: call(*[sentinel] * len(positional), **kw),
+                                      **dict.fromkeys(keywords, sentinel))
+            if refusal:
+                wrong.append(f"{what}: its stub takes {', '.join(keywords)} as keywords; the module: {refusal}")
+        if positional:
+            probed += 1
+            if not keyword_refusal(call, **dict.fromkeys(positional, sentinel)):
+                wrong.append(f"{what}: its stub marks {', '.join(positional)} positional-only; the module takes "
+                             "them as keywords")
+    assert probed
+    assert not wrong, "\n".join(wrong[:50]) + f"\n({len(wrong)} in all)"
