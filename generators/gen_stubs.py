@@ -155,6 +155,19 @@ TYPE_RULES = {
     "QX_OPAQUE_VALUE": (None, "pointer"),
 }
 
+# The macros a module's interface may apply that leave every native type
+# what it is in Python (they check, or size what the native side reads),
+# each with the module whose own rules define it. Every other macro of an
+# interface is one of TYPE_RULES or one read_rules() reads: a macro in none
+# of them fails the generation, so that a rule whose Python types the stubs
+# do not know (a module's own macro expanding to QX_UNSIGNED_SCALAR, say)
+# cannot leave them saying the type SWIG would make by default.
+RULES_WITHOUT_TYPES = {
+    # _qx_api_trovix (bindings/trovix/qx_trovix_rules.i): the user bytes of a
+    # checksum mode, checked against the mode.
+    "QX_CHECKSUM_USER_BYTES",
+}
+
 # C types SWIG converts itself (its own typemaps), by the last word.
 C_NUMBERS = {"int": "int", "unsigned": "int", "long": "int", "short": "int", "signed": "int", "char": "str",
              "_Bool": "bool", "double": "float", "float": "float"}
@@ -184,9 +197,16 @@ def macro_calls(text):
         yield "declaration", [m.group(0)]
 
 
-def read_rules(path, kinds):
+def shown(path, root):
+    """A path in a message: from the project's root where it lies inside it."""
+    relative = os.path.relpath(path, root)
+    return path if relative.startswith("..") else relative
+
+
+def read_rules(path, kinds, library, root):
     """The module's table of rules, from its interface file and the files of
-    its own folder that it %includes."""
+    its own folder that it %includes. `library` names the library in
+    messages. A macro it does not know fails (RULES_WITHOUT_TYPES)."""
     folder = os.path.dirname(path)
     scalar_in, scalar_out, list_out, list_in = {}, {}, set(), set()
     char_arrays, view_lists, any_pointers, imports, lines = set(), set(), set(), [], []
@@ -199,7 +219,7 @@ def read_rules(path, kinds):
         seen.add(current)
         with open(current) as f:
             text = f.read()
-        where = os.path.relpath(current)
+        where = shown(current, root)
         for macro, args in macro_calls(text):
             if macro == "%include":
                 if os.path.exists(os.path.join(folder, args[0])) and args[0].endswith(".i"):
@@ -232,8 +252,16 @@ def read_rules(path, kinds):
             elif macro == "QX_RECORD_LIST":
                 lines.append(gen_params.Line(where, kinds["record_list"], None, args[1:],
                                              [gen_params.pair_key(a, where) for a in args[1:]]))
+            elif macro.startswith("QX_") and macro not in RULES_WITHOUT_TYPES:
+                raise StubError(unknown_macro(where, macro, args, library))
     return Rules(scalar_in, scalar_out, list_out, list_in, char_arrays, view_lists, any_pointers,
                  imports, lines, pointer_classes, declarations)
+
+
+def unknown_macro(where, macro, args, library):
+    return (f"{where}: {macro}({', '.join(args)}) of {library} is a rule macro gen_stubs.py does not know, so it "
+            "cannot tell what the rule makes of the types it names: give the macro its line in gen_stubs.py, in "
+            "TYPE_RULES (what a type becomes in Python) or in RULES_WITHOUT_TYPES (a check)")
 
 
 # ---------------------------------------------------------------------------
@@ -617,11 +645,7 @@ def signature(model, function, lines, python_args):
         if line is None:
             shape = NO_SHAPE
         else:
-            shapes = KIND_SHAPES.get(line.kind.name)
-            if shapes is None:
-                raise StubError(f"{line.where}: kind {line.kind.name} has no Python shape (gen_stubs.py, "
-                                "KIND_SHAPES)")
-            shape = shapes[place]
+            shape = KIND_SHAPES[line.kind.name][place]
             place_types = dict(zip(line.kind.pairs, line.keys))
         if shape.argument.startswith("in_out"):
             in_outs.append((param.name, model.in_out(line.arg)))
@@ -1038,12 +1062,38 @@ def write(path, text):
         f.write(text)
 
 
+def read_table(path, kinds, library, root):
+    """The lines of a library's parameter table, each (and each refusal of
+    the table) placed by the table's path, which gen_params gives by its
+    name alone (params.txt:12), and the library."""
+    if not path:
+        return []
+    name, place = os.path.basename(path), shown(path, root)
+    try:
+        lines = gen_params.read_table(path, kinds)
+    except gen_params.TableError as error:
+        text = str(error)
+        raise StubError(f"{place}{text[len(name):]} ({library})" if text.startswith(name + ":") else
+                        f"{place}: {text} ({library})") from None
+    for line in lines:
+        line.where = place + line.where[len(name):]
+    return lines
+
+
 def library_main(args):
     kinds = gen_params.load_kinds(args.kinds)
     kinds["in_out_scalar"] = gen_params.Kind("in_out_scalar", "T", ("PARAM",), "adjacent", None, None, None,
                                              "gen_stubs.py")
-    rules = read_rules(args.interface, kinds)
-    lines = gen_params.read_table(args.table, kinds)
+    libraries = dict(item.split("=", 1) for item in args.library)
+    key = next((k for k, module in libraries.items() if module == args.module),
+               os.path.basename(os.path.dirname(os.path.abspath(args.interface))))
+    named = f"library {key} ({args.module})"
+    rules = read_rules(args.interface, kinds, named, args.root)
+    lines = read_table(args.table, kinds, named, args.root)
+    for line in lines + rules.lines:
+        if line.kind.name not in KIND_SHAPES:
+            raise StubError(f"{line.where}: kind {line.kind.name} of {named} has no Python shape: its line goes in "
+                            "gen_stubs.py's KIND_SHAPES")
     with tempfile.TemporaryDirectory() as folder:
         # The functions the interface declares itself, read with the headers.
         headers = list(args.header)
@@ -1053,8 +1103,7 @@ def library_main(args):
                   "\n".join(rules.declarations) + "\n")
         library = header_walk.read(headers, args.include + [os.path.dirname(h) for h in args.header], args.stub)
     proxy = read_proxy(args.proxy, "_" + args.module)
-    libraries = dict(item.split("=", 1) for item in args.library)
-    arrays = storage_arrays(args.storage_interface, args.records) if args.storage_interface else NO_ARRAYS
+    arrays = storage_arrays(args.storage_interface, args.records, args.root) if args.storage_interface else NO_ARRAYS
     stubs = LibraryStubs(library, rules, lines, proxy, args.module,
                          made_types(args.shared_interface), libraries, arrays)
     source = ", ".join(os.path.relpath(p, args.root) for p in [args.interface] + ([args.table] if args.table else []))
@@ -1137,10 +1186,14 @@ STORAGE_KINDS = {
 
 
 class StorageStubs:
-    def __init__(self, rules_path, records):
+    def __init__(self, rules_path, records, root):
         with open(rules_path) as f:
             text = f.read()
         self.calls = list(macro_calls(text))
+        for macro, args in self.calls:
+            if macro.startswith("QX_") and macro not in TYPE_RULES and macro not in STORAGE_KINDS and \
+                    macro not in RULES_WITHOUT_TYPES:
+                raise StubError(unknown_macro(shown(rules_path, root), macro, args, "the storage module"))
         # Types the interface declares itself (`typedef struct Tag Name;`):
         # SWIG's pointer objects name them by the tag.
         self.labels = {name: tag for tag, name in
@@ -1227,8 +1280,8 @@ StorageArrays = namedtuple("StorageArrays", "ints records")
 NO_ARRAYS = StorageArrays([], {})
 
 
-def storage_arrays(interface, records):
-    stubs = StorageStubs(interface, records)
+def storage_arrays(interface, records, root):
+    stubs = StorageStubs(interface, records, root)
     ints, arrays = [], {}
     for macro, args in stubs.kinds:
         values = stubs.fields(macro, args, True)
@@ -1240,7 +1293,7 @@ def storage_arrays(interface, records):
 
 
 def storage_main(args):
-    stubs = StorageStubs(args.interface, args.records)
+    stubs = StorageStubs(args.interface, args.records, args.root)
     proxy = read_proxy(args.proxy, "_qx_storage")
     source = os.path.relpath(args.interface, args.root)
     write(os.path.join(args.out, "_qx_storage.pyi"), stubs.flat_stub(source))

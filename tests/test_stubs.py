@@ -15,11 +15,15 @@
   - every argument a stub types as a list takes the storage module's arrays
     it names and no other, as the binding's list rules read it;
   - every parameter a stub marks positional-only is refused as a keyword,
-    and every other one taken as one.
+    and every other one taken as one;
+  - the generator refuses a rule it cannot type (a macro it does not know,
+    a kind without a Python shape), naming it and the library.
 """
+import glob
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import sysconfig
@@ -518,3 +522,93 @@ def test_a_stub_takes_keywords_exactly_where_the_module_does(stub):
                              "them as keywords")
     assert probed
     assert not wrong, "\n".join(wrong[:50]) + f"\n({len(wrong)} in all)"
+
+
+# ---- the generator refuses what it cannot type ------------------------------------
+GEN_STUBS = os.path.join(ROOT, "generators", "gen_stubs.py")
+OWN_MACRO = "%define QX_OWN_SCALAR(TYPE)\nQX_UNSIGNED_SCALAR(TYPE)\n%enddef\n"
+
+
+def run_gen_stubs(tmp_path, key, edits):
+    """gen_stubs.py run as the build runs it for library `key` (None: the
+    storage module) on copies of its interface folder, parameter table and
+    kinds table, each edited: {file name: (text, replacement)}, text None
+    appending the replacement (to a file the library lacks: written). The
+    proxy modules and tables of the other modules are the build's."""
+    names = {k: m[1:] for k, m in qxtest.registry().items() if m in qxtest.built_modules()}
+    folder = tmp_path / "bindings" / (key or "storage")
+    shutil.copytree(os.path.join(ROOT, "bindings", key or "storage"), folder)
+    tables = tmp_path / "api" / (key or "storage")
+    tables.mkdir(parents=True)
+    for name in ("params.txt", "kinds.txt"):
+        source = os.path.join(ROOT, "api" if name == "params.txt" else "bindings", key or "storage", name)
+        if os.path.exists(source):
+            shutil.copy(source, tables / name)
+    for name, (text, replacement) in edits.items():
+        path = folder / name if name.endswith(".i") else tables / name
+        if text is None:
+            path.write_text((path.read_text() if path.exists() else "") + replacement)
+        else:
+            assert text in path.read_text(), f"{name} holds no {text!r}"
+            path.write_text(path.read_text().replace(text, replacement, 1))
+    build = os.path.dirname(PYTHON_DIR)
+    args = [f"--library={k}={m}" for k, m in names.items()]
+    args += [f"--records={build}/params/{k}/{m}_storage.i" for k, m in names.items()]
+    if key is None:
+        args += ["--storage", "--module", "qx_storage", "--interface", str(folder / "qx_storage.i"),
+                 "--proxy", os.path.join(PYTHON_DIR, "qx_storage.py")]
+    else:
+        lib = names[key]
+        args += ["--module", lib, "--interface", str(folder / f"{lib}.i"), "--proxy", os.path.join(PYTHON_DIR, f"{lib}.py"),
+                 f"--storage-interface={ROOT}/bindings/storage/qx_storage.i"]
+        args += [f"--shared-interface={ROOT}/bindings/{k}/{m}.i" for k, m in names.items()]
+        args += [item for header in sorted(glob.glob(os.path.join(ROOT, "api", key, "*.h")))
+                 for item in ("--header", header)]
+        args += [item for folder_ in [os.path.join(ROOT, "api")] + sorted(glob.glob(os.path.join(ROOT, "api", "*", "")))
+                 for item in ("--include", folder_.rstrip("/"))]
+        args += [item for name in ("params.txt", "kinds.txt") if (tables / name).exists()
+                 for item in ("--table" if name == "params.txt" else "--kinds", str(tables / name))]
+    out = tmp_path / "out"
+    out.mkdir()
+    return subprocess.run([sys.executable, GEN_STUBS, *args, "--out", str(out)], capture_output=True, text=True,
+                          timeout=300)
+
+
+# (library key or None for the storage module, edits, what the refusal names)
+REFUSED = {
+    "a module's own macro in its interface": (
+        "base", {"qx_api.i": ("QX_OPAQUE_VALUE(u16_t)", OWN_MACRO + "QX_OWN_SCALAR(u16_t)")},
+        ["qx_api.i:", "QX_OWN_SCALAR(u16_t)", "library base (qx_api)"]),
+    "a module's own macro in its own rules": (
+        "common", {"qx_api_common.i": ("QX_OPAQUE_VALUE(u16_t)", ""),
+                   "qx_common_rules.i": (None, OWN_MACRO + "QX_OWN_SCALAR(u16_t)\n")},
+        ["qx_common_rules.i:", "QX_OWN_SCALAR(u16_t)", "library common (qx_api_common)"]),
+    "a macro in the storage module's interface": (
+        None, {"qx_storage.i": ("QX_STORAGE_CELL(u8_t, u8_p)", OWN_MACRO + "QX_OWN_SCALAR(u8_t)\n"
+                                "QX_STORAGE_CELL(u8_t, u8_p)")},
+        ["qx_storage.i:", "QX_OWN_SCALAR(u8_t)", "the storage module"]),
+    "a kind of the parameter table with no Python shape": (
+        "base", {"kinds.txt": (None, "own_bytes   DATA, LENGTH   | DATA, LENGTH |\n"),
+                 "params.txt": ("heap_bytes                u8_t const *const data",
+                                "own_bytes                 u8_t const *const data")},
+        ["params.txt:", "own_bytes", "library base (qx_api)", "KIND_SHAPES"]),
+}
+
+
+@pytest.mark.parametrize("key, edits, named", REFUSED.values(), ids=REFUSED.keys())
+def test_the_generator_refuses_a_rule_it_cannot_type_naming_it_and_the_library(tmp_path, key, edits, named):
+    """A rule macro gen_stubs.py does not know (here a module's own, expanding
+    to QX_UNSIGNED_SCALAR where the module had a pointer object) could make
+    any type anything: the generation fails, naming the macro, where it is
+    applied and the library; so does a kind of a parameter table that has no
+    Python shape, naming the table. The same copies unedited generate."""
+    module = qxtest.registry()[key] if key else "_qx_storage"
+    if module in qxtest.left_out_modules():
+        pytest.skip(f"{module} is left out of this build (QX_SKIP_LIBRARIES)")
+    done = run_gen_stubs(tmp_path / "as built", key, {})
+    assert done.returncode == 0, done.stderr
+    done = run_gen_stubs(tmp_path / "edited", key, edits)
+    assert done.returncode == 1 and done.stderr.startswith("gen_stubs: "), \
+        f"generated (status {done.returncode}) {done.stderr}"
+    missing = [text for text in named if text not in done.stderr]
+    assert not missing, f"{done.stderr} names no {missing}"
