@@ -601,8 +601,9 @@ class Model:
 # Functions
 # ---------------------------------------------------------------------------
 # overloads: [(arguments, result)] where the result follows an argument's
-# type (an argument read and written back), else None.
-Signature = namedtuple("Signature", "arguments result outputs declaration overloads")
+# type (an argument read and written back), else None; value: what the
+# function itself returns, before its outputs are appended.
+Signature = namedtuple("Signature", "arguments result outputs declaration overloads value")
 
 
 NO_SHAPE = Shape("=", "-")
@@ -672,7 +673,7 @@ def signature(model, function, lines, python_args):
                       fold_outputs(result, [out if n == name else t for n, t in outputs]))
                      for into, out in ways]
     return Signature([(a, arguments[a]) for a in python_args], fold_outputs(result, [t for _, t in outputs]),
-                     [n for n, _ in outputs], declaration(function), overloads)
+                     [n for n, _ in outputs], declaration(function), overloads, result)
 
 
 def fold_outputs(result, outputs):
@@ -702,12 +703,24 @@ def declaration(function):
 
 
 def docstring(sig):
+    """The native declaration, and the names of what the call returns in
+    order, as fold_outputs() puts them: the outputs alone where the function
+    returns nothing (a status), else its own value first, and the outputs
+    alone where that value is None (a NULL text)."""
     text = sig.declaration
-    if len(sig.outputs) > 1:
-        text += f"\n\nReturns [{', '.join(sig.outputs)}]."
-    elif sig.outputs:
-        text += f"\n\nReturns {sig.outputs[0]}."
-    return text
+    outputs = sig.outputs
+    if not outputs:
+        return text
+    spelled = lambda names: f"[{', '.join(names)}]" if len(names) > 1 else names[0]
+    if sig.value == "None":
+        return text + f"\n\nReturns {spelled(outputs)}."
+    members = split_union(sig.value)
+    what = "text" if "str" in members else "result"
+    text += (f"\n\nReturns [{what}, {', '.join(outputs)}]: the {'text' if what == 'text' else 'value'} the "
+             f"function returns, then {' and '.join(outputs) if len(outputs) < 3 else 'its outputs'}")
+    if "None" in members:
+        text += f"; {spelled(outputs)} alone where the {what} is NULL"
+    return text + "."
 
 
 # ---------------------------------------------------------------------------

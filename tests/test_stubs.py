@@ -612,3 +612,36 @@ def test_the_generator_refuses_a_rule_it_cannot_type_naming_it_and_the_library(t
         f"generated (status {done.returncode}) {done.stderr}"
     missing = [text for text in named if text not in done.stderr]
     assert not missing, f"{done.stderr} names no {missing}"
+
+
+# ---- what the docstrings say of results -------------------------------------------
+def stub_doc(stub, name):
+    import ast
+    with open(os.path.join(PYTHON_DIR, f"{stub}.pyi")) as f:
+        tree = ast.parse(f.read())
+    return next(ast.get_docstring(node) for node in tree.body
+                if isinstance(node, ast.FunctionDef) and node.name == name)
+
+
+@pytest.mark.parametrize("text", [b"unknown command", None], ids=["a text", "NULL"])
+def test_a_docstring_names_the_value_a_call_returns_beside_its_output(sim, text):
+    """Qx_Can_Ccp_GetCcpErrorDescription returns a text and appends the
+    response record it fills: the call gives [text, record], or the record
+    alone where the text is NULL. Its docstrings name what it returns in
+    that order: the function's own value (which no parameter of the
+    declaration is), then the output (a parameter)."""
+    can = qxtest.module("_qx_api_can")
+    sim.text_result("Qx_Can_Ccp_GetCcpErrorDescription", text)
+    result = qxtest.owned(can.Qx_Can_Ccp_GetCcpErrorDescription())
+    for stub in ("_qx_api_can", "qx_api_can"):
+        doc = stub_doc(stub, "Qx_Can_Ccp_GetCcpErrorDescription")
+        parameters = re.findall(r"(\w+)[,)]", doc.split("\n", 1)[0])
+        if text is None:
+            alone = re.search(r"(\w+) alone where the (\w+) is NULL", doc)
+            assert not isinstance(result, list) and alone and alone.group(1) in parameters, doc
+        else:
+            listed = re.search(r"Returns \[([\w, ]+)\]", doc)
+            assert listed, f"{stub}: {doc}"
+            names = listed.group(1).split(", ")
+            assert result[0] == text.decode() and len(names) == len(result), doc
+            assert names[0] not in parameters and names[1:] == parameters, doc
