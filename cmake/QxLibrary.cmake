@@ -214,8 +214,12 @@ function(qx_stubs)
   list(TRANSFORM interfaces PREPEND --shared-interface= OUTPUT_VARIABLE interface_args)
   list(TRANSFORM records PREPEND --records= OUTPUT_VARIABLE record_args)
   list(APPEND shared_args ${interface_args} --storage-interface=${storage_interface} ${record_args})
+  # The layout tables: the records' sizes and their members' offsets, which
+  # the stubs' docstrings give.
+  file(GLOB layout_tables ${QX_API_DIR}/*/layout.txt)
+  list(APPEND shared_args --layouts ${QX_API_DIR})
   set(generator_depends ${QX_STUBS_GEN} ${QX_PARAMS_GEN} ${QX_HEADER_WALK} ${QX_API_HEADERS} ${interfaces}
-      ${storage_interface} ${records})
+      ${storage_interface} ${records} ${layout_tables} ${QX_GENERATORS_DIR}/layout_table.py)
   set(stubs)
   foreach(key ${built_keys})
     get_property(lib GLOBAL PROPERTY QX_LIBRARY_${key})

@@ -54,6 +54,9 @@ Types:
     list[R];
   - several outputs: the list the binding returns, in native order, its
     items the union of their types; the docstring names them in order.
+Docstrings: a function's native declaration and what it returns in order;
+a record class's native size and each member's declaration, offset and
+bytes, from the layout tables (api/<key>/layout.txt, layout_table.py).
 `Pointer`, `Holds`, `Ref` and `AnyRef` are declared once, in _qx_storage.pyi
 (the storage module is in every build), for type checkers alone.
 """
@@ -68,6 +71,7 @@ from pycparser import c_ast, c_generator
 
 import gen_params
 import header_walk
+import layout_table
 
 GENERATE = c_generator.CGenerator()
 
@@ -747,6 +751,63 @@ def record_nodes(library):
     return found
 
 
+def member_declaration(decl):
+    """A member's native declaration as the header spells it, a record
+    declared in place shortened to its kind: `u8_t Key[16]`,
+    `struct { ... } Interfaces[512]`."""
+    node, dims = decl.type, ""
+    while isinstance(node, c_ast.ArrayDecl):
+        dims += f"[{GENERATE.visit(node.dim)}]"
+        node = node.type
+    if isinstance(node, c_ast.TypeDecl) and isinstance(node.type, (c_ast.Struct, c_ast.Union)) \
+            and node.type.decls is not None:
+        kind = "union" if isinstance(node.type, c_ast.Union) else "struct"
+        return f"{kind} {{ ... }} {decl.name}{dims}"
+    return re.sub(r"\s+", " ", GENERATE.visit(decl)).strip()
+
+
+# The layout of one class of a record as the layout tables
+# (api/<key>/layout.txt) give it: its size, and for each member its offset
+# from the class's start and its bytes (Size objects of layout_table, in
+# which a pointer's or size_t's width is a term of its own).
+ClassLayout = namedtuple("ClassLayout", "size members")
+
+
+def record_layouts(library, tables):
+    """Class name -> ClassLayout of every class record_nodes() makes whose
+    record is in the tables: a record declared in place has the size the
+    table gives it, and its members the offsets from its own start (the
+    first element's, for an array of them)."""
+    found = {}
+
+    def walk(name, node, table, prefix, base, size):
+        members = {}
+        for decl in node.decls or []:
+            field = table.fields.get(prefix + decl.name)
+            if field is None:
+                continue
+            offset = field.offset + base * -1  # from the class's start (Size has no subtraction)
+            members[decl.name] = (offset, layout_table.element_size(field, tables) * (field.count or 1))
+            inner = decl.type
+            while isinstance(inner, c_ast.ArrayDecl):
+                inner = inner.type
+            if isinstance(inner, c_ast.TypeDecl) and isinstance(inner.type, (c_ast.Struct, c_ast.Union)) \
+                    and inner.type.decls is not None and field.nested_size is not None:
+                walk(f"{name}_{decl.name}", inner.type, table, prefix + decl.name + ".", field.offset,
+                     field.nested_size)
+        found[name] = ClassLayout(size, members)
+
+    for record in library.records:
+        if record.complete and record.name in tables:
+            walk(record.name, record.node, tables[record.name], "", layout_table.Size(), tables[record.name].size)
+    return found
+
+
+def bytes_text(size):
+    text = size.c()
+    return "1 byte" if text == "1" else f"{text} bytes"
+
+
 def member_types(model, record, decl):
     """(getter type, setter type) of member `decl` of class `record`."""
     rules = model.rules
@@ -892,10 +953,11 @@ def visible_typedefs(library, rules):
 class LibraryStubs:
     """The two stubs of one library's module."""
 
-    def __init__(self, library, rules, lines, proxy, module, made, libraries, arrays):
+    def __init__(self, library, rules, lines, proxy, module, made, libraries, arrays, tables):
         self.library, self.rules, self.lines, self.proxy, self.module = library, rules, lines, proxy, module
         self.flat = "_" + module
         self.nodes = record_nodes(library)
+        self.layouts = record_layouts(library, tables)
         self.model = Model(library, rules, set(proxy.classes) & set(self.nodes), visible_typedefs(library, rules),
                            arrays)
         self.model.alias(made)
@@ -917,6 +979,24 @@ class LibraryStubs:
         decl = next(d for d in node.decls if d.name == member)
         return member_types(model, cls, decl)
 
+    def member_doc(self, cls, member):
+        """A member's native declaration, and where the layout tables place
+        it: "u8_t Key[16]; offset 8, 16 bytes"."""
+        decl = next(d for d in self.nodes[cls].decls if d.name == member)
+        text = member_declaration(decl)
+        layout = self.layouts.get(cls)
+        if layout and member in layout.members:
+            offset, size = layout.members[member]
+            text += f"; offset {offset.c()}, {bytes_text(size)}"
+        return text
+
+    def class_doc(self, cls):
+        """"The native struct R, 28 bytes." (its size where the layout
+        tables give it)."""
+        kind = "union" if isinstance(self.nodes[cls], c_ast.Union) else "struct"
+        layout = self.layouts.get(cls)
+        return f"The native {kind} {cls}" + (f", {bytes_text(layout.size)}." if layout else ".")
+
     # -- the proxy stub ------------------------------------------------------
     def proxy_stub(self, source):
         out = [HEADER.format(source=source, what=f"SWIG's proxy module {self.module}"), SHARED_IMPORT,
@@ -936,15 +1016,14 @@ class LibraryStubs:
     def proxy_class(self, cls):
         out = ["", ""]
         if cls.name in self.nodes:
-            node = self.nodes[cls.name]
-            kind = "union" if isinstance(node, c_ast.Union) else "struct"
-            out += [f"class {cls.name}:", f'    """The native {kind} {cls.name}."""', ""]
+            out += [f"class {cls.name}:", f'    """{self.class_doc(cls.name)}"""', ""]
             out += [f'    this: Pointer[Literal["{cls.name}"]]',
                     "    thisown: bool",
                     f"    __swig_destroy__: Callable[[Ref[Literal[\"{cls.name}\"]] | None], None]"]
             for member, (getter, setter) in cls.properties.items():
                 get_type, set_type = self.member(cls.name, member, False)
-                out += ["", "    @property"] + def_lines(member, [("self", None)], get_type, indent=4)
+                out += ["", "    @property"] + def_lines(member, [("self", None)], get_type,
+                                                        self.member_doc(cls.name, member) + ".", indent=4)
                 if setter:
                     out += [f"    @{member}.setter"] + def_lines(member, [("self", None), ("value", set_type)],
                                                                  "None", indent=4)
@@ -995,12 +1074,13 @@ class LibraryStubs:
             elif name in getters:
                 cls, member = getters[name]
                 get_type, _ = self.member(cls, member, True)
-                found.append((name, [("self", model.ref(cls))], get_type, f"The member {member} of {cls}."))
+                found.append((name, [("self", model.ref(cls))], get_type,
+                              f"The member {member} of {cls}: {self.member_doc(cls, member)}."))
             elif name in setters:
                 cls, member = setters[name]
                 _, set_type = self.member(cls, member, True)
                 found.append((name, [("self", model.ref(cls) + " | None"), ("value", set_type)], "None",
-                              f"Sets the member {member} of {cls}."))
+                              f"Sets the member {member} of {cls}: {self.member_doc(cls, member)}."))
             elif record or pclass:
                 found.append(self.lifecycle(name, record or pclass))
             else:
@@ -1117,8 +1197,9 @@ def library_main(args):
         library = header_walk.read(headers, args.include + [os.path.dirname(h) for h in args.header], args.stub)
     proxy = read_proxy(args.proxy, "_" + args.module)
     arrays = storage_arrays(args.storage_interface, args.records, args.root) if args.storage_interface else NO_ARRAYS
+    tables = layout_table.load(args.layouts or os.path.join(args.root, "api"))
     stubs = LibraryStubs(library, rules, lines, proxy, args.module,
-                         made_types(args.shared_interface), libraries, arrays)
+                         made_types(args.shared_interface), libraries, arrays, tables)
     source = ", ".join(os.path.relpath(p, args.root) for p in [args.interface] + ([args.table] if args.table else []))
     proxy_text, flat_text = stubs.proxy_stub(source), stubs.flat_stub(source)
     write(os.path.join(args.out, f"{args.module}.pyi"), proxy_text)
@@ -1135,6 +1216,7 @@ def main():
     ap.add_argument("--storage", action="store_true", help="the storage module")
     ap.add_argument("--records", action="append", default=[],
                     help="a library's <lib>_storage.i: the storage module's arrays of its records")
+    ap.add_argument("--layouts", help="the folder of the layout tables, <key>/layout.txt (default: api/)")
     ap.add_argument("--storage-interface",
                     help="the storage module's interface, for its arrays that a library's list argument takes")
     ap.add_argument("--header", action="append", default=[])
@@ -1152,7 +1234,7 @@ def main():
             storage_main(args)
         else:
             library_main(args)
-    except (StubError, gen_params.TableError, header_walk.WalkError) as e:
+    except (StubError, gen_params.TableError, header_walk.WalkError, layout_table.LayoutError) as e:
         print(f"gen_stubs: {e}", file=sys.stderr)
         return 1
     return 0

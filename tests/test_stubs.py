@@ -17,8 +17,11 @@
   - every parameter a stub marks positional-only is refused as a keyword,
     and every other one taken as one;
   - the generator refuses a rule it cannot type (a macro it does not know,
-    a kind without a Python shape), naming it and the library.
+    a kind without a Python shape), naming it and the library;
+  - the docstrings say what the modules show: the items a call returns, a
+    record's size, each member's offset, bytes, array length and type.
 """
+import ctypes
 import glob
 import json
 import os
@@ -645,3 +648,140 @@ def test_a_docstring_names_the_value_a_call_returns_beside_its_output(sim, text)
             names = listed.group(1).split(", ")
             assert result[0] == text.decode() and len(names) == len(result), doc
             assert names[0] not in parameters and names[1:] == parameters, doc
+
+
+# ---- what the docstrings say of records ------------------------------------------
+def native_bytes(text):
+    """A byte count or offset as the docstrings spell it (`16 + 2 *
+    sizeof(void *)`), on this host."""
+    widths = {"sizeof(void *)": ctypes.sizeof(ctypes.c_void_p), "sizeof(size_t)": ctypes.sizeof(ctypes.c_size_t)}
+    total = 0
+    for term in text.split(" + "):
+        value = 1
+        for factor in term.split(" * "):
+            value *= widths[factor] if factor in widths else int(factor)
+        total += value
+    return total
+
+
+def type_words(text):
+    """A C type's words and signs, each with its count, in a fixed order: how
+    SWIG's messages and a declaration spell the same type alike, whatever
+    the spaces and the place of `const`."""
+    tokens = re.findall(r"\w+|[^\s\w]", text)
+    return sorted((t, tokens.count(t)) for t in set(tokens))
+
+
+def first_set_byte(data):
+    return next((at for at, byte in enumerate(data) if byte), None)
+
+
+def member_faults(module, cls, record_bytes, member, declaration, offset, size, setter):
+    """What the binding shows of a member that its docstring does not say:
+    the offset of the bytes a value set through it writes (the first one
+    nonzero in a zeroed record) or of the record it views, the width of the
+    all-ones value it keeps, the length of its array, and the C type its
+    setter names in its refusal. `setter`: the annotation of the value the
+    stub's setter takes, else None."""
+    import _qx_storage
+    faults = []
+    record = cls()
+    value = getattr(record, member)
+    dims = re.search(rf"\b{member}((?:\[\w+\])*)", declaration)
+    length = 1
+    for dim in re.findall(r"\[(\w+)\]", dims.group(1) if dims else ""):
+        length *= int(dim, 0) if dim[0].isdigit() else getattr(module, dim)
+    settable = setter is not None
+    written = None
+    if isinstance(value, list) and value and hasattr(value[0], "this"):
+        value = value[0]
+    if hasattr(value, "this") and not value.this.own():
+        written = int(value.this) - int(record.this)  # a view (a copy owns its storage: _qx_api_can's signals)
+    elif isinstance(value, list):
+        if len(value) != length:
+            faults.append(f"{len(value)} items, its declaration {declaration}")
+        if settable and setter.startswith("Sequence[int]"):
+            setattr(record, member, [1] + [0] * (len(value) - 1))
+            written = first_set_byte(_qx_storage.cdata(record, record_bytes))
+    elif (setter == "int" and isinstance(value, int)) or (setter or "").startswith("str") and isinstance(value, str):
+        setattr(record, member, 1 if isinstance(value, int) else "a")
+        written = first_set_byte(_qx_storage.cdata(record, record_bytes))
+        if isinstance(value, int):
+            # The widest all-ones value it takes: every byte of the member
+            # up to 4 (a setter takes 32 bits and keeps the member's width).
+            for ones in (2**32 - 1, 2**16 - 1, 2**8 - 1):
+                try:
+                    setattr(record, member, ones)
+                    break
+                except (OverflowError, ValueError):
+                    continue
+            kept = _qx_storage.cdata(record, record_bytes)[offset:offset + 8]
+            if len(kept) - len(kept.lstrip(b"\xff")) != min(size, 4):
+                faults.append(f"keeps {kept.hex()} of all ones, its docstring says {size} bytes")
+    if written is not None and written != offset:
+        faults.append(f"at offset {written}, its docstring says {offset}")
+    if settable:
+        try:
+            setattr(record, member, object())
+            refusal = ""
+        except (TypeError, ValueError) as error:
+            refusal = str(error)
+        named = re.search(r"argument 2 of type '(.*)'", refusal)
+        spelled = re.sub(rf"\b{member}\b(?!.*\b{member}\b)", "", declaration)  # its type: the name's last use out
+        if named and "(" not in spelled and type_words(named.group(1)) not in (
+                type_words(spelled), type_words(spelled + " *")):
+            faults.append(f"its setter names type {named.group(1)!r}, its docstring {declaration!r}")
+    return faults
+
+
+@pytest.mark.parametrize("proxy", [m[1:] for m in qxtest.built_modules() if m != "_qx_storage"])
+@qxtest.isolated  # it imports the proxy modules, which register their classes
+def test_a_record_class_and_its_members_give_their_native_layout(proxy):
+    """A record class's docstring gives its native size, each member's its
+    native declaration, offset and bytes. The size is what the storage
+    module reads of an instance (cdata: as far as the record reaches, and
+    not one byte more); a member's offset is where a value set through it
+    lands, or where the record it views begins; its array length the
+    items its getter returns; its type the one its setter names."""
+    import ast
+    import _qx_storage
+    import_proxies()
+    module = __import__(proxy)
+    with open(os.path.join(PYTHON_DIR, f"{proxy}.pyi")) as f:
+        tree = ast.parse(f.read())
+    wrong, members = [], 0
+    for node in tree.body:
+        doc = ast.get_docstring(node) if isinstance(node, ast.ClassDef) else None
+        if not doc or not doc.startswith("The native "):
+            continue  # a pointer class
+        described = re.fullmatch(r"The native (?:struct|union) (\w+), (.+?) bytes?\.", doc)
+        if not described or described.group(1) != node.name:
+            wrong.append(f"{proxy}.{node.name}: {doc!r}")
+            continue
+        cls = getattr(module, node.name)
+        size = native_bytes(described.group(2))
+        record = cls()
+        try:
+            _qx_storage.cdata(record, size + 1)
+            wrong.append(f"{proxy}.{node.name}: reaches more than its docstring's {size} bytes")
+        except ValueError:
+            assert len(_qx_storage.cdata(record, size)) == size
+        for prop in node.body:
+            if not (isinstance(prop, ast.FunctionDef) and any(ast.unparse(d) == "property"
+                                                              for d in prop.decorator_list)):
+                continue
+            members += 1
+            doc = ast.get_docstring(prop) or ""
+            declaration, _, place = doc.partition("; offset ")
+            placed = re.fullmatch(r"(.+?), (.+?) bytes?\.", place)
+            if not placed or not re.search(rf"\b{prop.name}\b", declaration):
+                wrong.append(f"{proxy}.{node.name}.{prop.name}: {doc!r}")
+                continue
+            setter = next((ast.unparse(n.args.args[1].annotation) for n in node.body
+                           if isinstance(n, ast.FunctionDef) and n.name == prop.name and
+                           any(ast.unparse(d) == f"{prop.name}.setter" for d in n.decorator_list)), None)
+            wrong += [f"{proxy}.{node.name}.{prop.name}: {fault}" for fault in member_faults(
+                module, cls, size, prop.name, declaration, native_bytes(placed.group(1)),
+                native_bytes(placed.group(2)), setter)]
+    assert not wrong, "\n".join(wrong[:50]) + f"\n({len(wrong)} in all)"
+    assert members
