@@ -195,24 +195,32 @@ endfunction()
 # module (generators/gen_stubs.py), from the same tables as the bindings: the
 # headers, params.txt, the module's interface and its proxy module's names.
 # `cmake --install` installs each as a stub-only package. After the registry:
-# each library's stub names the pointer classes of every module built.
+# each library's stub names the pointer classes of every module built, and
+# the storage module's arrays (its interface and the record arrays of every
+# library built) that a list argument takes.
 set(QX_STUBS_GEN ${QX_GENERATORS_DIR}/gen_stubs.py)
 function(qx_stubs)
   get_property(built_keys GLOBAL PROPERTY QX_BUILT_KEYS)
   set(storage_interface ${CMAKE_SOURCE_DIR}/bindings/storage/qx_storage.i)
   set(interfaces)
+  set(records)
   set(shared_args)
   foreach(key ${built_keys})
     get_property(lib GLOBAL PROPERTY QX_LIBRARY_${key})
     list(APPEND interfaces ${CMAKE_SOURCE_DIR}/bindings/${key}/${lib}.i)
+    list(APPEND records ${CMAKE_BINARY_DIR}/params/${key}/${lib}_storage.i)
     list(APPEND shared_args --library=${key}=${lib})
   endforeach()
   list(TRANSFORM interfaces PREPEND --shared-interface= OUTPUT_VARIABLE interface_args)
-  list(APPEND shared_args ${interface_args})
+  list(TRANSFORM records PREPEND --records= OUTPUT_VARIABLE record_args)
+  list(APPEND shared_args ${interface_args} --storage-interface=${storage_interface} ${record_args})
+  # The layout tables: the records' sizes and their members' offsets, which
+  # the stubs' docstrings give.
+  file(GLOB layout_tables ${QX_API_DIR}/*/layout.txt)
+  list(APPEND shared_args --layouts ${QX_API_DIR})
   set(generator_depends ${QX_STUBS_GEN} ${QX_PARAMS_GEN} ${QX_HEADER_WALK} ${QX_API_HEADERS} ${interfaces}
-      ${storage_interface})
+      ${storage_interface} ${records} ${layout_tables} ${QX_GENERATORS_DIR}/layout_table.py)
   set(stubs)
-  set(records)
   foreach(key ${built_keys})
     get_property(lib GLOBAL PROPERTY QX_LIBRARY_${key})
     file(GLOB binding_files ${CMAKE_SOURCE_DIR}/bindings/${key}/*)
@@ -236,15 +244,13 @@ function(qx_stubs)
       DEPENDS ${generator_depends} ${binding_files} ${depends} ${QX_PYTHON_DIR}/${lib}.py
       COMMENT "Writing the type stubs of ${lib}")
     list(APPEND stubs ${outputs})
-    list(APPEND records ${CMAKE_BINARY_DIR}/params/${key}/${lib}_storage.i)
   endforeach()
-  list(TRANSFORM records PREPEND --records= OUTPUT_VARIABLE record_args)
   set(outputs ${QX_PYTHON_DIR}/qx_storage.pyi ${QX_PYTHON_DIR}/_qx_storage.pyi)
   add_custom_command(
     OUTPUT ${outputs}
     COMMAND ${QX_TOOL_PYTHON} ${QX_STUBS_GEN} --storage --module qx_storage --interface ${storage_interface}
             --proxy ${QX_PYTHON_DIR}/qx_storage.py ${record_args} --out ${QX_PYTHON_DIR}
-    DEPENDS ${generator_depends} ${CMAKE_SOURCE_DIR}/bindings/storage/qx_storage_rules.i ${records}
+    DEPENDS ${generator_depends} ${CMAKE_SOURCE_DIR}/bindings/storage/qx_storage_rules.i
             ${QX_PYTHON_DIR}/qx_storage.py
     COMMENT "Writing the type stubs of qx_storage")
   list(APPEND stubs ${outputs})

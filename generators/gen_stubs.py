@@ -41,10 +41,22 @@ Types:
     repr names it (so that a checker refuses a cell of another type, as the
     binding does); an argument takes such an object or any object holding
     one (`Ref[Literal["T", ...]]`, with the pointer classes of T);
-  - a list argument: Sequence[int] or Sequence[Ref[...]]; a returned list:
-    list[int] or list[R];
+  - a list argument: what the list rules read (qx_read_ints and qx_seq_open
+    of bindings/shared/qx_convert.h, qx_pointees_from_sequence of
+    qx_lists.i): an object of the sequence protocol, not a dict, whose
+    items are ints, or records of R. So `Sequence[int]` or one of the
+    storage module's arrays whose items are ints (`qx_storage.u8_array`,
+    ...; a float array's items are refused), and `Sequence[Ref[...]]` or
+    the storage module's array of R where it makes one (its items are views
+    of R). The arrays are named in a union rather than met by a protocol of
+    `__len__` and `__getitem__`, which a dict meets too; nor are they made
+    Sequences, whose other methods they lack. A returned list: list[int] or
+    list[R];
   - several outputs: the list the binding returns, in native order, its
     items the union of their types; the docstring names them in order.
+Docstrings: a function's native declaration and what it returns in order;
+a record class's native size and each member's declaration, offset and
+bytes, from the layout tables (api/<key>/layout.txt, layout_table.py).
 `Pointer`, `Holds`, `Ref` and `AnyRef` are declared once, in _qx_storage.pyi
 (the storage module is in every build), for type checkers alone.
 """
@@ -59,6 +71,7 @@ from pycparser import c_ast, c_generator
 
 import gen_params
 import header_walk
+import layout_table
 
 GENERATE = c_generator.CGenerator()
 
@@ -146,6 +159,19 @@ TYPE_RULES = {
     "QX_OPAQUE_VALUE": (None, "pointer"),
 }
 
+# The macros a module's interface may apply that leave every native type
+# what it is in Python (they check, or size what the native side reads),
+# each with the module whose own rules define it. Every other macro of an
+# interface is one of TYPE_RULES or one read_rules() reads: a macro in none
+# of them fails the generation, so that a rule whose Python types the stubs
+# do not know (a module's own macro expanding to QX_UNSIGNED_SCALAR, say)
+# cannot leave them saying the type SWIG would make by default.
+RULES_WITHOUT_TYPES = {
+    # _qx_api_trovix (bindings/trovix/qx_trovix_rules.i): the user bytes of a
+    # checksum mode, checked against the mode.
+    "QX_CHECKSUM_USER_BYTES",
+}
+
 # C types SWIG converts itself (its own typemaps), by the last word.
 C_NUMBERS = {"int": "int", "unsigned": "int", "long": "int", "short": "int", "signed": "int", "char": "str",
              "_Bool": "bool", "double": "float", "float": "float"}
@@ -175,9 +201,16 @@ def macro_calls(text):
         yield "declaration", [m.group(0)]
 
 
-def read_rules(path, kinds):
+def shown(path, root):
+    """A path in a message: from the project's root where it lies inside it."""
+    relative = os.path.relpath(path, root)
+    return path if relative.startswith("..") else relative
+
+
+def read_rules(path, kinds, library, root):
     """The module's table of rules, from its interface file and the files of
-    its own folder that it %includes."""
+    its own folder that it %includes. `library` names the library in
+    messages. A macro it does not know fails (RULES_WITHOUT_TYPES)."""
     folder = os.path.dirname(path)
     scalar_in, scalar_out, list_out, list_in = {}, {}, set(), set()
     char_arrays, view_lists, any_pointers, imports, lines = set(), set(), set(), [], []
@@ -190,7 +223,7 @@ def read_rules(path, kinds):
         seen.add(current)
         with open(current) as f:
             text = f.read()
-        where = os.path.relpath(current)
+        where = shown(current, root)
         for macro, args in macro_calls(text):
             if macro == "%include":
                 if os.path.exists(os.path.join(folder, args[0])) and args[0].endswith(".i"):
@@ -223,8 +256,16 @@ def read_rules(path, kinds):
             elif macro == "QX_RECORD_LIST":
                 lines.append(gen_params.Line(where, kinds["record_list"], None, args[1:],
                                              [gen_params.pair_key(a, where) for a in args[1:]]))
+            elif macro.startswith("QX_") and macro not in RULES_WITHOUT_TYPES:
+                raise StubError(unknown_macro(where, macro, args, library))
     return Rules(scalar_in, scalar_out, list_out, list_in, char_arrays, view_lists, any_pointers,
                  imports, lines, pointer_classes, declarations)
+
+
+def unknown_macro(where, macro, args, library):
+    return (f"{where}: {macro}({', '.join(args)}) of {library} is a rule macro gen_stubs.py does not know, so it "
+            "cannot tell what the rule makes of the types it names: give the macro its line in gen_stubs.py, in "
+            "TYPE_RULES (what a type becomes in Python) or in RULES_WITHOUT_TYPES (a check)")
 
 
 # ---------------------------------------------------------------------------
@@ -299,10 +340,12 @@ def split_union(text):
 class Model:
     """The Python types of one module's names."""
 
-    def __init__(self, library, rules, classes, visible):
+    def __init__(self, library, rules, classes, visible, arrays):
         self.library, self.rules, self.types = library, rules, library.types
         self.classes = classes      # the proxy module's record classes
         self.visible = visible      # typedef names SWIG sees in this module
+        self.arrays = arrays        # the storage module's arrays (StorageArrays)
+        self.uses_storage = False   # a type names a class of qx_storage
         self.flat_context = False   # writing the flat stub
         self.output_mode = False    # typing an output, not an argument
         self.aliases = {}           # C type -> other types taken for it (alias())
@@ -364,6 +407,23 @@ class Model:
             reduced = self.pointee_name(node)
             if reduced != name:
                 self.aliases.setdefault(reduced, []).append(name)
+
+    def int_list(self):
+        """What a list of ints takes (the rules read it with qx_read_ints):
+        a sequence of ints, or a storage array whose items are ints."""
+        if self.arrays.ints:
+            self.uses_storage = True
+        return union("Sequence[int]", *(f"qx_storage.{name}" for name in self.arrays.ints))
+
+    def record_list(self, record):
+        """What a list of records R takes (qx_pointees_from_sequence): a
+        sequence of them, or the storage module's array of R, whose items are
+        views of R."""
+        text = f"Sequence[{self.ref(record)}]"
+        if record in self.arrays.records:
+            self.uses_storage = True
+            text = union(text, f"qx_storage.{self.arrays.records[record]}")
+        return text
 
     def returned_record(self, name, own_view):
         """A record the binding returns: in the proxy stubs an instance of
@@ -523,7 +583,7 @@ class Model:
         if place and star:
             record = gen_params.pointee(place_types[place])
         if what == "ints":
-            return "Sequence[int]" if not self.output_mode else "list[int]"
+            return self.int_list() if not self.output_mode else "list[int]"
         if what == "int":
             return "int"
         if what == "str":
@@ -533,7 +593,7 @@ class Model:
         if what == "records":
             if self.output_mode:
                 return f"list[{self.returned_record(record, True)}]"
-            return f"Sequence[{self.ref(record)}]"
+            return self.record_list(record)
         if what == "record":
             return self.returned_record(record, True)
         if what == "in_out":
@@ -545,8 +605,9 @@ class Model:
 # Functions
 # ---------------------------------------------------------------------------
 # overloads: [(arguments, result)] where the result follows an argument's
-# type (an argument read and written back), else None.
-Signature = namedtuple("Signature", "arguments result outputs declaration overloads")
+# type (an argument read and written back), else None; value: what the
+# function itself returns, before its outputs are appended.
+Signature = namedtuple("Signature", "arguments result outputs declaration overloads value")
 
 
 NO_SHAPE = Shape("=", "-")
@@ -589,11 +650,7 @@ def signature(model, function, lines, python_args):
         if line is None:
             shape = NO_SHAPE
         else:
-            shapes = KIND_SHAPES.get(line.kind.name)
-            if shapes is None:
-                raise StubError(f"{line.where}: kind {line.kind.name} has no Python shape (gen_stubs.py, "
-                                "KIND_SHAPES)")
-            shape = shapes[place]
+            shape = KIND_SHAPES[line.kind.name][place]
             place_types = dict(zip(line.kind.pairs, line.keys))
         if shape.argument.startswith("in_out"):
             in_outs.append((param.name, model.in_out(line.arg)))
@@ -620,7 +677,7 @@ def signature(model, function, lines, python_args):
                       fold_outputs(result, [out if n == name else t for n, t in outputs]))
                      for into, out in ways]
     return Signature([(a, arguments[a]) for a in python_args], fold_outputs(result, [t for _, t in outputs]),
-                     [n for n, _ in outputs], declaration(function), overloads)
+                     [n for n, _ in outputs], declaration(function), overloads, result)
 
 
 def fold_outputs(result, outputs):
@@ -650,12 +707,24 @@ def declaration(function):
 
 
 def docstring(sig):
+    """The native declaration, and the names of what the call returns in
+    order, as fold_outputs() puts them: the outputs alone where the function
+    returns nothing (a status), else its own value first, and the outputs
+    alone where that value is None (a NULL text)."""
     text = sig.declaration
-    if len(sig.outputs) > 1:
-        text += f"\n\nReturns [{', '.join(sig.outputs)}]."
-    elif sig.outputs:
-        text += f"\n\nReturns {sig.outputs[0]}."
-    return text
+    outputs = sig.outputs
+    if not outputs:
+        return text
+    spelled = lambda names: f"[{', '.join(names)}]" if len(names) > 1 else names[0]
+    if sig.value == "None":
+        return text + f"\n\nReturns {spelled(outputs)}."
+    members = split_union(sig.value)
+    what = "text" if "str" in members else "result"
+    text += (f"\n\nReturns [{what}, {', '.join(outputs)}]: the {'text' if what == 'text' else 'value'} the "
+             f"function returns, then {' and '.join(outputs) if len(outputs) < 3 else 'its outputs'}")
+    if "None" in members:
+        text += f"; {spelled(outputs)} alone where the {what} is NULL"
+    return text + "."
 
 
 # ---------------------------------------------------------------------------
@@ -682,6 +751,63 @@ def record_nodes(library):
     return found
 
 
+def member_declaration(decl):
+    """A member's native declaration as the header spells it, a record
+    declared in place shortened to its kind: `u8_t Key[16]`,
+    `struct { ... } Interfaces[512]`."""
+    node, dims = decl.type, ""
+    while isinstance(node, c_ast.ArrayDecl):
+        dims += f"[{GENERATE.visit(node.dim)}]"
+        node = node.type
+    if isinstance(node, c_ast.TypeDecl) and isinstance(node.type, (c_ast.Struct, c_ast.Union)) \
+            and node.type.decls is not None:
+        kind = "union" if isinstance(node.type, c_ast.Union) else "struct"
+        return f"{kind} {{ ... }} {decl.name}{dims}"
+    return re.sub(r"\s+", " ", GENERATE.visit(decl)).strip()
+
+
+# The layout of one class of a record as the layout tables
+# (api/<key>/layout.txt) give it: its size, and for each member its offset
+# from the class's start and its bytes (Size objects of layout_table, in
+# which a pointer's or size_t's width is a term of its own).
+ClassLayout = namedtuple("ClassLayout", "size members")
+
+
+def record_layouts(library, tables):
+    """Class name -> ClassLayout of every class record_nodes() makes whose
+    record is in the tables: a record declared in place has the size the
+    table gives it, and its members the offsets from its own start (the
+    first element's, for an array of them)."""
+    found = {}
+
+    def walk(name, node, table, prefix, base, size):
+        members = {}
+        for decl in node.decls or []:
+            field = table.fields.get(prefix + decl.name)
+            if field is None:
+                continue
+            offset = field.offset + base * -1  # from the class's start (Size has no subtraction)
+            members[decl.name] = (offset, layout_table.element_size(field, tables) * (field.count or 1))
+            inner = decl.type
+            while isinstance(inner, c_ast.ArrayDecl):
+                inner = inner.type
+            if isinstance(inner, c_ast.TypeDecl) and isinstance(inner.type, (c_ast.Struct, c_ast.Union)) \
+                    and inner.type.decls is not None and field.nested_size is not None:
+                walk(f"{name}_{decl.name}", inner.type, table, prefix + decl.name + ".", field.offset,
+                     field.nested_size)
+        found[name] = ClassLayout(size, members)
+
+    for record in library.records:
+        if record.complete and record.name in tables:
+            walk(record.name, record.node, tables[record.name], "", layout_table.Size(), tables[record.name].size)
+    return found
+
+
+def bytes_text(size):
+    text = size.c()
+    return "1 byte" if text == "1" else f"{text} bytes"
+
+
 def member_types(model, record, decl):
     """(getter type, setter type) of member `decl` of class `record`."""
     rules = model.rules
@@ -698,7 +824,7 @@ def member_types(model, record, decl):
         if names and names[-1] == "char" and dim in rules.char_arrays:
             return "str", union("str", model.ref("char"), "None")
         getter = "list[int]" if any(n in rules.list_out for n in names) else None
-        setter = "Sequence[int]" if any(n in rules.list_in for n in names) else None
+        setter = model.int_list() if any(n in rules.list_in for n in names) else None
         cell = model.pointee_name(element)
         if model.record_name(element):
             # A view of the first record (an instance of its class where one
@@ -794,11 +920,13 @@ def quoted_doc(text, indent):
 
 
 def def_lines(name, arguments, result, doc=None, indent=0, positional=False):
+    """A def; `positional`: its arguments are positional-only (a flat
+    function, a builtin of METH_O or METH_VARARGS: none takes keywords, the
+    one-argument getters and destructors no more than the others). SWIG's
+    proxy functions and methods are Python functions, which take them."""
     pad = " " * indent
     args = [f"{a}: {t}" if t else a for a, t in arguments]
-    if positional and arguments and arguments[0][0] != "self":
-        args.append("/")
-    elif positional and len(arguments) > 1:
+    if positional and arguments:
         args.append("/")
     head = [f"{pad}def {name}({', '.join(args)}) -> {result}:"]
     if doc:
@@ -825,11 +953,13 @@ def visible_typedefs(library, rules):
 class LibraryStubs:
     """The two stubs of one library's module."""
 
-    def __init__(self, library, rules, lines, proxy, module, made, libraries):
+    def __init__(self, library, rules, lines, proxy, module, made, libraries, arrays, tables):
         self.library, self.rules, self.lines, self.proxy, self.module = library, rules, lines, proxy, module
         self.flat = "_" + module
         self.nodes = record_nodes(library)
-        self.model = Model(library, rules, set(proxy.classes) & set(self.nodes), visible_typedefs(library, rules))
+        self.layouts = record_layouts(library, tables)
+        self.model = Model(library, rules, set(proxy.classes) & set(self.nodes), visible_typedefs(library, rules),
+                           arrays)
         self.model.alias(made)
         self.model.owned(module, libraries)
         self.functions = {f.name: f for f in library.functions}
@@ -849,10 +979,29 @@ class LibraryStubs:
         decl = next(d for d in node.decls if d.name == member)
         return member_types(model, cls, decl)
 
+    def member_doc(self, cls, member):
+        """A member's native declaration, and where the layout tables place
+        it: "u8_t Key[16]; offset 8, 16 bytes"."""
+        decl = next(d for d in self.nodes[cls].decls if d.name == member)
+        text = member_declaration(decl)
+        layout = self.layouts.get(cls)
+        if layout and member in layout.members:
+            offset, size = layout.members[member]
+            text += f"; offset {offset.c()}, {bytes_text(size)}"
+        return text
+
+    def class_doc(self, cls):
+        """"The native struct R, 28 bytes." (its size where the layout
+        tables give it)."""
+        kind = "union" if isinstance(self.nodes[cls], c_ast.Union) else "struct"
+        layout = self.layouts.get(cls)
+        return f"The native {kind} {cls}" + (f", {bytes_text(layout.size)}." if layout else ".")
+
     # -- the proxy stub ------------------------------------------------------
     def proxy_stub(self, source):
         out = [HEADER.format(source=source, what=f"SWIG's proxy module {self.module}"), SHARED_IMPORT,
                ""]
+        self.model.uses_storage = False
         body = [f"{name}: int" for name in self.proxy.constants] + [""]
         for cls in self.proxy.classes.values():
             body += self.proxy_class(cls)
@@ -860,21 +1009,21 @@ class LibraryStubs:
             if name not in self.functions:
                 raise StubError(f"{self.module}.{name}: no declaration of it in the headers or the interface")
             body += function_lines(name, self.function(name, False))
-        out += [f"import {m}" for m in sorted(self.model.imports)] + [""]
+        imports = self.model.imports | ({"qx_storage"} if self.model.uses_storage else set())
+        out += [f"import {m}" for m in sorted(imports)] + [""]
         return "\n".join(out + body) + "\n"
 
     def proxy_class(self, cls):
         out = ["", ""]
         if cls.name in self.nodes:
-            node = self.nodes[cls.name]
-            kind = "union" if isinstance(node, c_ast.Union) else "struct"
-            out += [f"class {cls.name}:", f'    """The native {kind} {cls.name}."""', ""]
+            out += [f"class {cls.name}:", f'    """{self.class_doc(cls.name)}"""', ""]
             out += [f'    this: Pointer[Literal["{cls.name}"]]',
                     "    thisown: bool",
                     f"    __swig_destroy__: Callable[[Ref[Literal[\"{cls.name}\"]] | None], None]"]
             for member, (getter, setter) in cls.properties.items():
                 get_type, set_type = self.member(cls.name, member, False)
-                out += ["", "    @property"] + def_lines(member, [("self", None)], get_type, indent=4)
+                out += ["", "    @property"] + def_lines(member, [("self", None)], get_type,
+                                                        self.member_doc(cls.name, member) + ".", indent=4)
                 if setter:
                     out += [f"    @{member}.setter"] + def_lines(member, [("self", None), ("value", set_type)],
                                                                  "None", indent=4)
@@ -925,12 +1074,13 @@ class LibraryStubs:
             elif name in getters:
                 cls, member = getters[name]
                 get_type, _ = self.member(cls, member, True)
-                found.append((name, [("self", model.ref(cls))], get_type, f"The member {member} of {cls}."))
+                found.append((name, [("self", model.ref(cls))], get_type,
+                              f"The member {member} of {cls}: {self.member_doc(cls, member)}."))
             elif name in setters:
                 cls, member = setters[name]
                 _, set_type = self.member(cls, member, True)
                 found.append((name, [("self", model.ref(cls) + " | None"), ("value", set_type)], "None",
-                              f"Sets the member {member} of {cls}."))
+                              f"Sets the member {member} of {cls}: {self.member_doc(cls, member)}."))
             elif record or pclass:
                 found.append(self.lifecycle(name, record or pclass))
             else:
@@ -970,13 +1120,16 @@ class LibraryStubs:
 
     def flat_stub(self, source):
         out = [HEADER.format(source=source, what=f"the extension module {self.flat}"), SHARED_IMPORT, ""]
-        out += [f"{name}: int" for name in self.proxy.constants] + [""]
+        self.model.uses_storage = False
+        body = [f"{name}: int" for name in self.proxy.constants] + [""]
         for name, *sig in self.flat_signatures():
             if len(sig) == 1:
-                out += function_lines(name, sig[0], positional=True)
+                body += function_lines(name, sig[0], positional=True)
             else:
-                out += [""] + def_lines(name, *sig, positional=True)
-        return "\n".join(out) + "\n"
+                body += [""] + def_lines(name, *sig, positional=True)
+        if self.model.uses_storage:
+            out += ["import qx_storage", ""]
+        return "\n".join(out + body) + "\n"
 
 
 SHARED_IMPORT = "from typing import Any, Callable, Literal, Sequence, overload\n\nfrom _qx_storage import AnyRef, Pointer, Ref"
@@ -1002,12 +1155,38 @@ def write(path, text):
         f.write(text)
 
 
+def read_table(path, kinds, library, root):
+    """The lines of a library's parameter table, each (and each refusal of
+    the table) placed by the table's path, which gen_params gives by its
+    name alone (params.txt:12), and the library."""
+    if not path:
+        return []
+    name, place = os.path.basename(path), shown(path, root)
+    try:
+        lines = gen_params.read_table(path, kinds)
+    except gen_params.TableError as error:
+        text = str(error)
+        raise StubError(f"{place}{text[len(name):]} ({library})" if text.startswith(name + ":") else
+                        f"{place}: {text} ({library})") from None
+    for line in lines:
+        line.where = place + line.where[len(name):]
+    return lines
+
+
 def library_main(args):
     kinds = gen_params.load_kinds(args.kinds)
     kinds["in_out_scalar"] = gen_params.Kind("in_out_scalar", "T", ("PARAM",), "adjacent", None, None, None,
                                              "gen_stubs.py")
-    rules = read_rules(args.interface, kinds)
-    lines = gen_params.read_table(args.table, kinds)
+    libraries = dict(item.split("=", 1) for item in args.library)
+    key = next((k for k, module in libraries.items() if module == args.module),
+               os.path.basename(os.path.dirname(os.path.abspath(args.interface))))
+    named = f"library {key} ({args.module})"
+    rules = read_rules(args.interface, kinds, named, args.root)
+    lines = read_table(args.table, kinds, named, args.root)
+    for line in lines + rules.lines:
+        if line.kind.name not in KIND_SHAPES:
+            raise StubError(f"{line.where}: kind {line.kind.name} of {named} has no Python shape: its line goes in "
+                            "gen_stubs.py's KIND_SHAPES")
     with tempfile.TemporaryDirectory() as folder:
         # The functions the interface declares itself, read with the headers.
         headers = list(args.header)
@@ -1017,9 +1196,10 @@ def library_main(args):
                   "\n".join(rules.declarations) + "\n")
         library = header_walk.read(headers, args.include + [os.path.dirname(h) for h in args.header], args.stub)
     proxy = read_proxy(args.proxy, "_" + args.module)
-    libraries = dict(item.split("=", 1) for item in args.library)
+    arrays = storage_arrays(args.storage_interface, args.records, args.root) if args.storage_interface else NO_ARRAYS
+    tables = layout_table.load(args.layouts or os.path.join(args.root, "api"))
     stubs = LibraryStubs(library, rules, lines, proxy, args.module,
-                         made_types(args.shared_interface), libraries)
+                         made_types(args.shared_interface), libraries, arrays, tables)
     source = ", ".join(os.path.relpath(p, args.root) for p in [args.interface] + ([args.table] if args.table else []))
     proxy_text, flat_text = stubs.proxy_stub(source), stubs.flat_stub(source)
     write(os.path.join(args.out, f"{args.module}.pyi"), proxy_text)
@@ -1034,7 +1214,11 @@ def main():
     ap.add_argument("--out", required=True, help="the folder the stubs go into")
     ap.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     ap.add_argument("--storage", action="store_true", help="the storage module")
-    ap.add_argument("--records", action="append", default=[], help="a library's <lib>_storage.i (storage)")
+    ap.add_argument("--records", action="append", default=[],
+                    help="a library's <lib>_storage.i: the storage module's arrays of its records")
+    ap.add_argument("--layouts", help="the folder of the layout tables, <key>/layout.txt (default: api/)")
+    ap.add_argument("--storage-interface",
+                    help="the storage module's interface, for its arrays that a library's list argument takes")
     ap.add_argument("--header", action="append", default=[])
     ap.add_argument("--include", action="append", default=[])
     ap.add_argument("--stub", default=header_walk.STUB)
@@ -1050,7 +1234,7 @@ def main():
             storage_main(args)
         else:
             library_main(args)
-    except (StubError, gen_params.TableError, header_walk.WalkError) as e:
+    except (StubError, gen_params.TableError, header_walk.WalkError, layout_table.LayoutError) as e:
         print(f"gen_stubs: {e}", file=sys.stderr)
         return 1
     return 0
@@ -1097,10 +1281,14 @@ STORAGE_KINDS = {
 
 
 class StorageStubs:
-    def __init__(self, rules_path, records):
+    def __init__(self, rules_path, records, root):
         with open(rules_path) as f:
             text = f.read()
         self.calls = list(macro_calls(text))
+        for macro, args in self.calls:
+            if macro.startswith("QX_") and macro not in TYPE_RULES and macro not in STORAGE_KINDS and \
+                    macro not in RULES_WITHOUT_TYPES:
+                raise StubError(unknown_macro(shown(rules_path, root), macro, args, "the storage module"))
         # Types the interface declares itself (`typedef struct Tag Name;`):
         # SWIG's pointer objects name them by the tag.
         self.labels = {name: tag for tag, name in
@@ -1180,8 +1368,27 @@ class StorageStubs:
                 f"    def cast(self) -> {f['P']}: ..."]
 
 
+# The storage module's arrays that a list argument takes: those whose items
+# are ints (`ints`, class names) and the arrays of records (`records`: record
+# -> class name).
+StorageArrays = namedtuple("StorageArrays", "ints records")
+NO_ARRAYS = StorageArrays([], {})
+
+
+def storage_arrays(interface, records, root):
+    stubs = StorageStubs(interface, records, root)
+    ints, arrays = [], {}
+    for macro, args in stubs.kinds:
+        values = stubs.fields(macro, args, True)
+        if macro == "QX_STORAGE_ARRAY" and values["V"] == "int":
+            ints.append(values["N"])
+        elif macro == "QX_STORAGE_RECORD_ARRAY":
+            arrays[args[0]] = values["N"]
+    return StorageArrays(ints, arrays)
+
+
 def storage_main(args):
-    stubs = StorageStubs(args.interface, args.records)
+    stubs = StorageStubs(args.interface, args.records, args.root)
     proxy = read_proxy(args.proxy, "_qx_storage")
     source = os.path.relpath(args.interface, args.root)
     write(os.path.join(args.out, "_qx_storage.pyi"), stubs.flat_stub(source))

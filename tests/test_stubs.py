@@ -11,14 +11,26 @@
     the whole suite) reports a result its stub does not admit, naming the
     function;
   - every argument a stub types as a cell takes the cells of the types it
-    names and no other, as the binding converts it.
+    names and no other, as the binding converts it;
+  - every argument a stub types as a list takes the storage module's arrays
+    it names and no other, as the binding's list rules read it;
+  - every parameter a stub marks positional-only is refused as a keyword,
+    and every other one taken as one;
+  - the generator refuses a rule it cannot type (a macro it does not know,
+    a kind without a Python shape), naming it and the library;
+  - the docstrings say what the modules show: the items a call returns, a
+    record's size, each member's offset, bytes, array length and type.
 """
+import ctypes
+import glob
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import sysconfig
+import types
 
 import pytest
 
@@ -94,6 +106,7 @@ qx_api.Qx_GetParamSize(port, qx_api.int_p())
 info = _qx_api.new_Qx_InterfaceInfo_t()
 _qx_api.Qx_InterfaceInfo_t_Type_set(info, 7)
 _qx_api.Qx_IpAddress_t_All_set(info, 7)        # reportArgumentType: a record of another type
+_qx_api.Qx_InterfaceInfo_t_Type_get(self=info)  # reportCallIssue: a flat function takes no keyword
 _qx_api.delete_Qx_InterfaceInfo_t(info)
 _qx_api_common.Qx_Common_EA_InitEvent_Cmd_t_EventType_set(None, 5)   # reportArgumentType: a u16_t cell
 _qx_api_common.Qx_Common_EA_InitEvent_Cmd_t_EventType_set(None, qx_storage.copy_u16_p(5))
@@ -102,12 +115,37 @@ count: str = qx_api.Qx_GetResponseTimeout(port)  # reportAssignmentType: an int
 '''
 
 
-def test_a_checker_sees_what_the_bindings_refuse(tmp_path):
-    if "_qx_api_common" in qxtest.left_out_modules():
-        pytest.skip("_qx_api_common is left out of this build (QX_SKIP_LIBRARIES)")
-    (tmp_path / "faults.py").write_text(FAULTS)
+# The storage module's arrays where the bindings read a list: an array of
+# ints passes where ints go (a list of bytes, a buffer, a member's array), one
+# of floats or of records does not, and an array is no Sequence.
+ARRAY_FAULTS = '''\
+import qx_api, qx_api_can, qx_api_trovix, qx_storage as st
+qx_api.Qx_Command(1, 1, st.u8_array(8))
+qx_api.Qx_Command(1, 1, st.s64_array(8))
+qx_api.Qx_Command(1, 1, b"\\x01\\x02")
+qx_api.Qx_Command(1, 1, st.float_array(8))                # reportArgumentType: float items
+qx_api.Qx_Command(1, 1, st.Qx_InterfaceData_t_array(1))   # reportArgumentType: records
+qx_api_can.Qx_Can_Monitor_ListMode_GetItem(1, 0, None, None, None, None, st.u32_array(8))
+qx_api_can.Qx_Can_Nm_Config_SetData(1, st.u8_array(8), st.u16_array(8))
+key = qx_api_trovix.Qx_Trovix_Csm_Key_128Bit_Cmd_t()
+key.Key = st.u8_array(16)
+key.Key = st.float64_array(16)                            # reportAttributeAccessIssue: float items
+st.u8_array(8).index(0)                                   # reportAttributeAccessIssue: no Sequence method
+qx_api_can.Qx_Can_TxFifo_QueueMsgs(1, 0, [qx_api_can.Qx_Can_TxFifo_MsgItem_t()])
+qx_api_can.Qx_Can_TxFifo_QueueMsgs(1, 0, st.Qx_Can_TxTrace_Msg_t_array(1))  # reportArgumentType: other records
+'''
+
+
+@pytest.mark.parametrize("script, needs", [(FAULTS, ["_qx_api_common"]),
+                                           (ARRAY_FAULTS, ["_qx_api_can", "_qx_api_trovix"])],
+                         ids=["cells-members-results", "storage-arrays"])
+def test_a_checker_sees_what_the_bindings_refuse(tmp_path, script, needs):
+    left_out = set(needs) & set(qxtest.left_out_modules())
+    if left_out:
+        pytest.skip(f"{', '.join(sorted(left_out))} left out of this build (QX_SKIP_LIBRARIES)")
+    (tmp_path / "faults.py").write_text(script)
     expected = {(number, line.split("# ")[1].split(":")[0])
-                for number, line in enumerate(FAULTS.splitlines(), 1) if "# report" in line}
+                for number, line in enumerate(script.splitlines(), 1) if "# report" in line}
     found = {(line, rule) for _, line, rule, _ in pyright(tmp_path, ["faults.py"])}
     # Each marked line's fault, and errors on those lines alone (strict mode
     # adds its own about what a fault leaves unknown).
@@ -213,9 +251,11 @@ def literal_names(annotation):
 
 def value_for(annotation, makers, records):
     """A value an annotation admits, for the arguments not probed."""
-    plain = {"int": 0, "float": 0.0, "str": "", "Sequence[int]": [], "tuple[int, int, int, int]": (0, 0, 0, 0)}
+    plain = {"int": 0, "float": 0.0, "str": "", "tuple[int, int, int, int]": (0, 0, 0, 0)}
     if annotation in plain:
         return plain[annotation]
+    if annotation.startswith("Sequence["):
+        return []
     if annotation.endswith("| None"):
         return None
     names = literal_names(annotation) or [None]
@@ -263,3 +303,485 @@ def test_a_cell_argument_takes_the_cells_its_stub_names_and_no_other(flat):
     if not probed:
         pytest.skip(f"{flat} has no cell argument")
     assert not wrong, "\n".join(wrong)
+
+
+# ---- what the stubs claim of lists ------------------------------------------------
+# What the list rules raise for an object they do not read as the list they
+# take (no sequence, a sequence of other items, of another length; the
+# address tuple of _qx_api_common), in either wording.
+LIST_REFUSALS = ("Expecting a sequence", "list must contain", "expected a tuple", "tuple must have")
+
+
+def list_refusal(function, args):
+    """The message with which the binding refuses the list it is given in
+    `args`, else None (the call ran, or failed past the conversions)."""
+    try:
+        qxtest.owned(function(*args))
+    except (TypeError, ValueError, OverflowError) as error:
+        if any(text in str(error) for text in LIST_REFUSALS):
+            return str(error)
+    except Exception:
+        pass
+    return None
+
+
+def storage_array_classes():
+    """{name: class} of every array class of the storage module: those of
+    the element types and those of records."""
+    import qx_storage
+    return {name: cls for name, cls in vars(qx_storage).items()
+            if isinstance(cls, type) and issubclass(cls, qx_storage._StorageArray) and not name.startswith("_")}
+
+
+def split_top(annotation):
+    """The members of a union annotation, outside brackets."""
+    parts, depth, start = [], 0, 0
+    for at, ch in enumerate(annotation):
+        depth += (ch == "[") - (ch == "]")
+        if ch == "|" and depth == 0:
+            parts.append(annotation[start:at].strip())
+            start = at + 1
+    return parts + [annotation[start:].strip()]
+
+
+def list_arguments(arguments):
+    """The positions of the arguments a stub types as a list."""
+    return [at for at, (_, annotation) in enumerate(arguments) if annotation.startswith(("Sequence[", "tuple["))]
+
+
+@pytest.mark.parametrize("flat", [m for m in qxtest.built_modules() if m != "_qx_storage"])
+def test_a_list_argument_takes_the_storage_arrays_its_stub_names_and_no_other(flat):
+    if not any(list_arguments(arguments) for _, arguments, _ in stub_functions(flat)):
+        pytest.skip(f"{flat} has no list argument")
+    probe_list_arguments(flat)
+
+
+# A record array's items import the proxy module of their record, which
+# registers its classes for the rest of the process: the probes run in a
+# child.
+@qxtest.isolated
+def probe_list_arguments(flat):
+    """Every argument a stub types as a list (a list of ints, of records or of
+    cells, a member's array, the address tuple), given an array of each
+    class the storage module makes, is read as the list it stands for
+    exactly when the stub names the array's class: the list rules read any
+    sequence of the items they take (qx_read_ints, qx_pointees_from_sequence),
+    so an array of ints passes where ints go, an array of floats or of
+    records does not. The other arguments hold values the binding takes, so
+    that a refusal is the probed argument's."""
+    makers, records = cells(), {}
+    for name in qxtest.built_modules():
+        module = __import__(name)
+        records.update({attr[4:]: getattr(module, attr) for attr in dir(module)
+                        if attr.startswith("new_") and not re.fullmatch(r"new_\w+_p", attr)})
+    arrays = storage_array_classes()
+    module = __import__(flat)
+    probed, wrong = [], []
+    for name, arguments, _ in stub_functions(flat):
+        lists = list_arguments(arguments)
+        if not lists or name.startswith("delete_"):
+            continue
+        function = getattr(module, name)
+        args = [value_for(annotation, makers, records) for _, annotation in arguments]
+        lengths = {}
+        # First a list of the right length in each list argument, in order,
+        # each found reached: a non-sequence there is refused as a list. The
+        # lists after it hold a non-sequence meanwhile, whose refusal names
+        # no length.
+        for at in lists:
+            args[at] = object()
+        for at in lists:
+            argument, annotation = arguments[at]
+            assert list_refusal(function, args), f"{flat}.{name}: the list {argument} is not reached"
+            head = split_top(annotation)[0]
+            inner = head[head.index("[") + 1:-1]
+            item = 0 if inner in ("int", "int, int, int, int") else value_for(inner, makers, records)
+            args[at] = (0, 0, 0, 0) if head.startswith("tuple[") else [item]
+            refusal = list_refusal(function, args)
+            count = re.search(r"with (\w+) elements", refusal or "")
+            if count and "at most" not in refusal:
+                length = count.group(1)
+                length = int(length, 0) if length[0].isdigit() else getattr(module, length)
+                args[at] = [item] * length
+            lengths[at] = len(args[at])
+        refusal = list_refusal(function, args)
+        assert not refusal, f"{flat}.{name}: {args} refused: {refusal}"
+        for at in lists:
+            argument, annotation = arguments[at]
+            named = set(re.findall(r"qx_storage\.(\w+)", annotation))
+            taken_before = args[at]
+            for array_name, cls in arrays.items():
+                args[at] = cls(lengths[at])
+                taken = list_refusal(function, args) is None
+                probed.append((name, argument, array_name))
+                if taken != (array_name in named):
+                    wrong.append(f"{flat}.{name} {argument}: a {array_name} {'taken' if taken else 'refused'}, "
+                                 f"its stub says {annotation}")
+            args[at] = taken_before
+    assert probed
+    assert not wrong, "\n".join(wrong)
+
+
+# ---- what the stubs claim of keywords ---------------------------------------------
+# What the interpreter raises for a keyword that a function does not take: a
+# builtin of METH_O or METH_VARARGS (every flat function, the pointer
+# object's methods), a positional-only parameter of a Python function, a
+# name it lacks.
+KEYWORD_REFUSALS = ("takes no keyword arguments", "positional-only arguments passed as keyword",
+                    "unexpected keyword argument")
+
+
+def keyword_refusal(call, **keywords):
+    """The message with which `call` refuses the keywords, else None (it ran,
+    or failed converting them)."""
+    try:
+        qxtest.owned(call(**keywords))
+    except TypeError as error:
+        if any(text in str(error) for text in KEYWORD_REFUSALS):
+            return str(error)
+    except Exception:
+        pass
+    return None
+
+
+def stub_defs(stub):
+    """(class node or None, def node) of every function and method of a stub,
+    each name once (an overload's first), properties left out."""
+    import ast
+    with open(os.path.join(PYTHON_DIR, f"{stub}.pyi")) as f:
+        tree = ast.parse(f.read())
+    for owner, body in [(None, tree.body)] + [(node, node.body) for node in tree.body
+                                              if isinstance(node, ast.ClassDef)]:
+        seen = set()
+        for node in body:
+            decorators = {ast.unparse(d) for d in getattr(node, "decorator_list", [])}
+            if isinstance(node, ast.FunctionDef) and node.name not in seen and not any(
+                    d == "property" or d.endswith(".setter") for d in decorators):
+                seen.add(node.name)
+                yield owner, node, "staticmethod" in decorators
+
+
+def import_proxies():
+    """Imports the proxy module of every module built, as a library over
+    the modules would: each registers its record classes, so that what a
+    module returns of another's record (_qx_api_can's copies of
+    Qx_Common_Signal_t) is an instance freed by its class's destructor."""
+    for flat in qxtest.built_modules():
+        __import__(flat[1:])
+
+
+def unchecked(call):
+    """The module's own function or method, not the result check's wrapper
+    around it (tests/stub_check.py: its __call__ has a `self` of its own, and
+    takes any keyword)."""
+    function = getattr(call, "__func__", None)
+    if function is not None and hasattr(function, "__wrapped__"):
+        return types.MethodType(function.__wrapped__, call.__self__)
+    return getattr(call, "__wrapped__", call)
+
+
+@pytest.mark.parametrize("stub", [name for flat in qxtest.built_modules() for name in (flat, flat[1:])])
+@qxtest.isolated  # it imports the proxy modules, which register their classes
+def test_a_stub_takes_keywords_exactly_where_the_module_does(stub):
+    """Each parameter a stub does not mark positional-only is taken as a
+    keyword at run time, and each it marks is refused as one: the flat
+    functions (builtins) take none, SWIG's proxy functions and methods
+    (Python functions) take every one, the pointer object's methods none.
+    The values are objects no conversion takes, so nothing reaches a native
+    function."""
+    import _qx_storage
+    import_proxies()
+    module = __import__(stub)
+    instances = {"Pointer": qxtest.owned(_qx_storage.new_u8_p())}
+    wrong, probed = [], 0
+    for owner, node, static in stub_defs(stub):
+        if owner is None:
+            call = getattr(module, node.name)
+        else:
+            if owner.name not in instances:
+                cls = getattr(module, owner.name, None)
+                if cls is None:
+                    continue  # a name for type checkers alone (Holds)
+                init = next((n for n in owner.body if getattr(n, "name", None) == "__init__"), None)
+                instances[owner.name] = cls(*[1] * (len(init.args.args) - 1 if init else 0))
+            call = getattr(type(instances[owner.name]) if static else instances[owner.name], node.name)
+        call = unchecked(call)
+        positional = [a.arg for a in node.args.posonlyargs]
+        keywords = [a.arg for a in node.args.args]
+        if owner is not None and not static:
+            (positional if positional else keywords).pop(0)  # self, bound
+        what = f"{stub}.{owner.name + '.' if owner else ''}{node.name}"
+        sentinel = object()
+        if keywords:
+            probed += 1
+            refusal = keyword_refusal(lambda **kw: call(*[sentinel] * len(positional), **kw),
+                                      **dict.fromkeys(keywords, sentinel))
+            if refusal:
+                wrong.append(f"{what}: its stub takes {', '.join(keywords)} as keywords; the module: {refusal}")
+        if positional:
+            probed += 1
+            if not keyword_refusal(call, **dict.fromkeys(positional, sentinel)):
+                wrong.append(f"{what}: its stub marks {', '.join(positional)} positional-only; the module takes "
+                             "them as keywords")
+    assert probed
+    assert not wrong, "\n".join(wrong[:50]) + f"\n({len(wrong)} in all)"
+
+
+# ---- the generator refuses what it cannot type ------------------------------------
+GEN_STUBS = os.path.join(ROOT, "generators", "gen_stubs.py")
+OWN_MACRO = "%define QX_OWN_SCALAR(TYPE)\nQX_UNSIGNED_SCALAR(TYPE)\n%enddef\n"
+
+
+def run_gen_stubs(tmp_path, key, edits):
+    """gen_stubs.py run as the build runs it for library `key` (None: the
+    storage module) on copies of its interface folder, parameter table and
+    kinds table, each edited: {file name: (text, replacement)}, text None
+    appending the replacement (to a file the library lacks: written). The
+    proxy modules and tables of the other modules are the build's."""
+    names = {k: m[1:] for k, m in qxtest.registry().items() if m in qxtest.built_modules()}
+    folder = tmp_path / "bindings" / (key or "storage")
+    shutil.copytree(os.path.join(ROOT, "bindings", key or "storage"), folder)
+    tables = tmp_path / "api" / (key or "storage")
+    tables.mkdir(parents=True)
+    for name in ("params.txt", "kinds.txt"):
+        source = os.path.join(ROOT, "api" if name == "params.txt" else "bindings", key or "storage", name)
+        if os.path.exists(source):
+            shutil.copy(source, tables / name)
+    for name, (text, replacement) in edits.items():
+        path = folder / name if name.endswith(".i") else tables / name
+        if text is None:
+            path.write_text((path.read_text() if path.exists() else "") + replacement)
+        else:
+            assert text in path.read_text(), f"{name} holds no {text!r}"
+            path.write_text(path.read_text().replace(text, replacement, 1))
+    build = os.path.dirname(PYTHON_DIR)
+    args = [f"--library={k}={m}" for k, m in names.items()]
+    args += [f"--records={build}/params/{k}/{m}_storage.i" for k, m in names.items()]
+    if key is None:
+        args += ["--storage", "--module", "qx_storage", "--interface", str(folder / "qx_storage.i"),
+                 "--proxy", os.path.join(PYTHON_DIR, "qx_storage.py")]
+    else:
+        lib = names[key]
+        args += ["--module", lib, "--interface", str(folder / f"{lib}.i"), "--proxy", os.path.join(PYTHON_DIR, f"{lib}.py"),
+                 f"--storage-interface={ROOT}/bindings/storage/qx_storage.i"]
+        args += [f"--shared-interface={ROOT}/bindings/{k}/{m}.i" for k, m in names.items()]
+        args += [item for header in sorted(glob.glob(os.path.join(ROOT, "api", key, "*.h")))
+                 for item in ("--header", header)]
+        args += [item for folder_ in [os.path.join(ROOT, "api")] + sorted(glob.glob(os.path.join(ROOT, "api", "*", "")))
+                 for item in ("--include", folder_.rstrip("/"))]
+        args += [item for name in ("params.txt", "kinds.txt") if (tables / name).exists()
+                 for item in ("--table" if name == "params.txt" else "--kinds", str(tables / name))]
+    out = tmp_path / "out"
+    out.mkdir()
+    return subprocess.run([sys.executable, GEN_STUBS, *args, "--out", str(out)], capture_output=True, text=True,
+                          timeout=300)
+
+
+# (library key or None for the storage module, edits, what the refusal names)
+REFUSED = {
+    "a module's own macro in its interface": (
+        "base", {"qx_api.i": ("QX_OPAQUE_VALUE(u16_t)", OWN_MACRO + "QX_OWN_SCALAR(u16_t)")},
+        ["qx_api.i:", "QX_OWN_SCALAR(u16_t)", "library base (qx_api)"]),
+    "a module's own macro in its own rules": (
+        "common", {"qx_api_common.i": ("QX_OPAQUE_VALUE(u16_t)", ""),
+                   "qx_common_rules.i": (None, OWN_MACRO + "QX_OWN_SCALAR(u16_t)\n")},
+        ["qx_common_rules.i:", "QX_OWN_SCALAR(u16_t)", "library common (qx_api_common)"]),
+    "a macro in the storage module's interface": (
+        None, {"qx_storage.i": ("QX_STORAGE_CELL(u8_t, u8_p)", OWN_MACRO + "QX_OWN_SCALAR(u8_t)\n"
+                                "QX_STORAGE_CELL(u8_t, u8_p)")},
+        ["qx_storage.i:", "QX_OWN_SCALAR(u8_t)", "the storage module"]),
+    "a kind of the parameter table with no Python shape": (
+        "base", {"kinds.txt": (None, "own_bytes   DATA, LENGTH   | DATA, LENGTH |\n"),
+                 "params.txt": ("heap_bytes                u8_t const *const data",
+                                "own_bytes                 u8_t const *const data")},
+        ["params.txt:", "own_bytes", "library base (qx_api)", "KIND_SHAPES"]),
+}
+
+
+@pytest.mark.parametrize("key, edits, named", REFUSED.values(), ids=REFUSED.keys())
+def test_the_generator_refuses_a_rule_it_cannot_type_naming_it_and_the_library(tmp_path, key, edits, named):
+    """A rule macro gen_stubs.py does not know (here a module's own, expanding
+    to QX_UNSIGNED_SCALAR where the module had a pointer object) could make
+    any type anything: the generation fails, naming the macro, where it is
+    applied and the library; so does a kind of a parameter table that has no
+    Python shape, naming the table. The same copies unedited generate."""
+    module = qxtest.registry()[key] if key else "_qx_storage"
+    if module in qxtest.left_out_modules():
+        pytest.skip(f"{module} is left out of this build (QX_SKIP_LIBRARIES)")
+    done = run_gen_stubs(tmp_path / "as built", key, {})
+    assert done.returncode == 0, done.stderr
+    done = run_gen_stubs(tmp_path / "edited", key, edits)
+    assert done.returncode == 1 and done.stderr.startswith("gen_stubs: "), \
+        f"generated (status {done.returncode}) {done.stderr}"
+    missing = [text for text in named if text not in done.stderr]
+    assert not missing, f"{done.stderr} names no {missing}"
+
+
+# ---- what the docstrings say of results -------------------------------------------
+def stub_doc(stub, name):
+    import ast
+    with open(os.path.join(PYTHON_DIR, f"{stub}.pyi")) as f:
+        tree = ast.parse(f.read())
+    return next(ast.get_docstring(node) for node in tree.body
+                if isinstance(node, ast.FunctionDef) and node.name == name)
+
+
+@pytest.mark.parametrize("text", [b"unknown command", None], ids=["a text", "NULL"])
+def test_a_docstring_names_the_value_a_call_returns_beside_its_output(sim, text):
+    """Qx_Can_Ccp_GetCcpErrorDescription returns a text and appends the
+    response record it fills: the call gives [text, record], or the record
+    alone where the text is NULL. Its docstrings name what it returns in
+    that order: the function's own value (which no parameter of the
+    declaration is), then the output (a parameter)."""
+    can = qxtest.module("_qx_api_can")
+    sim.text_result("Qx_Can_Ccp_GetCcpErrorDescription", text)
+    result = qxtest.owned(can.Qx_Can_Ccp_GetCcpErrorDescription())
+    for stub in ("_qx_api_can", "qx_api_can"):
+        doc = stub_doc(stub, "Qx_Can_Ccp_GetCcpErrorDescription")
+        parameters = re.findall(r"(\w+)[,)]", doc.split("\n", 1)[0])
+        if text is None:
+            alone = re.search(r"(\w+) alone where the (\w+) is NULL", doc)
+            assert not isinstance(result, list) and alone and alone.group(1) in parameters, doc
+        else:
+            listed = re.search(r"Returns \[([\w, ]+)\]", doc)
+            assert listed, f"{stub}: {doc}"
+            names = listed.group(1).split(", ")
+            assert result[0] == text.decode() and len(names) == len(result), doc
+            assert names[0] not in parameters and names[1:] == parameters, doc
+
+
+# ---- what the docstrings say of records ------------------------------------------
+def native_bytes(text):
+    """A byte count or offset as the docstrings spell it (`16 + 2 *
+    sizeof(void *)`), on this host."""
+    widths = {"sizeof(void *)": ctypes.sizeof(ctypes.c_void_p), "sizeof(size_t)": ctypes.sizeof(ctypes.c_size_t)}
+    total = 0
+    for term in text.split(" + "):
+        value = 1
+        for factor in term.split(" * "):
+            value *= widths[factor] if factor in widths else int(factor)
+        total += value
+    return total
+
+
+def type_words(text):
+    """A C type's words and signs, each with its count, in a fixed order: how
+    SWIG's messages and a declaration spell the same type alike, whatever
+    the spaces and the place of `const`."""
+    tokens = re.findall(r"\w+|[^\s\w]", text)
+    return sorted((t, tokens.count(t)) for t in set(tokens))
+
+
+def first_set_byte(data):
+    return next((at for at, byte in enumerate(data) if byte), None)
+
+
+def member_faults(module, cls, record_bytes, member, declaration, offset, size, setter):
+    """What the binding shows of a member that its docstring does not say:
+    the offset of the bytes a value set through it writes (the first one
+    nonzero in a zeroed record) or of the record it views, the width of the
+    all-ones value it keeps, the length of its array, and the C type its
+    setter names in its refusal. `setter`: the annotation of the value the
+    stub's setter takes, else None."""
+    import _qx_storage
+    faults = []
+    record = cls()
+    value = getattr(record, member)
+    dims = re.search(rf"\b{member}((?:\[\w+\])*)", declaration)
+    length = 1
+    for dim in re.findall(r"\[(\w+)\]", dims.group(1) if dims else ""):
+        length *= int(dim, 0) if dim[0].isdigit() else getattr(module, dim)
+    settable = setter is not None
+    written = None
+    if isinstance(value, list) and value and hasattr(value[0], "this"):
+        value = value[0]
+    if hasattr(value, "this") and not value.this.own():
+        written = int(value.this) - int(record.this)  # a view (a copy owns its storage: _qx_api_can's signals)
+    elif isinstance(value, list):
+        if len(value) != length:
+            faults.append(f"{len(value)} items, its declaration {declaration}")
+        if settable and setter.startswith("Sequence[int]"):
+            setattr(record, member, [1] + [0] * (len(value) - 1))
+            written = first_set_byte(_qx_storage.cdata(record, record_bytes))
+    elif (setter == "int" and isinstance(value, int)) or (setter or "").startswith("str") and isinstance(value, str):
+        setattr(record, member, 1 if isinstance(value, int) else "a")
+        written = first_set_byte(_qx_storage.cdata(record, record_bytes))
+        if isinstance(value, int):
+            # The widest all-ones value it takes: every byte of the member
+            # up to 4 (a setter takes 32 bits and keeps the member's width).
+            for ones in (2**32 - 1, 2**16 - 1, 2**8 - 1):
+                try:
+                    setattr(record, member, ones)
+                    break
+                except (OverflowError, ValueError):
+                    continue
+            kept = _qx_storage.cdata(record, record_bytes)[offset:offset + 8]
+            if len(kept) - len(kept.lstrip(b"\xff")) != min(size, 4):
+                faults.append(f"keeps {kept.hex()} of all ones, its docstring says {size} bytes")
+    if written is not None and written != offset:
+        faults.append(f"at offset {written}, its docstring says {offset}")
+    if settable:
+        try:
+            setattr(record, member, object())
+            refusal = ""
+        except (TypeError, ValueError) as error:
+            refusal = str(error)
+        named = re.search(r"argument 2 of type '(.*)'", refusal)
+        spelled = re.sub(rf"\b{member}\b(?!.*\b{member}\b)", "", declaration)  # its type: the name's last use out
+        if named and "(" not in spelled and type_words(named.group(1)) not in (
+                type_words(spelled), type_words(spelled + " *")):
+            faults.append(f"its setter names type {named.group(1)!r}, its docstring {declaration!r}")
+    return faults
+
+
+@pytest.mark.parametrize("proxy", [m[1:] for m in qxtest.built_modules() if m != "_qx_storage"])
+@qxtest.isolated  # it imports the proxy modules, which register their classes
+def test_a_record_class_and_its_members_give_their_native_layout(proxy):
+    """A record class's docstring gives its native size, each member's its
+    native declaration, offset and bytes. The size is what the storage
+    module reads of an instance (cdata: as far as the record reaches, and
+    not one byte more); a member's offset is where a value set through it
+    lands, or where the record it views begins; its array length the
+    items its getter returns; its type the one its setter names."""
+    import ast
+    import _qx_storage
+    import_proxies()
+    module = __import__(proxy)
+    with open(os.path.join(PYTHON_DIR, f"{proxy}.pyi")) as f:
+        tree = ast.parse(f.read())
+    wrong, members = [], 0
+    for node in tree.body:
+        doc = ast.get_docstring(node) if isinstance(node, ast.ClassDef) else None
+        if not doc or not doc.startswith("The native "):
+            continue  # a pointer class
+        described = re.fullmatch(r"The native (?:struct|union) (\w+), (.+?) bytes?\.", doc)
+        if not described or described.group(1) != node.name:
+            wrong.append(f"{proxy}.{node.name}: {doc!r}")
+            continue
+        cls = getattr(module, node.name)
+        size = native_bytes(described.group(2))
+        record = cls()
+        try:
+            _qx_storage.cdata(record, size + 1)
+            wrong.append(f"{proxy}.{node.name}: reaches more than its docstring's {size} bytes")
+        except ValueError:
+            assert len(_qx_storage.cdata(record, size)) == size
+        for prop in node.body:
+            if not (isinstance(prop, ast.FunctionDef) and any(ast.unparse(d) == "property"
+                                                              for d in prop.decorator_list)):
+                continue
+            members += 1
+            doc = ast.get_docstring(prop) or ""
+            declaration, _, place = doc.partition("; offset ")
+            placed = re.fullmatch(r"(.+?), (.+?) bytes?\.", place)
+            if not placed or not re.search(rf"\b{prop.name}\b", declaration):
+                wrong.append(f"{proxy}.{node.name}.{prop.name}: {doc!r}")
+                continue
+            setter = next((ast.unparse(n.args.args[1].annotation) for n in node.body
+                           if isinstance(n, ast.FunctionDef) and n.name == prop.name and
+                           any(ast.unparse(d) == f"{prop.name}.setter" for d in n.decorator_list)), None)
+            wrong += [f"{proxy}.{node.name}.{prop.name}: {fault}" for fault in member_faults(
+                module, cls, size, prop.name, declaration, native_bytes(placed.group(1)),
+                native_bytes(placed.group(2)), setter)]
+    assert not wrong, "\n".join(wrong[:50]) + f"\n({len(wrong)} in all)"
+    assert members
