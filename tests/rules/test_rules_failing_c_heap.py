@@ -210,7 +210,8 @@ def test_the_sequences_reach_every_allocation_site():
     # the sites are those of the functions that make storage, not a few,
     # and every constructor's
     assert {"qx_made_enter #1", "qx_lifeline_of #1", "qx_note_member #1", "qx_table_resize #1",
-            "qx_record_copies #1", "qx_new_copy #1", "qx_client_data_new #1", "qx_append_closes_cycle #1",
+            "qx_records_room_make #1", "qx_blocks_set_aside #1", "qx_new_copy #1",
+            "qx_client_data_new #1", "qx_append_closes_cycle #1",
             "qx_read_ints #1", "qx_capacity_block #1", "qx_storage_block #1", "qx_pointees_from_sequence #1",
             "_wrap_new_Qx_InterfaceInfo_t", "new_u8_p"} <= keys.keys()
     assert sum(key.startswith("_wrap_new_") for key in keys) > 400
