@@ -243,7 +243,12 @@ QX_ARRAY_IN(TYPE, PARAM, N)
  * successful call the result is a list of the elements it reports (the
  * count clamped to the capacity): ints 0-255 for bytes; for records, each an
  * independent, owned copy (an instance of the registered class where one is
- * registered). The block is released on every path. The range messages
+ * registered). The storage of those copies is made with the block, before
+ * the call, for as many records as the capacity (qx_records_room_make,
+ * qx_records.i): a MemoryError of the modules' allocations comes before the
+ * native side reads (and consumes) anything, never after. The block, and
+ * the copies' storage that the list does not take, are released on every
+ * path. The range messages
  * name the binding in every module; "Expecting a integer" follows the
  * module's wording:
  *   TypeError     "fail in '<binding>' : Expecting a integer"
@@ -276,37 +281,51 @@ QX_ARRAY_IN(TYPE, PARAM, N)
 }
 %enddef
 
+/* Record elements: the capacity's block and the room of its copies. */
+%define %qx_capacity_records(RECORD)
+  %qx_capacity(sizeof(RECORD))
+  if (qx_records_room_make(&qx_room, qx_cap, sizeof(RECORD)) < 0) SWIG_fail;
+%enddef
+
+%define %qx_record_copies_out(RECORD)
+  $result = qx_append_output($result, qx_record_copies(&qx_room$argnum, qx_block$argnum, sizeof(RECORD), qx_reported(qx_count$argnum, qx_cap$argnum), $descriptor(RECORD *)));
+  if (!$result) SWIG_fail;
+%enddef
+
+%define %qx_capacity_records_free
+  free(qx_block$argnum);
+  qx_records_room_free(&qx_room$argnum);
+%enddef
+
 /* Record elements, for a native (count cell, record block, element size)
  * triple: the binding passes the element size itself. */
 %define QX_CAPACITY_RECORD_LIST(RECORD, COUNT, BLOCK, SIZE)
-%typemap(in, noblock=1) (COUNT, BLOCK, SIZE) (void *qx_block = NULL, Py_ssize_t qx_cap = 0, u32_t qx_count = 0) {
-  %qx_capacity(sizeof(RECORD))
+%typemap(in, noblock=1, fragment="qx_owned_record") (COUNT, BLOCK, SIZE) (void *qx_block = NULL, Py_ssize_t qx_cap = 0, u32_t qx_count = 0, qx_records_room qx_room = QX_NO_RECORDS_ROOM) {
+  %qx_capacity_records(RECORD)
   $1 = &qx_count;
   $2 = ($2_ltype)qx_block;
   $3 = ($3_ltype)sizeof(RECORD);
 }
 %typemap(argout, noblock=1, fragment="qx_owned_record") (COUNT, BLOCK, SIZE) {
-  $result = qx_append_output($result, qx_record_copies(qx_block$argnum, sizeof(RECORD), qx_reported(qx_count$argnum, qx_cap$argnum), $descriptor(RECORD *)));
-  if (!$result) SWIG_fail;
+  %qx_record_copies_out(RECORD)
 }
 %typemap(freearg, noblock=1) (COUNT, BLOCK, SIZE) {
-  free(qx_block$argnum);
+  %qx_capacity_records_free
 }
 %enddef
 
 /* Record elements, for a native (count cell, record block) pair. */
 %define QX_CAPACITY_RECORD_ARRAY(RECORD, COUNT, BLOCK)
-%typemap(in, noblock=1) (COUNT, BLOCK) (void *qx_block = NULL, Py_ssize_t qx_cap = 0, u32_t qx_count = 0) {
-  %qx_capacity(sizeof(RECORD))
+%typemap(in, noblock=1, fragment="qx_owned_record") (COUNT, BLOCK) (void *qx_block = NULL, Py_ssize_t qx_cap = 0, u32_t qx_count = 0, qx_records_room qx_room = QX_NO_RECORDS_ROOM) {
+  %qx_capacity_records(RECORD)
   $1 = &qx_count;
   $2 = ($2_ltype)qx_block;
 }
 %typemap(argout, noblock=1, fragment="qx_owned_record") (COUNT, BLOCK) {
-  $result = qx_append_output($result, qx_record_copies(qx_block$argnum, sizeof(RECORD), qx_reported(qx_count$argnum, qx_cap$argnum), $descriptor(RECORD *)));
-  if (!$result) SWIG_fail;
+  %qx_record_copies_out(RECORD)
 }
 %typemap(freearg, noblock=1) (COUNT, BLOCK) {
-  free(qx_block$argnum);
+  %qx_capacity_records_free
 }
 %enddef
 

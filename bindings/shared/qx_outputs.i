@@ -36,27 +36,32 @@
  * The binding allocates one zeroed record of the native size with the
  * runtime's allocator (calloc, as the record's new_ constructor does, so
  * that delete_ frees it) once the arguments before it are converted, and
- * passes its address. After a successful call the record is wrapped in a
- * pointer object that owns it (an instance of the registered class where
- * one is registered) and appended to the result: with no other output the
- * result is the record object itself. On every other path (an argument
- * error, a failing status, a failure to make the object) the record is
- * freed before the binding returns. The record starts zeroed so that a
- * native function that leaves fields unwritten never hands Python
+ * passes its address; the block record that the object owning it will
+ * need is set aside then too (qx_blocks_set_aside), so that a MemoryError
+ * of the modules' allocations comes before the native call, never after a
+ * call that acted (a rate set, a command sent). After a successful call
+ * the record is wrapped in a pointer object that owns it (an instance of
+ * the registered class where one is registered) and appended to the
+ * result: with no other output the result is the record object itself. On
+ * every other path (an argument error, a failing status, a failure to
+ * make the object) the record is freed before the binding returns, and a
+ * block record not drawn is given back. The record starts zeroed so that
+ * a native function that leaves fields unwritten never hands Python
  * uninitialised memory.
  * ------------------------------------------------------------------------- */
 %define QX_RECORD_OUT(RECORD, PARAM)
-/* (The typemaps keep their state in the argument itself.) */
-%typemap(in, numinputs=0, noblock=1) PARAM {
+/* (The record itself is kept in the argument.) */
+%typemap(in, numinputs=0, noblock=1, fragment="qx_owned_record") PARAM (qx_block *qx_aside = NULL) {
   $1 = ($1_ltype)calloc(1, sizeof(RECORD));
   if (!$1) {
     PyErr_NoMemory();
     SWIG_fail;
   }
+  if (qx_blocks_set_aside(&qx_aside, 1) < 0) SWIG_fail;
 }
 %typemap(argout, noblock=1, fragment="qx_owned_record") PARAM {
   {
-    PyObject *qx_object = qx_new_owned_record($1, sizeof(RECORD), $descriptor(RECORD *));
+    PyObject *qx_object = qx_new_owned_record($1, sizeof(RECORD), $descriptor(RECORD *), &qx_aside$argnum);
     /* The object owns the record now, or it has been freed: never twice. */
     $1 = NULL;
     $result = qx_append_output($result, qx_object);
@@ -65,5 +70,6 @@
 }
 %typemap(freearg, noblock=1) PARAM {
   free($1);
+  qx_blocks_give_back(&qx_aside$argnum);
 }
 %enddef

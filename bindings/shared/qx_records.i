@@ -238,39 +238,95 @@ SWIGINTERN u32_t qx_room(size_t extent, int own, size_t unit) {
 /* -------------------------------------------------------------------------
  * Owned record objects
  *
- * qx_new_owned_record(record, size, type) wraps a `size`-byte record made
- * with the runtime's allocator (calloc) in a new object that owns it and
- * reaches those bytes (an instance of the
- * registered class where one is registered). On failure NULL is returned
- * with the exception set, and the record was freed exactly once, unless
- * the class's __new__ or __setattr__ of "this" gave the object's ownership
- * away before it failed: then the record stays with its new holder
+ * What a binding returns of its native call's results is made before the
+ * call: the storage of the records it returns and their block records
+ * (qx_blocks_set_aside, qx_runtime_storage.i), so that none of the modules'
+ * allocations from the C heap fails once the native side acted (frames
+ * read, a setting changed, a command sent), and a MemoryError of theirs
+ * always means that the native function was not called.
+ *
+ * qx_new_owned_record(record, size, type, aside) wraps a `size`-byte record
+ * made with the runtime's allocator (calloc) in a new object that owns it
+ * and reaches those bytes (an instance of the registered class where one
+ * is registered), its block record drawn from `aside` (set aside before the
+ * call; NULL: a spare or a new one). On failure NULL is returned with the
+ * exception set, and the record was freed exactly once, unless the class's
+ * __new__ or __setattr__ of "this" gave the object's ownership away before
+ * it failed: then the record stays with its new holder
  * (qx_creation_failed, qx_runtime.i).
  *
- * qx_record_copies(block, size, n, type) is a new list of n such objects,
- * each an independent zeroed copy of one `size`-byte record of the block;
- * NULL with the exception set, never a list holding a NULL item.
+ * qx_records_room_make(room, n, size) makes, before the call, the room of
+ * at most n records of `size` bytes that a binding returns as a list: the
+ * storage of each record (made with the runtime's allocator, as new_R
+ * makes a record, so that delete_R frees it; each written whole from the
+ * block before an object takes it) and their block records. 0,
+ * or -1 with MemoryError and nothing kept. qx_record_copies(room, block,
+ * size, n, type), after the call, is a new list of n (at most the room's)
+ * such objects, each an independent copy of one `size`-byte record of the
+ * block, in storage of the room; NULL with the exception set, never a list
+ * holding a NULL item. qx_records_room_free(room) frees what the list did
+ * not take (on every path: the storage of records not returned, the block
+ * records not drawn) and allocates nothing.
  * ------------------------------------------------------------------------- */
 %fragment("qx_owned_record", "header") %{
-SWIGINTERN PyObject *qx_new_owned_record(void *record, size_t size, swig_type_info *type) {
-  PyObject *obj = qx_new_object(record, type, SWIG_POINTER_OWN, size, NULL, 0);
+/* The room of the records a binding returns as a list: the storage of
+ * records not yet taken by an object, chained through their first bytes
+ * (`records`; each is written whole from the block when an object takes
+ * it), and their block records (`aside`). */
+typedef struct {
+  void *records;
+  qx_block *aside;
+} qx_records_room;
+
+#define QX_NO_RECORDS_ROOM {NULL, NULL}
+
+SWIGINTERN PyObject *qx_new_owned_record(void *record, size_t size, swig_type_info *type, qx_block **aside) {
+  PyObject *obj = qx_make_object_aside(record, type, SWIG_POINTER_OWN, size, NULL, 0, aside);
   if (!obj && !PyErr_Occurred()) PyErr_NoMemory();
   return obj;
 }
 
-SWIGINTERN PyObject *qx_record_copies(const void *block, size_t size, Py_ssize_t n, swig_type_info *type) {
+SWIGINTERN void qx_records_room_free(qx_records_room *room) {
+  void *record;
+  while ((record = room->records)) {
+    room->records = *(void **)record;
+    free(record);
+  }
+  qx_blocks_give_back(&room->aside);
+}
+
+SWIGINTERN int qx_records_room_make(qx_records_room *room, Py_ssize_t n, size_t size) {
+  Py_ssize_t i;
+  for (i = 0; i < n; i++) {
+    /* (At least the link: an object's extent is its record's size.) */
+    void *record = malloc(size > sizeof(void *) ? size : sizeof(void *));
+    if (!record) {
+      qx_records_room_free(room);
+      PyErr_NoMemory();
+      return -1;
+    }
+    *(void **)record = room->records;
+    room->records = record;
+  }
+  if (qx_blocks_set_aside(&room->aside, (size_t)n) < 0) {
+    qx_records_room_free(room);
+    return -1;
+  }
+  return 0;
+}
+
+SWIGINTERN PyObject *qx_record_copies(qx_records_room *room, const void *block, size_t size, Py_ssize_t n,
+                                      swig_type_info *type) {
   Py_ssize_t i;
   PyObject *list = PyList_New(n);
   if (!list) return NULL;
   for (i = 0; i < n; i++) {
-    void *copy = calloc(1, size);
+    /* n is clamped to the capacity, for which the room holds records */
+    void *copy = room->records;
     PyObject *item;
-    if (!copy) {
-      Py_DECREF(list);
-      return PyErr_NoMemory();
-    }
+    room->records = *(void **)copy; /* the object's from here on, also when it fails */
     memcpy(copy, (const unsigned char *)block + (size_t)i * size, size);
-    item = qx_new_owned_record(copy, size, type);
+    item = qx_new_owned_record(copy, size, type, &room->aside);
     if (!item) {
       Py_DECREF(list);
       return NULL;

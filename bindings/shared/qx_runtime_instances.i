@@ -39,8 +39,10 @@
 /* -------------------------------------------------------------------------
  * Making returned objects
  * ------------------------------------------------------------------------- */
+/* (`aside`: the block records set aside for the object's storage,
+ * qx_made_enter; NULL: none.) */
 SWIGRUNTIME PyObject *qx_new_pointer_object(void *ptr, swig_type_info *ty, int own, size_t extent,
-                                            PyObject *keeper, int frees) {
+                                            PyObject *keeper, int frees, qx_block **aside) {
   PyTypeObject *type = qx_runtime.object_type;
   qx_pointer *obj;
   qx_block *block = NULL;
@@ -49,7 +51,8 @@ SWIGRUNTIME PyObject *qx_new_pointer_object(void *ptr, swig_type_info *ty, int o
   if (!type && (type = SwigPyObject_type())->tp_basicsize != sizeof(qx_pointer)) type->tp_basicsize = sizeof(qx_pointer);
   /* Storage of a known size that the object is made owning enters the
    * storage the modules made. */
-  if (own && ptr && extent != QX_EXTENT_UNKNOWN && qx_shared && !(block = qx_made_enter(ptr, extent))) return NULL;
+  if (own && ptr && extent != QX_EXTENT_UNKNOWN && qx_shared && !(block = qx_made_enter(ptr, extent, aside)))
+    return NULL;
   obj = PyObject_New(qx_pointer, type);
   if (!obj) {
     if (block) qx_made_forget(block);
@@ -140,12 +143,15 @@ SWIGRUNTIME PyObject *qx_new_object(void *ptr, swig_type_info *type, int flags, 
 }
 
 /* The same for any address, the null address included (an object that
- * every binding then refuses like a deleted record). */
-SWIGRUNTIME PyObject *qx_make_object(void *ptr, swig_type_info *type, int flags, size_t extent, PyObject *keeper,
-                                     int frees) {
+ * every binding then refuses like a deleted record), owned storage entering
+ * with a block record drawn from `aside` (qx_blocks_set_aside; NULL: a
+ * spare or a new one). */
+SWIGRUNTIME PyObject *qx_make_object_aside(void *ptr, swig_type_info *type, int flags, size_t extent,
+                                           PyObject *keeper, int frees, qx_block **aside) {
   SwigPyClientData *data;
   PyObject *robj, *inst;
-  robj = qx_new_pointer_object(ptr, type, (flags & SWIG_POINTER_OWN) ? SWIG_POINTER_OWN : 0, extent, keeper, frees);
+  robj = qx_new_pointer_object(ptr, type, (flags & SWIG_POINTER_OWN) ? SWIG_POINTER_OWN : 0, extent, keeper, frees,
+                               aside);
   if (!robj) {
     /* No Python code saw the storage: owned, it goes with the object. */
     if (flags & SWIG_POINTER_OWN) free(ptr);
@@ -157,6 +163,11 @@ SWIGRUNTIME PyObject *qx_make_object(void *ptr, swig_type_info *type, int flags,
   if (!inst) qx_creation_failed((SwigPyObject *)robj);
   Py_DECREF(robj);
   return inst;
+}
+
+SWIGRUNTIME PyObject *qx_make_object(void *ptr, swig_type_info *type, int flags, size_t extent, PyObject *keeper,
+                                     int frees) {
+  return qx_make_object_aside(ptr, type, flags, extent, keeper, frees, NULL);
 }
 
 /* SWIG_NewPointerObj: an object of unknown extent, keeping nothing. */

@@ -38,6 +38,15 @@
  *    allocation, which can fail cleanly with MemoryError before anything
  *    changed: freeing storage allocates nothing, so no failure can make a
  *    block go without its mark, or a mark be forgotten before the bound.
+ *  - Block records set aside. A binding that makes objects owning storage
+ *    of what its native call returned (the records of a returned list, a
+ *    response record) sets their block records aside before the call
+ *    (qx_blocks_set_aside), spares first, and the objects draw from that
+ *    chain alone: once the native side acted, entering their storage asks
+ *    the C heap for nothing, so that no allocation of the modules fails
+ *    after a call whose effect (frames read, a setting changed) would be
+ *    lost with the result. What the call did not draw goes back to the
+ *    spares, or is freed.
  *  - Lifelines. The object made owning storage carries a lifeline of it
  *    once a pointer member was set to that storage or into it, or in it:
  *    whether the storage was freed since, and its maker while that lives.
@@ -476,10 +485,9 @@ static inline void qx_blocks_remove(qx_block *block) {
     qx_grains_remove(&qx_shared->blocks, &block->area);
 }
 
-/* Takes the live block out of the table and keeps it for the next one, or
- * frees it. */
-static inline void qx_made_forget(qx_block *block) {
-  qx_blocks_remove(block);
+/* Keeps a block record that no storage uses for the next one, or frees
+ * it. */
+static inline void qx_block_spare(qx_block *block) {
   if (qx_shared->spares < QX_SPARE_BLOCKS) {
     block->next_spare = qx_shared->spare_blocks;
     qx_shared->spare_blocks = block;
@@ -487,6 +495,49 @@ static inline void qx_made_forget(qx_block *block) {
   } else {
     free(block);
   }
+}
+
+/* Takes the live block out of the table and keeps it for the next one, or
+ * frees it. */
+static inline void qx_made_forget(qx_block *block) {
+  qx_blocks_remove(block);
+  qx_block_spare(block);
+}
+
+/* Gives back the block records of a chain set aside (below) that the call
+ * did not draw: kept for the next ones, or freed. Allocates nothing. */
+SWIGINTERN void qx_blocks_give_back(qx_block **aside) {
+  qx_block *block;
+  while ((block = *aside)) {
+    *aside = block->next_spare;
+    qx_block_spare(block);
+  }
+}
+
+/* Block records set aside by a binding before its native call, for the
+ * objects owning storage that it makes of the call's results after it (the
+ * records of a returned list, a response record): a chain through
+ * next_spare, `*aside`, the call's own (empty before), that only that call
+ * draws from (qx_made_enter), so that entering those objects' storage asks
+ * the C heap for nothing once the native side acted. `count` are set
+ * aside, the spares first. 0, or -1 with MemoryError and the chain given
+ * back (qx_blocks_give_back). */
+SWIGINTERN int qx_blocks_set_aside(qx_block **aside, size_t count) {
+  if (!qx_shared) return 0; /* (no storage is entered before the ring) */
+  while (count--) {
+    qx_block *block = qx_shared->spare_blocks;
+    if (block) {
+      qx_shared->spare_blocks = block->next_spare;
+      qx_shared->spares--;
+    } else if (!(block = (qx_block *)malloc(sizeof *block))) {
+      qx_blocks_give_back(aside);
+      PyErr_NoMemory();
+      return -1;
+    }
+    block->next_spare = *aside;
+    *aside = block;
+  }
+  return 0;
 }
 
 /* Takes the mark out of the marks, and lets go of the lifeline it lies
@@ -507,14 +558,18 @@ SWIGINTERN void qx_marks_trim(size_t limit) {
 /* Enters `size` bytes of live storage at `start`, with no owner yet. The
  * freed marks over any of its bytes go, and so do the notes of members
  * outside the modules that lay there: the allocator hands that storage out
- * again. The block, whose owner the caller sets; NULL with MemoryError
- * (nothing changed). */
-static inline qx_block *qx_made_enter(void *start, size_t size) {
+ * again. The block record is drawn from the chain `aside` (qx_blocks_set_aside)
+ * where one is given and holds one, which asks the C heap for nothing;
+ * else it is a spare or a new one. The block, whose owner the caller sets;
+ * NULL with MemoryError (nothing changed). */
+static inline qx_block *qx_made_enter(void *start, size_t size, qx_block **aside) {
   uintptr_t at = (uintptr_t)start, end;
-  qx_block *block = qx_shared->spare_blocks, *oldest;
+  qx_block *block, *oldest;
   qx_area *stale;
   qx_index_node *node;
-  if (block) {
+  if (aside && (block = *aside)) {
+    *aside = block->next_spare;
+  } else if ((block = qx_shared->spare_blocks)) {
     qx_shared->spare_blocks = block->next_spare;
     qx_shared->spares--;
   } else if (!(block = (qx_block *)malloc(sizeof *block))) {

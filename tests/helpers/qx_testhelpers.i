@@ -217,6 +217,20 @@ PyObject *qxt_allocations(void) {
   return Py_BuildValue("(KKLn)", trial->asked, trial->failed, trial->held, (Py_ssize_t)qx_shared->spares);
 }
 
+/* Frees the block records that the modules keep for the next objects made
+ * owning storage (qx_runtime_storage.i), so that the objects made next ask
+ * the C heap for theirs; the number freed. */
+PyObject *qxt_drop_spare_blocks(void) {
+  Py_ssize_t dropped = (Py_ssize_t)qx_shared->spares;
+  while (qx_shared->spare_blocks) {
+    qx_block *block = qx_shared->spare_blocks;
+    qx_shared->spare_blocks = block->next_spare;
+    qx_free(block);
+  }
+  qx_shared->spares = 0;
+  return PyLong_FromSsize_t(dropped);
+}
+
 /* Makes the modules' `k`-th allocation from the C heap from now fail (k 1:
  * the next one), and with `rest` every one after it too; k 0 makes none
  * fail. */

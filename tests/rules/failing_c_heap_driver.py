@@ -243,7 +243,10 @@ def marks():
 def lists():
     """Returned lists of records and of ints, a room given, lists of ints
     and of records in, records filled by the native side, getters' copies
-    and lists."""
+    and lists; with no block record kept for the next objects, so that the
+    records returned ask the C heap for theirs (set aside before the
+    call)."""
+    h.qxt_drop_spare_blocks()
     listed = q.Qx_Interface_GetInterfaceList(0, 8)
     assert len(listed) == 5 and all(type(r) is qx_api.Qx_InterfaceData_t and pointer(r).own() for r in listed)
     assert [type(v) for v in q.Qx_GetApiVersion()] == [int] * 3

@@ -4,7 +4,10 @@ sequence of calls, the modules' allocations fail one at a time (the k-th,
 for every k the sequence makes, and every one from the k-th on), in a fresh
 interpreter (failing_c_heap_driver.py); the sequences together reach every
 allocation site of the runtime, of the rules and of the generated
-constructors, which the sources list."""
+constructors, which the sources list. And every binding that calls its
+native function and allocates, each allocation failing in turn
+(failing_calls_driver.py): a call that raises MemoryError has not called
+its native function."""
 import collections
 import gc
 import json
@@ -20,15 +23,16 @@ import qxtest
 
 HERE = os.path.dirname(__file__)
 DRIVER = os.path.join(HERE, "failing_c_heap_driver.py")
+CALLS_DRIVER = os.path.join(HERE, "failing_calls_driver.py")
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
 
 SEQUENCES = ["storage", "pointer members", "marks", "lists", "texts", "chains", "registration", "many"]
 CONSTRUCTORS = [f"constructors {name}" for name in ("_qx_api", "_qx_api_common", "_qx_api_can", "_qx_api_trovix")]
 
 
-def drive(*args):
+def drive(*args, driver=DRIVER):
     env = qxtest.child_env(os.path.dirname(_qx_api.__file__), os.path.dirname(HERE))
-    return subprocess.run([sys.executable, DRIVER, *args], env=env, capture_output=True, text=True, timeout=900)
+    return subprocess.run([sys.executable, driver, *args], env=env, capture_output=True, text=True, timeout=900)
 
 
 @pytest.fixture(autouse=True)
@@ -210,7 +214,47 @@ def test_the_sequences_reach_every_allocation_site():
     # the sites are those of the functions that make storage, not a few,
     # and every constructor's
     assert {"qx_made_enter #1", "qx_lifeline_of #1", "qx_note_member #1", "qx_table_resize #1",
-            "qx_record_copies #1", "qx_new_copy #1", "qx_client_data_new #1", "qx_append_closes_cycle #1",
+            "qx_records_room_make #1", "qx_blocks_set_aside #1", "qx_new_copy #1",
+            "qx_client_data_new #1", "qx_append_closes_cycle #1",
             "qx_read_ints #1", "qx_capacity_block #1", "qx_storage_block #1", "qx_pointees_from_sequence #1",
             "_wrap_new_Qx_InterfaceInfo_t", "new_u8_p"} <= keys.keys()
     assert sum(key.startswith("_wrap_new_") for key in keys) > 400
+
+
+# ---- calls that run out of memory ------------------------------------------------
+
+# What makes a binding's results objects owning storage, after its native
+# call: the records of a returned list, a response record, a value copied.
+RESULT_MAKERS = re.compile(r"\b(qx_record_copies|qx_new_owned_record|qx_new_copy)\s*\(")
+
+
+def bindings_making_owned_results(paths):
+    """The bindings (module.name) whose wrappers make objects owning storage
+    of what their native function gave back: each calls its native function,
+    unlike a member's getter, which copies a member."""
+    found = set()
+    for path in paths:
+        module = "_" + os.path.basename(os.path.dirname(path))
+        for function, body in functions(path).items():
+            name = function[len("_wrap_"):]
+            if function.startswith("_wrap_") and not name.endswith("_get") and \
+                    any(RESULT_MAKERS.search(line) for _, line in body):
+                found.add(f"{module}.{name}")
+    return found
+
+
+def test_a_call_whose_allocation_fails_has_not_called_its_native_function():
+    """Every binding that reaches its native function and allocates, each
+    allocation failing in turn: MemoryError only before the native call,
+    whose effect on the device (frames read, a rate set, a command sent)
+    would be lost with the result; among them every binding that returns
+    objects owning storage of what the native side gave back, as its
+    wrapper shows."""
+    out = drive(driver=CALLS_DRIVER)
+    faults = [line for line in out.stdout.splitlines() if line.startswith("fault: ")]
+    assert not faults and out.returncode == 0, "\n".join(faults) or (out.stdout + out.stderr)[-3000:]
+    swept = dict(re.findall(r"^swept: (\S+) (\d+) [01]$", out.stdout, re.M))
+    natives = qxtest.registry().values()  # the modules binding a native library
+    making = bindings_making_owned_results([path for path in sources() if path.endswith("_wrap.c") and
+                                            "_" + os.path.basename(os.path.dirname(path)) in natives])
+    assert making and not making - swept.keys(), f"not swept: {sorted(making - swept.keys())}"
