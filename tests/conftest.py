@@ -1,5 +1,4 @@
 import ctypes
-import faulthandler
 import gc
 import os
 import sys
@@ -190,9 +189,11 @@ def pytest_configure(config):
 
 
 def _time_limit(item):
+    """The test's time limit in seconds: its timeout mark's, else pytest.ini's
+    (none, 0, where a suite run with another ini sets none)."""
     mark = item.get_closest_marker("timeout")
     limit = mark.args[0] if mark and mark.args else mark.kwargs.get("timeout") if mark else None
-    return float(limit if limit is not None else item.config.getini("timeout"))
+    return float(limit if limit is not None else item.config.getini("timeout") or 0)
 
 
 @pytest.hookimpl(hookwrapper=True, tryfirst=True)
@@ -204,11 +205,11 @@ def pytest_runtest_protocol(item):
         hang = open(_RUNNING_TEST + ".hang", "w")
     limit = _time_limit(item)
     if limit > 0:
-        faulthandler.dump_traceback_later(limit + min(limit, _NATIVE_HANG_GRACE), exit=True, file=hang)
+        qxtest.watch(limit + min(limit, _NATIVE_HANG_GRACE), hang)
     try:
         yield
     finally:
-        faulthandler.cancel_dump_traceback_later()
+        qxtest.unwatch()
         if hang is not sys.__stderr__:
             hang.close()
 

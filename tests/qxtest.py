@@ -2,6 +2,7 @@
 import ast
 import contextlib
 import ctypes
+import faulthandler
 import functools
 import gc
 import glob
@@ -12,6 +13,7 @@ import re
 import signal
 import subprocess
 import sys
+import time
 import traceback
 
 import pytest
@@ -263,6 +265,47 @@ def c_stdout(capfd):
     return capfd.readouterr().out
 
 
+# The watchdog of a test hung in native code (tests/conftest.py): the fault
+# handler's thread, which ends the run where a test outlives its limit and
+# as long again. A process that forks must not have it running: the child
+# would not have the thread (its process would fork with a thread running,
+# which CPython 3.12 warns of), so fork() pauses it and the parent takes it
+# up again.
+_watchdog = {}
+
+
+def watch(seconds, file):
+    """Ends the run after `seconds`, the stacks of every thread written to
+    `file`, unless unwatch() comes first."""
+    _watchdog.update(deadline=time.monotonic() + seconds, file=file)
+    faulthandler.dump_traceback_later(seconds, exit=True, file=file)
+
+
+def unwatch():
+    _watchdog.clear()
+    faulthandler.cancel_dump_traceback_later()
+
+
+def fork():
+    """os.fork(), the watchdog paused across it and kept by the parent alone."""
+    watched = dict(_watchdog)
+    if watched:
+        threads = len(os.listdir("/proc/self/task"))
+        faulthandler.cancel_dump_traceback_later()
+        # The thread is told to end and says so just before it does: the
+        # fork waits until it is gone.
+        waited = time.monotonic() + 1
+        while len(os.listdir("/proc/self/task")) >= threads and time.monotonic() < waited:
+            time.sleep(0.0001)
+    pid = os.fork()
+    if pid == 0:
+        _watchdog.clear()
+    elif watched:
+        faulthandler.dump_traceback_later(max(watched["deadline"] - time.monotonic(), 1), exit=True,
+                                          file=watched["file"])
+    return pid
+
+
 def isolated(test):
     """Runs the test in a forked child; its traceback, a signal that ended it
     or a hang (the time limit of every test) fails the test. For tests that register classes (which
@@ -275,7 +318,7 @@ def isolated(test):
         sys.stderr.flush()
         _libc.fflush(None)  # the child must not print the parent's buffered output again
         read_end, write_end = os.pipe()
-        pid = os.fork()
+        pid = fork()
         if pid == 0:
             os.close(read_end)
             status = 0

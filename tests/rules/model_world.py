@@ -620,7 +620,7 @@ class World:
         requests_read, self.requests = os.pipe()
         self.replies, replies_write = os.pipe()
         self.stderr = tempfile.TemporaryFile()
-        self.pid = os.fork()
+        self.pid = qxtest.fork()
         if self.pid == 0:
             os.close(self.requests)
             os.close(self.replies)
