@@ -5,11 +5,14 @@ test hung in native code, where no Python signal handler runs, ends the run
 once its limit and a grace have passed, leaving the test's name and the
 stacks of its threads for scripts/test.sh to show (tests/conftest.py). Each
 case is a suite of one probe file run by scripts/pytest_run.py with this
-suite's conftest as a plugin, with a limit of a second or two."""
+suite's conftest as a plugin, with a limit of a second or two. A test that
+forks pauses the watchdog's thread for the fork (qxtest.fork): CPython 3.12
+warns of a fork with a thread running, and the child would not have it."""
 import os
 import subprocess
 import sys
 import time
+import warnings
 
 import pytest
 
@@ -98,3 +101,16 @@ def test_a_test_hung_in_native_code_ends_the_run_naming_itself_after_its_limit_a
     assert running == f"{tmp_path / 'test_probe.py'}::test_hangs_natively\n"
     assert "Timeout (0:00:02)!" in hang and "in test_hangs_natively" in hang, hang
     assert taken < 60
+
+
+@pytest.mark.skipif(sys.version_info < (3, 12), reason="CPython warns of a fork with threads from 3.12 on")
+def test_a_test_forks_with_no_thread_running_and_the_watchdog_stays_with_the_parent():
+    # (the watchdog of this very test runs: tests/conftest.py)
+    with warnings.catch_warnings(record=True) as seen:
+        warnings.simplefilter("always")
+        pid = qxtest.fork()
+        if pid == 0:
+            os._exit(0)
+    os.waitpid(pid, 0)
+    assert not [str(w.message) for w in seen if "multi-threaded" in str(w.message)]
+    assert qxtest._watchdog  # taken up again
