@@ -40,9 +40,11 @@
  * Making returned objects
  * ------------------------------------------------------------------------- */
 /* (`aside`: the block records set aside for the object's storage,
- * qx_made_enter; NULL: none.) */
-SWIGRUNTIME PyObject *qx_new_pointer_object(void *ptr, swig_type_info *ty, int own, size_t extent,
-                                            PyObject *keeper, int frees, qx_block **aside) {
+ * qx_made_enter; NULL: none. Inlined into its two callers below, so that
+ * the objects made with none, the constructors' among them, test nothing
+ * more for it.) */
+static inline __attribute__((always_inline)) PyObject *qx_new_pointer_object(
+    void *ptr, swig_type_info *ty, int own, size_t extent, PyObject *keeper, int frees, qx_block **aside) {
   PyTypeObject *type = qx_runtime.object_type;
   qx_pointer *obj;
   qx_block *block = NULL;
@@ -145,9 +147,9 @@ SWIGRUNTIME PyObject *qx_new_object(void *ptr, swig_type_info *type, int flags, 
 /* The same for any address, the null address included (an object that
  * every binding then refuses like a deleted record), owned storage entering
  * with a block record drawn from `aside` (qx_blocks_set_aside; NULL: a
- * spare or a new one). */
-SWIGRUNTIME PyObject *qx_make_object_aside(void *ptr, swig_type_info *type, int flags, size_t extent,
-                                           PyObject *keeper, int frees, qx_block **aside) {
+ * spare or a new one): qx_make_object_aside, and qx_make_object with none. */
+static inline __attribute__((always_inline)) PyObject *qx_make_object_from(
+    void *ptr, swig_type_info *type, int flags, size_t extent, PyObject *keeper, int frees, qx_block **aside) {
   SwigPyClientData *data;
   PyObject *robj, *inst;
   robj = qx_new_pointer_object(ptr, type, (flags & SWIG_POINTER_OWN) ? SWIG_POINTER_OWN : 0, extent, keeper, frees,
@@ -165,9 +167,14 @@ SWIGRUNTIME PyObject *qx_make_object_aside(void *ptr, swig_type_info *type, int 
   return inst;
 }
 
+SWIGRUNTIME PyObject *qx_make_object_aside(void *ptr, swig_type_info *type, int flags, size_t extent,
+                                           PyObject *keeper, int frees, qx_block **aside) {
+  return qx_make_object_from(ptr, type, flags, extent, keeper, frees, aside);
+}
+
 SWIGRUNTIME PyObject *qx_make_object(void *ptr, swig_type_info *type, int flags, size_t extent, PyObject *keeper,
                                      int frees) {
-  return qx_make_object_aside(ptr, type, flags, extent, keeper, frees, NULL);
+  return qx_make_object_from(ptr, type, flags, extent, keeper, frees, NULL);
 }
 
 /* SWIG_NewPointerObj: an object of unknown extent, keeping nothing. */
