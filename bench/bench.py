@@ -185,13 +185,19 @@ def module_namespace():
     import _qx_api as qx
     import _qx_api_can as can
     import _qx_api_common as common
+    import _qx_api_trovix as trovix
     import _qx_storage as st
 
     class Data:
         __swig_destroy__ = qx.delete_Qx_InterfaceData_t
 
+    class Frame:
+        __swig_destroy__ = can.delete_Qx_Can_Monitor_BufferItem_t
+
     qx.Qx_InterfaceData_t_swigregister(Data)
-    return dict(ip=qx.new_Qx_IpAddress_t(), info=qx.new_Qx_InterfaceInfo_t(), Data=Data,
+    can.Qx_Can_Monitor_BufferItem_t_swigregister(Frame)
+    return dict(ip=qx.new_Qx_IpAddress_t(), info=qx.new_Qx_InterfaceInfo_t(), Data=Data, Frame=Frame,
+                items=can.Qx_Can_Monitor_BufferMode_GetItems, signal_list=trovix.Qx_Trovix_Signal_GetSignalList,
                 delete_info=qx.delete_Qx_InterfaceInfo_t,
                 get=qx.Qx_IpAddress_t_All_get, set=qx.Qx_IpAddress_t_All_set, new=qx.new_Qx_IpAddress_t,
                 delete=qx.delete_Qx_IpAddress_t, close=qx.Qx_CloseInterface, check=qx.Qx_CheckPortHandle,
@@ -228,8 +234,13 @@ def floor_namespace():
     class Data:
         pass
 
+    class Frame:
+        pass
+
     fl.Qx_InterfaceData_t_register(Data)
-    return dict(ip=fl.new_Qx_IpAddress_t(), info=fl.new_Qx_InterfaceInfo_t(), Data=Data,
+    fl.Qx_Can_Monitor_BufferItem_t_register(Frame)
+    return dict(ip=fl.new_Qx_IpAddress_t(), info=fl.new_Qx_InterfaceInfo_t(), Data=Data, Frame=Frame,
+                items=fl.Qx_Can_Monitor_BufferMode_GetItems, signal_list=fl.Qx_Trovix_Signal_GetSignalList,
                 get=fl.Qx_IpAddress_t_All_get, set=fl.Qx_IpAddress_t_All_set, new=fl.new_Qx_IpAddress_t,
                 delete=fl.delete_Qx_IpAddress_t, close=fl.Qx_CloseInterface, check=fl.Qx_CheckPortHandle,
                 start=fl.Qx_Can_CyclicMsgs_StartMsg, open=fl.Qx_OpenInterface, command=fl.Qx_Command,
@@ -320,6 +331,87 @@ SCALE_ROUNDS = 3  # each figure the best of this many rounds, as a loaded host s
 FREED_TARGET = 2 * 1024 ** 2  # the most the C heap may have grown over a round once it freed what it made
 
 SIZES = [8, 64, 512, 4096]
+
+# Polls of a receive loop: a record list of which the null library reports
+# `reported` records (None: as many as the capacity; steer()). The modules
+# make the room of a list's records before the call, for its capacity, and
+# keep it for the next call of that record size (up to a bound), so that a
+# poll makes only what the poll before returned; the floor makes each
+# record after its call, as the modules did before they made the room
+# ahead. (case, binding, statement, reported, target ratio to the floor):
+# a poll that finds nothing within 1.2 of the floor; 256 frames read at a
+# capacity of 1,000 within 1.2 of the modules that made each record after
+# the call (1.45 of the floor: 1.7); a full list as the list-out cases.
+POLL_CASES = [
+    ("empty poll", "GetItems(port, 0, 64)", "items(1, 0, 64)", 0, 1.2),
+    ("empty poll", "GetItems(port, 0, 1000)", "items(1, 0, 1000)", 0, 1.2),
+    ("empty poll", "GetItems(port, 0, 10000)", "items(1, 0, 10000)", 0, 1.2),
+    ("empty signal list", "GetSignalList(port, 1000)", "signal_list(1, 1000)", 0, 1.2),
+    ("256 frames waiting", "GetItems(port, 0, 1000)", "items(1, 0, 1000)", 256, 1.7),
+    ("full list", "GetItems(port, 0, 1000)", "items(1, 0, 1000)", None, 1.5),
+]
+# The rooms kept after a poll of ROOM_CAPACITY that found nothing, each in a
+# fresh interpreter: (record, its size, statement).
+ROOM_CAPACITY = 100_000
+ROOM_ROWS = [("monitor item", 24, f"items(1, 0, {ROOM_CAPACITY})"),
+             ("signal info", 336, f"signal_list(1, {ROOM_CAPACITY})")]
+ROOM_BOUND = 2 * 1024 ** 2  # the C heap the modules keep at most for the room of one record size
+# What a first poll leaves besides: the block records kept for the next
+# objects (64 of 64 bytes) and the C library's own.
+ROOM_SLACK = 16 * 1024
+
+
+def steer(null_dir, reported):
+    """Makes the null libraries' steered count cells report at most
+    `reported` records (None: the capacity)."""
+    for lib in ("qx_api_can", "qx_api_trovix"):
+        library = ctypes.CDLL(os.path.join(null_dir, f"lib{lib}.so"))
+        ctypes.c_int.in_dll(library, f"qx_null_items_{lib}").value = -1 if reported is None else reported
+
+
+def room_kept(null_dir, stmt):
+    """Prints, as JSON, the C heap that one poll leaves kept (a fresh
+    interpreter's: its first such poll)."""
+    ns = module_namespace()
+    steer(null_dir, 0)
+    before = memory_in_use()[1]
+    assert eval(stmt, ns) == []
+    print(json.dumps(memory_in_use()[1] - before))
+
+
+def poll_tables(namespaces, null_dir, repeats, target_ns, over):
+    mod, flo = namespaces
+    print("\nPolls: a record list whose device reports what the case says (ns per call; the modules keep the room "
+          "of a list's records between calls, the floor makes each record after the call)")
+    head = f"{'case':<20} {'binding':<27} {'reported':>8} {'module':>9} {'floor':>9} {'mod/floor':>9} {'target':>7}"
+    print(head)
+    print("-" * len(head))
+    for name, binding, stmt, reported, target in POLL_CASES:
+        steer(null_dir, reported)
+        for ns in namespaces:
+            result = eval(stmt, ns)  # warm: the room made once
+            assert len(result) == (reported if reported is not None else int(stmt.split()[-1][:-1]))
+            del result
+        m, f = measure([stmt, stmt], namespaces, repeats, target_ns)
+        ratio = m / f
+        mark = "" if ratio <= target else "  over"
+        if mark:
+            over.append(f"{name} {binding}")
+        shown = "all" if reported is None else reported
+        print(f"{name:<20} {binding:<27} {shown:>8} {fmt(m)} {fmt(f)} {ratio:9.2f} {'<=' + format(target, 'g'):>7}{mark}")
+    steer(null_dir, None)
+    print(f"\nRoom kept between calls: the C heap one poll of capacity {ROOM_CAPACITY:,} that found nothing leaves "
+          f"kept, in a fresh interpreter (target: each <={ROOM_BOUND / 1024 ** 2:g} MB and the block records kept "
+          f"for the next objects, {ROOM_BOUND + ROOM_SLACK:,} bytes)")
+    for record, size, stmt in ROOM_ROWS:
+        code = (f"import sys\nsys.path[:] = {sys.path!r}\nimport bench\n"
+                f"bench.room_kept({null_dir!r}, {stmt!r})\n")
+        result = subprocess.run([sys.executable, "-c", code], check=True, stdout=subprocess.PIPE, text=True)
+        kept = json.loads(result.stdout.splitlines()[0])
+        mark = "" if kept <= ROOM_BOUND + ROOM_SLACK else "  over"
+        if mark:
+            over.append(f"room kept, {record}")
+        print(f"  {record + f' ({size} B)':<20} {kept:>11,} bytes{mark}")
 
 
 def raised(f):
@@ -676,6 +768,8 @@ def main():
         print(f"after freeing: {signed_size(growth)}{'  over' if growth > FREED_TARGET else ''}")
     if max(left) > FREED_TARGET:
         over.append("freed at scale")
+
+    poll_tables((mod, flo), args.null, args.repeats, target_ns, over)
 
     memory_table(MEMORY_OBJECTS)
 

@@ -38,8 +38,10 @@
 #include <string.h>
 
 #include "qx_api.h"
+#include "qx_api_can.h"
 #include "qx_api_can_node.h"
 #include "qx_api_common_xcp.h"
+#include "qx_api_trovix_signal.h"
 
 /* ---- Records -------------------------------------------------------------- */
 
@@ -51,6 +53,8 @@ typedef struct {
 static const RecordKind kind_ip = {"Qx_IpAddress_t *", sizeof(Qx_IpAddress_t)};
 static const RecordKind kind_info = {"Qx_InterfaceInfo_t *", sizeof(Qx_InterfaceInfo_t)};
 static const RecordKind kind_data = {"Qx_InterfaceData_t *", sizeof(Qx_InterfaceData_t)};
+static const RecordKind kind_item = {"Qx_Can_Monitor_BufferItem_t *", sizeof(Qx_Can_Monitor_BufferItem_t)};
+static const RecordKind kind_signal_info = {"Qx_Trovix_SignalInfo_t *", sizeof(Qx_Trovix_SignalInfo_t)};
 static const RecordKind kind_u8 = {"u8_t *", 1};
 static const RecordKind kind_daq_signal = {"Qx_Common_Xcp_Daq_Signal_t *", sizeof(Qx_Common_Xcp_Daq_Signal_t)};
 static const RecordKind kind_update = {"Qx_Interface_UpdateAllInterfaces_Cmd_t *",
@@ -87,7 +91,8 @@ static PyTypeObject RecordType = {
 
 static PyObject *this_name; /* "this", interned */
 static PyObject *empty_tuple;
-static PyTypeObject *interface_data_class; /* registered class, or NULL */
+static PyTypeObject *interface_data_class; /* registered classes, or NULL */
+static PyTypeObject *buffer_item_class;
 
 static PyObject *record_new(void *ptr, const RecordKind *kind, int own) {
   RecordObject *rec = PyObject_New(RecordObject, &RecordType);
@@ -487,10 +492,25 @@ static PyObject *record_copy(const void *src, const RecordKind *kind, PyTypeObje
   return inst;
 }
 
+/* A list of owned copies of the block's `count` records, each made after
+ * the call. */
+static PyObject *record_list(const void *block, unsigned long count, const RecordKind *kind, PyTypeObject *cls) {
+  PyObject *list = PyList_New((Py_ssize_t)count);
+  unsigned long i;
+  for (i = 0; list && i < count; i++) {
+    PyObject *item = record_copy((const char *)block + i * kind->size, kind, cls);
+    if (!item)
+      Py_CLEAR(list);
+    else
+      PyList_SET_ITEM(list, (Py_ssize_t)i, item);
+  }
+  return list;
+}
+
 static PyObject *f_Qx_Interface_GetInterfaceList(PyObject *self, PyObject *args) {
   PyObject *a[2];
   PyObject *list;
-  unsigned long flags, capacity, i, count;
+  unsigned long flags, capacity;
   void *block;
   u32_t cell;
   (void)self;
@@ -506,15 +526,52 @@ static PyObject *f_Qx_Interface_GetInterfaceList(PyObject *self, PyObject *args)
     free(block);
     return status_error();
   }
-  count = cell < capacity ? cell : capacity;
-  list = PyList_New((Py_ssize_t)count);
-  for (i = 0; list && i < count; i++) {
-    PyObject *item = record_copy((Qx_InterfaceData_t *)block + i, &kind_data, interface_data_class);
-    if (!item)
-      Py_CLEAR(list);
-    else
-      PyList_SET_ITEM(list, (Py_ssize_t)i, item);
+  list = record_list(block, cell < capacity ? cell : capacity, &kind_data, interface_data_class);
+  free(block);
+  return list;
+}
+
+static PyObject *f_Qx_Can_Monitor_BufferMode_GetItems(PyObject *self, PyObject *args) {
+  PyObject *a[3];
+  PyObject *list;
+  unsigned long port, timeout, capacity;
+  void *block;
+  u32_t cell;
+  (void)self;
+  if (!unpack(args, "Qx_Can_Monitor_BufferMode_GetItems", 3, a)) return NULL;
+  if (!as_u32(a[0], &port, "in method 'Qx_Can_Monitor_BufferMode_GetItems', argument 1 of type 'Qx_PortHandle_t'"))
+    return NULL;
+  if (!as_u32(a[1], &timeout, "in method 'Qx_Can_Monitor_BufferMode_GetItems', argument 2 of type 'u32_t'"))
+    return NULL;
+  if (!capacity_block(a[2], sizeof(Qx_Can_Monitor_BufferItem_t), &block, &capacity)) return NULL;
+  cell = (u32_t)capacity;
+  if (Qx_Can_Monitor_BufferMode_GetItems((Qx_PortHandle_t)port, (u32_t)timeout, &cell,
+                                         (Qx_Can_Monitor_BufferItem_t *)block) != 0) {
+    free(block);
+    return status_error();
   }
+  list = record_list(block, cell < capacity ? cell : capacity, &kind_item, buffer_item_class);
+  free(block);
+  return list;
+}
+
+static PyObject *f_Qx_Trovix_Signal_GetSignalList(PyObject *self, PyObject *args) {
+  PyObject *a[2];
+  PyObject *list;
+  unsigned long port, capacity;
+  void *block;
+  u32_t cell;
+  (void)self;
+  if (!unpack(args, "Qx_Trovix_Signal_GetSignalList", 2, a)) return NULL;
+  if (!as_u32(a[0], &port, "in method 'Qx_Trovix_Signal_GetSignalList', argument 1 of type 'Qx_PortHandle_t'"))
+    return NULL;
+  if (!capacity_block(a[1], sizeof(Qx_Trovix_SignalInfo_t), &block, &capacity)) return NULL;
+  cell = (u32_t)capacity;
+  if (Qx_Trovix_Signal_GetSignalList((Qx_PortHandle_t)port, &cell, (Qx_Trovix_SignalInfo_t *)block) != 0) {
+    free(block);
+    return status_error();
+  }
+  list = record_list(block, cell < capacity ? cell : capacity, &kind_signal_info, NULL);
   free(block);
   return list;
 }
@@ -714,15 +771,24 @@ static PyObject *f_new_Qx_InterfaceInfo_t(PyObject *self, PyObject *unused) {
   return record_made(&kind_info);
 }
 
-static PyObject *f_Qx_InterfaceData_t_register(PyObject *self, PyObject *cls) {
-  (void)self;
+static PyObject *registered(PyTypeObject **slot, PyObject *cls) {
   if (!PyType_Check(cls)) {
     PyErr_SetString(PyExc_TypeError, "a class is needed");
     return NULL;
   }
   Py_INCREF(cls);
-  Py_XSETREF(interface_data_class, (PyTypeObject *)cls);
+  Py_XSETREF(*slot, (PyTypeObject *)cls);
   Py_RETURN_NONE;
+}
+
+static PyObject *f_Qx_InterfaceData_t_register(PyObject *self, PyObject *cls) {
+  (void)self;
+  return registered(&interface_data_class, cls);
+}
+
+static PyObject *f_Qx_Can_Monitor_BufferItem_t_register(PyObject *self, PyObject *cls) {
+  (void)self;
+  return registered(&buffer_item_class, cls);
 }
 
 static PyObject *f_new_Qx_InterfaceData_t_array(PyObject *self, PyObject *arg) {
@@ -831,6 +897,9 @@ static PyMethodDef methods[] = {
     {"Qx_Command", f_Qx_Command, METH_VARARGS, NULL},
     {"Qx_CommandWithResponse", f_Qx_CommandWithResponse, METH_VARARGS, NULL},
     {"Qx_Interface_GetInterfaceList", f_Qx_Interface_GetInterfaceList, METH_VARARGS, NULL},
+    {"Qx_Can_Monitor_BufferMode_GetItems", f_Qx_Can_Monitor_BufferMode_GetItems, METH_VARARGS, NULL},
+    {"Qx_Can_Monitor_BufferItem_t_register", f_Qx_Can_Monitor_BufferItem_t_register, METH_O, NULL},
+    {"Qx_Trovix_Signal_GetSignalList", f_Qx_Trovix_Signal_GetSignalList, METH_VARARGS, NULL},
     {"new_u8_array", f_new_u8_array, METH_O, NULL},
     {"memmove", f_memmove, METH_VARARGS, NULL},
     {"cdata", f_cdata, METH_VARARGS, NULL},

@@ -7,6 +7,11 @@ at once, without touching its arguments.
 - Output cells and buffers are left as the caller set them: a count cell
   holding a capacity stays at the capacity, so a capacity-sized list comes
   back full (every item converted), which is what the list-out cases time.
+- The count cells of the record lists a receive loop polls
+  (STEERED_COUNTS) are the exception: the library's variable
+  `qx_null_items_<library>` (-1 at start: the capacity stays) caps what
+  they report, which the benchmark sets through ctypes to time a poll
+  that finds nothing, or a few records, at a large capacity.
 - Qx_GetLastErrorDescription returns a fixed text.
 - Qx_CheckPortHandle fails on purpose (status 1), so that the cost of a
   failed status (raising the last-error text) can be measured.
@@ -22,14 +27,20 @@ from generators import header_walk  # noqa: E402
 
 LAST_ERROR_TEXT = "null library: the call failed on purpose"
 FAILING_FUNCTION = "Qx_CheckPortHandle"
+# {function: its count cell}, capped by the library's qx_null_items_<library>
+STEERED_COUNTS = {"Qx_Can_Monitor_BufferMode_GetItems": "itemCount",
+                  "Qx_Trovix_Signal_GetSignalList": "signalCount"}
 
 
-def generate(library):
+def generate(library, items):
     gen = c_generator.CGenerator()
     bodies = []
     for function in library.functions:
         lines = [gen.visit(function.decl) + " {"]
         lines += [f"  (void){p.name};" for p in function.params]
+        count = STEERED_COUNTS.get(function.name)
+        if count:
+            lines.append(f"  if ({items} >= 0 && *{count} > (u32_t){items}) *{count} = (u32_t){items};")
         if function.name == "Qx_GetLastErrorDescription":
             lines.append(f'  return "{LAST_ERROR_TEXT}";')
         elif function.name == FAILING_FUNCTION:
@@ -46,14 +57,17 @@ def main():
     header_walk.add_arguments(ap)
     ap.add_argument("--out", required=True)
     args = ap.parse_args()
+    # (the output is <library>_null.c)
+    items = "qx_null_items_" + os.path.basename(args.out).rsplit("_null.", 1)[0]
     try:
-        bodies = generate(header_walk.read_arguments(args))
+        bodies = generate(header_walk.read_arguments(args), items)
     except header_walk.WalkError as e:
         sys.exit(f"gen_null: {e}")
     with open(args.out, "w") as out:
         names = ", ".join(os.path.basename(h) for h in args.header)
         out.write(f"/* Generated from {names}: null bodies, each returns at once. */\n")
         out.write("".join(f'#include "{os.path.basename(h)}"\n' for h in args.header))
+        out.write(f"\n/* What the steered count cells report at most (-1: the capacity). */\nint {items} = -1;\n")
         out.write("\n" + "\n\n".join(bodies) + "\n")
     return 0
 

@@ -465,10 +465,21 @@ failed:
  * TypeError `not_int`, ValueError `negative`, OverflowError `too_large`.
  * Allocates a zeroed block of capacity elements of `size` bytes (at least
  * one byte, so that a capacity of 0 still passes a valid address). Returns
- * the capacity, or -1 with the exception set.
+ * the capacity, or -1 with the exception set. A block that cannot be made
+ * raises MemoryError naming the binding, the capacity and the bytes the
+ * list needs before its call, `per_item` for each element
+ * (qx_capacity_no_memory).
  * ------------------------------------------------------------------------- */
-static inline Py_ssize_t qx_capacity_block(PyObject *obj, size_t size, void **block, const char *not_int,
-                                           const char *negative, const char *too_large) {
+
+/* Sets MemoryError for a capacity whose room cannot be made. NULL. */
+static inline PyObject *qx_capacity_no_memory(const char *binding, Py_ssize_t capacity, size_t bytes) {
+  return PyErr_Format(PyExc_MemoryError, "fail in '%s' : not enough memory for a capacity of %zd (%zu bytes)",
+                      binding, capacity, bytes);
+}
+
+static inline Py_ssize_t qx_capacity_block(PyObject *obj, size_t size, size_t per_item, const char *binding,
+                                           void **block, const char *not_int, const char *negative,
+                                           const char *too_large) {
   long long v = 0;
   int res = qx_as_s32(obj, &v);
   *block = NULL;
@@ -481,13 +492,13 @@ static inline Py_ssize_t qx_capacity_block(PyObject *obj, size_t size, void **bl
     PyErr_SetString(PyExc_ValueError, negative);
     return -1;
   }
-  if ((unsigned long long)v > (unsigned long long)PY_SSIZE_T_MAX / size) {
-    PyErr_NoMemory();
+  if ((unsigned long long)v > (unsigned long long)PY_SSIZE_T_MAX / per_item) {
+    qx_capacity_no_memory(binding, (Py_ssize_t)v, (size_t)PY_SSIZE_T_MAX);
     return -1;
   }
   *block = calloc(v ? (size_t)v : 1, size);
   if (!*block) {
-    PyErr_NoMemory();
+    qx_capacity_no_memory(binding, (Py_ssize_t)v, (size_t)v * per_item);
     return -1;
   }
   return (Py_ssize_t)v;

@@ -245,10 +245,11 @@ QX_ARRAY_IN(TYPE, PARAM, N)
  * independent, owned copy (an instance of the registered class where one is
  * registered). The storage of those copies is made with the block, before
  * the call, for as many records as the capacity (qx_records_room_make,
- * qx_records.i): a MemoryError of the modules' allocations comes before the
- * native side reads (and consumes) anything, never after. The block, and
- * the copies' storage that the list does not take, are released on every
- * path. The range messages
+ * qx_runtime_storage.i): a MemoryError of the modules' allocations comes
+ * before the native side reads (and consumes) anything, never after. That
+ * room is kept for the next call of the same record size, up to a bound,
+ * so that a call makes only what the one before returned. The block is
+ * released, and the room given back, on every path. The range messages
  * name the binding in every module; "Expecting a integer" follows the
  * module's wording:
  *   TypeError     "fail in '<binding>' : Expecting a integer"
@@ -256,9 +257,12 @@ QX_ARRAY_IN(TYPE, PARAM, N)
  *                 "fail in '<binding>' : capacity must not be negative" in
  *                 the plain wording)
  *   OverflowError "fail in '<binding>' : capacity out of range" (beyond)
+ *   MemoryError   "fail in '<binding>' : not enough memory for a capacity
+ *                 of <n> (<bytes> bytes)" (the block or the room cannot be
+ *                 made)
  * ------------------------------------------------------------------------- */
-%define %qx_capacity(SIZE)
-  qx_cap = qx_capacity_block($input, SIZE, &qx_block, %qx_message("Expecting a integer"),
+%define %qx_capacity(SIZE, PER_ITEM)
+  qx_cap = qx_capacity_block($input, SIZE, PER_ITEM, "$symname", &qx_block, %qx_message("Expecting a integer"),
                              %qx_named_message(%qx_capacity_below_zero),
                              %qx_named_message("capacity out of range"));
   if (qx_cap < 0) SWIG_fail;
@@ -268,7 +272,7 @@ QX_ARRAY_IN(TYPE, PARAM, N)
 /* Byte elements, for a native (byte buffer, count cell) pair. */
 %define QX_CAPACITY_BYTES(BUFFER, COUNT)
 %typemap(in, noblock=1) (BUFFER, COUNT) (void *qx_block = NULL, Py_ssize_t qx_cap = 0, u32_t qx_count = 0) {
-  %qx_capacity(1)
+  %qx_capacity(1, 1)
   $1 = ($1_ltype)qx_block;
   $2 = &qx_count;
 }
@@ -283,8 +287,8 @@ QX_ARRAY_IN(TYPE, PARAM, N)
 
 /* Record elements: the capacity's block and the room of its copies. */
 %define %qx_capacity_records(RECORD)
-  %qx_capacity(sizeof(RECORD))
-  if (qx_records_room_make(&qx_room, qx_cap, sizeof(RECORD)) < 0) SWIG_fail;
+  %qx_capacity(sizeof(RECORD), qx_room_bytes(1, sizeof(RECORD)))
+  if (qx_records_room_make(&qx_room, qx_cap, sizeof(RECORD), "$symname") < 0) SWIG_fail;
 %enddef
 
 %define %qx_record_copies_out(RECORD)

@@ -255,64 +255,21 @@ SWIGINTERN u32_t qx_room(size_t extent, int own, size_t unit) {
  * it failed: then the record stays with its new holder
  * (qx_creation_failed, qx_runtime.i).
  *
- * qx_records_room_make(room, n, size) makes, before the call, the room of
- * at most n records of `size` bytes that a binding returns as a list: the
- * storage of each record (made with the runtime's allocator, as new_R
- * makes a record, so that delete_R frees it; each written whole from the
- * block before an object takes it) and their block records. 0,
- * or -1 with MemoryError and nothing kept. qx_record_copies(room, block,
- * size, n, type), after the call, is a new list of n (at most the room's)
- * such objects, each an independent copy of one `size`-byte record of the
- * block, in storage of the room; NULL with the exception set, never a list
- * holding a NULL item. qx_records_room_free(room) frees what the list did
- * not take (on every path: the storage of records not returned, the block
- * records not drawn) and allocates nothing.
+ * qx_records_room_make(room, n, size, binding) makes, before the call,
+ * the room of at most n records of `size` bytes that a binding returns as
+ * a list, from the room kept for that size (qx_runtime_storage.i).
+ * qx_record_copies(room, block, size, n, type), after the call, is a new
+ * list of n (at most the room's) such objects, each an independent copy of
+ * one `size`-byte record of the block, in storage of the room (written
+ * whole from the block before an object takes it); NULL with the exception
+ * set, never a list holding a NULL item. qx_records_room_free(room) gives
+ * back what the list did not take, on every path, and allocates nothing.
  * ------------------------------------------------------------------------- */
 %fragment("qx_owned_record", "header") %{
-/* The room of the records a binding returns as a list: the storage of
- * records not yet taken by an object, chained through their first bytes
- * (`records`; each is written whole from the block when an object takes
- * it), and their block records (`aside`). */
-typedef struct {
-  void *records;
-  qx_block *aside;
-} qx_records_room;
-
-#define QX_NO_RECORDS_ROOM {NULL, NULL}
-
 SWIGINTERN PyObject *qx_new_owned_record(void *record, size_t size, swig_type_info *type, qx_block **aside) {
   PyObject *obj = qx_make_object_aside(record, type, SWIG_POINTER_OWN, size, NULL, 0, aside);
   if (!obj && !PyErr_Occurred()) PyErr_NoMemory();
   return obj;
-}
-
-SWIGINTERN void qx_records_room_free(qx_records_room *room) {
-  void *record;
-  while ((record = room->records)) {
-    room->records = *(void **)record;
-    free(record);
-  }
-  qx_blocks_give_back(&room->aside);
-}
-
-SWIGINTERN int qx_records_room_make(qx_records_room *room, Py_ssize_t n, size_t size) {
-  Py_ssize_t i;
-  for (i = 0; i < n; i++) {
-    /* (At least the link: an object's extent is its record's size.) */
-    void *record = malloc(size > sizeof(void *) ? size : sizeof(void *));
-    if (!record) {
-      qx_records_room_free(room);
-      PyErr_NoMemory();
-      return -1;
-    }
-    *(void **)record = room->records;
-    room->records = record;
-  }
-  if (qx_blocks_set_aside(&room->aside, (size_t)n) < 0) {
-    qx_records_room_free(room);
-    return -1;
-  }
-  return 0;
 }
 
 SWIGINTERN PyObject *qx_record_copies(qx_records_room *room, const void *block, size_t size, Py_ssize_t n,
@@ -323,10 +280,13 @@ SWIGINTERN PyObject *qx_record_copies(qx_records_room *room, const void *block, 
   for (i = 0; i < n; i++) {
     /* n is clamped to the capacity, for which the room holds records */
     void *copy = room->records;
+    qx_block *aside = room->aside;
     PyObject *item;
     room->records = *(void **)copy; /* the object's from here on, also when it fails */
+    room->count--;
     memcpy(copy, (const unsigned char *)block + (size_t)i * size, size);
     item = qx_new_owned_record(copy, size, type, &room->aside);
+    if (room->aside != aside) room->asides--; /* (an object draws one) */
     if (!item) {
       Py_DECREF(list);
       return NULL;

@@ -73,7 +73,7 @@
 /* The tag names the layout of the pointer objects (qx_pointer), of
  * qx_runtime_info and of qx_ring: modules recognise each other's objects
  * and runtimes only under the same tag. */
-#define QX_RUNTIME_TAG "qx-runtime-10"
+#define QX_RUNTIME_TAG "qx-runtime-11"
 
 /* The extent of an object that the modules did not make (the test helpers'
  * views, pointers a native function returned): a binding passes it as it
@@ -193,6 +193,8 @@ typedef struct {
  *           their index, list and bound;
  *   walks   the mark of the last walk of qx_append_closes_cycle
  *           (qx_runtime_chains.i);
+ *   rooms   the rooms of returned lists' records kept between calls, one
+ *           for each record size (qx_runtime_storage.i);
  *   trial   the trial of the modules' allocations from the C heap that
  *           the test helpers run (qx_alloc.h; NULL: none);
  *   object_types, object_type_count
@@ -204,6 +206,22 @@ typedef struct {
 #define QX_RING_TYPES 16
 struct qx_member_note;
 struct qx_mark;
+struct qx_block;
+/* The room of the records a binding returns as a list
+ * (qx_runtime_storage.i): the storage of records not yet taken by an
+ * object, chained through their first bytes (`records`, `count` of them),
+ * their block records, chained through next_spare (`aside`, `asides`),
+ * and the size of those records (0: a slot of the ring that holds none). */
+typedef struct {
+  void *records;
+  struct qx_block *aside;
+  Py_ssize_t count, asides;
+  size_t size;
+} qx_records_room;
+#define QX_NO_RECORDS_ROOM {NULL, NULL, 0, 0, 0}
+/* The record sizes the ring keeps rooms for (the modules return lists of
+ * six). */
+#define QX_ROOM_SIZES 8
 /* The newest live blocks wait this many to a ring before they are filed
  * (qx_runtime_storage.i). */
 #define QX_YOUNG 8
@@ -222,6 +240,7 @@ typedef struct {
   struct qx_member_note *oldest_outside, *newest_outside;
   size_t outside_limit;
   size_t walks;
+  qx_records_room rooms[QX_ROOM_SIZES];
   qx_alloc_trial *trial;
   PyTypeObject *object_types[QX_RING_TYPES];
   int object_type_count;

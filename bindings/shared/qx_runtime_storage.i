@@ -47,6 +47,17 @@
  *    after a call whose effect (frames read, a setting changed) would be
  *    lost with the result. What the call did not draw goes back to the
  *    spares, or is freed.
+ *  - Rooms kept between calls. The room of a returned list (the storage of
+ *    as many records as its capacity, and their block records) is kept
+ *    when the call is over, one room for each record size, up to
+ *    QX_ROOM_KEPT_BYTES of the C heap each: the next call of that size
+ *    makes only what the last one's list took, so that a poll costs what
+ *    it returns, not its capacity. A call takes the kept room whole before
+ *    anything of it is used, and gives it back once the list is made:
+ *    Python code that runs in between (a later argument's conversion, a
+ *    registered class's __new__, a finalizer, another thread while the
+ *    native call runs) and calls a binding of the same size finds no room
+ *    kept and makes its own, never sharing one.
  *  - Lifelines. The object made owning storage carries a lifeline of it
  *    once a pointer member was set to that storage or into it, or in it:
  *    whether the storage was freed since, and its maker while that lives.
@@ -538,6 +549,177 @@ SWIGINTERN int qx_blocks_set_aside(qx_block **aside, size_t count) {
     *aside = block;
   }
   return 0;
+}
+
+/* ---- the rooms of returned lists --------------------------------------- */
+
+/* The C heap that the ring keeps at most for the room of each record
+ * size. */
+#define QX_ROOM_KEPT_BYTES ((size_t)2 << 20)
+
+/* A capacity whose room's bytes reach this much is tried as one block of
+ * the C library first (qx_room_affordable). */
+#define QX_ROOM_PROBE_BYTES ((size_t)256 << 20)
+
+/* The bytes of a record's storage in a room: at least its link. */
+#define QX_ROOM_RECORD(size) ((size) > sizeof(void *) ? (size) : sizeof(void *))
+
+/* The C heap a block of `n` bytes takes: the C library's chunk. */
+static inline size_t qx_heap_chunk(size_t n) {
+  n = (n + sizeof(size_t) + 15) & ~(size_t)15;
+  return n < 32 ? 32 : n;
+}
+
+/* The C heap one record of a room of `size`-byte records takes: its
+ * storage and its block record. */
+static inline size_t qx_room_record_heap(size_t size) {
+  return qx_heap_chunk(QX_ROOM_RECORD(size)) + qx_heap_chunk(sizeof(qx_block));
+}
+
+/* The bytes the room of a list of `n` records of `size` bytes needs with
+ * its block (the MemoryError's message names them). */
+static inline size_t qx_room_bytes(Py_ssize_t n, size_t size) {
+  return (size_t)n * (size + QX_ROOM_RECORD(size) + sizeof(qx_block));
+}
+
+/* The ring's room kept for records of `size` bytes, or else a slot that
+ * holds none; NULL where every slot holds another size. */
+static inline qx_records_room *qx_room_slot(size_t size) {
+  qx_records_room *unused = NULL;
+  int i;
+  for (i = 0; i < QX_ROOM_SIZES; i++) {
+    qx_records_room *slot = &qx_shared->rooms[i];
+    if (slot->size == size) return slot;
+    if (!slot->size && !unused) unused = slot;
+  }
+  return unused;
+}
+
+/* Frees the room's records beyond the first `keep`, and its block records
+ * beyond as many (kept for the next objects, or freed). Allocates
+ * nothing. */
+SWIGINTERN void qx_room_trim(qx_records_room *room, Py_ssize_t keep) {
+  while (room->count > keep) {
+    void *record = room->records;
+    room->records = *(void **)record;
+    free(record);
+    room->count--;
+  }
+  while (room->asides > keep) {
+    qx_block *block = room->aside;
+    room->aside = block->next_spare;
+    qx_block_spare(block);
+    room->asides--;
+  }
+}
+
+/* Whether the C library can give a room of `n` more records of `size`
+ * bytes: a capacity far beyond the memory there is fails at once, without
+ * making one record after another until the C heap refuses (and touching
+ * what it gave meanwhile). One block of the C library's, freed at once,
+ * tried only for rooms of QX_ROOM_PROBE_BYTES or more. */
+static inline int qx_room_affordable(Py_ssize_t n, size_t size) {
+  size_t bytes = (size_t)n * qx_room_record_heap(size);
+  void *probe;
+  if (bytes < QX_ROOM_PROBE_BYTES) return 1;
+  probe = (malloc)(bytes);
+  (free)(probe);
+  return probe != NULL;
+}
+
+/* Gives the room back once its call is over: kept for the next call of
+ * its size, up to QX_ROOM_KEPT_BYTES, the rest freed (the block records
+ * kept for the next objects, or freed). Allocates nothing. */
+SWIGINTERN void qx_records_room_free(qx_records_room *room) {
+  qx_records_room *slot = qx_shared && room->size ? qx_room_slot(room->size) : NULL;
+  if (slot && !slot->records && !slot->aside) {
+    qx_room_trim(room, (Py_ssize_t)(QX_ROOM_KEPT_BYTES / qx_room_record_heap(room->size)));
+    *slot = *room;
+  } else {
+    /* (a call that ran in between gave its room back first) */
+    qx_room_trim(room, 0);
+  }
+  room->records = NULL;
+  room->aside = NULL;
+  room->count = room->asides = 0;
+}
+
+/* Makes, before the call, the room of at most `n` records of `size` bytes
+ * that the binding `binding` returns as a list: the room kept for that
+ * size, taken whole, with what it lacks made (the storage of each record
+ * made with the runtime's allocator, as new_R makes a record, so that
+ * delete_R frees it; block records the spares first). 0, or -1 with
+ * MemoryError naming the binding, the capacity and the bytes it needed,
+ * the room given back. */
+SWIGINTERN int qx_records_room_make(qx_records_room *room, Py_ssize_t n, size_t size, const char *binding) {
+  qx_records_room *slot = qx_shared ? qx_room_slot(size) : NULL;
+  if (slot && slot->size == size) {
+    *room = *slot;
+    slot->records = NULL;
+    slot->aside = NULL;
+    slot->count = slot->asides = 0;
+  }
+  room->size = size;
+  if (room->count < n && !qx_room_affordable(n - room->count, size)) goto no_memory;
+  while (room->count < n) {
+    void *record = malloc(QX_ROOM_RECORD(size));
+    if (!record) goto no_memory;
+    *(void **)record = room->records;
+    room->records = record;
+    room->count++;
+  }
+  /* (no storage is entered before the ring) */
+  while (qx_shared && room->asides < n) {
+    qx_block *block = qx_shared->spare_blocks;
+    if (block) {
+      qx_shared->spare_blocks = block->next_spare;
+      qx_shared->spares--;
+    } else if (!(block = (qx_block *)malloc(sizeof *block))) {
+      goto no_memory;
+    }
+    block->next_spare = room->aside;
+    room->aside = block;
+    room->asides++;
+  }
+  return 0;
+no_memory:
+  qx_records_room_free(room);
+  qx_capacity_no_memory(binding, n, qx_room_bytes(n, size));
+  return -1;
+}
+
+/* The records and block records the ring's rooms keep. */
+SWIGINTERN Py_ssize_t qx_rooms_kept(void) {
+  Py_ssize_t kept = 0;
+  int i;
+  for (i = 0; qx_shared && i < QX_ROOM_SIZES; i++) kept += qx_shared->rooms[i].count + qx_shared->rooms[i].asides;
+  return kept;
+}
+
+/* Frees the rooms the ring keeps, their block records too. */
+SWIGINTERN void qx_rooms_free(void) {
+  int i;
+  for (i = 0; qx_shared && i < QX_ROOM_SIZES; i++) {
+    qx_records_room *slot = &qx_shared->rooms[i];
+    while (slot->aside) {
+      qx_block *block = slot->aside;
+      slot->aside = block->next_spare;
+      free(block);
+    }
+    slot->asides = 0;
+    qx_room_trim(slot, 0);
+    slot->size = 0;
+  }
+}
+
+/* Frees the block records kept for the next objects. */
+SWIGINTERN void qx_spares_free(void) {
+  while (qx_shared && qx_shared->spare_blocks) {
+    qx_block *block = qx_shared->spare_blocks;
+    qx_shared->spare_blocks = block->next_spare;
+    free(block);
+  }
+  if (qx_shared) qx_shared->spares = 0;
 }
 
 /* Takes the mark out of the marks, and lets go of the lifeline it lies

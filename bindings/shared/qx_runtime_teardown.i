@@ -48,7 +48,9 @@ SWIGINTERN void qx_replace_client_data(swig_module_info *ring, void *old, void *
  *     through any of them, their constructor arguments and their
  *     destructors are let go; another SWIG module that joined the ring keeps
  *     its own, as SWIG's teardown leaves them;
- *  3. every module drops its cached "this" name and type cache.
+ *  3. every module drops its cached "this" name and type cache;
+ *  4. the rooms of returned lists and the block records kept for the next
+ *     objects are freed (made again should the modules run on).
  * SWIG's own version released the registrations of the maker's table only,
  * and also made the runtime's variable-link object here, only to drop it
  * again (its dealloc never frees the object itself): the modules install no
@@ -87,6 +89,8 @@ SWIGRUNTIME void qx_destroy_module(PyObject *capsule) {
     if (info) info->release();
     iter = iter->next;
   } while (iter && iter != ring);
+  qx_rooms_free();
+  qx_spares_free();
 }
 
 /* The shared capsule (borrowed: the module "swig_runtime_data4" holds it)

@@ -7,8 +7,9 @@ function, and what the call would have read or changed is there as before
 (frames and messages read again, the rate unchanged, a response still
 waiting, a seed not given). Every call starts from the device's start
 state, with no block record kept for the next objects
-(qxt_drop_spare_blocks), so that it asks the C heap for each one its
-results need."""
+(qxt_drop_spare_blocks) and no room kept for returned lists
+(qxt_drop_rooms), so that it asks the C heap for each one its results
+need."""
 import pytest
 
 import qxtest
@@ -188,9 +189,11 @@ def start(qxt, sim, case):
 
 
 def call(qxt, case, args):
-    """The call, with no block record kept for the next objects; what it
-    returned is freed when the test ends."""
+    """The call, with no block record kept for the next objects and no
+    room kept for returned lists; what it returned is freed when the test
+    ends."""
     qxt.qxt_drop_spare_blocks()
+    qxt.qxt_drop_rooms()
     return qxtest.owned(getattr(can, case.function)(*args))
 
 

@@ -210,11 +210,42 @@ PyObject *qxt_recycle(PyObject *address, PyObject *size, int freed) {
 }
 
 /* What the trial counted: (allocations asked for, made to fail, blocks
- * held, of those the block records kept for the next ones). */
+ * held, of those the block records kept for the next ones and the records
+ * and block records of the rooms kept for returned lists). */
 PyObject *qxt_allocations(void) {
   qx_alloc_trial *trial = qxt_running_trial();
   if (!trial) return NULL;
-  return Py_BuildValue("(KKLn)", trial->asked, trial->failed, trial->held, (Py_ssize_t)qx_shared->spares);
+  return Py_BuildValue("(KKLn)", trial->asked, trial->failed, trial->held,
+                       (Py_ssize_t)qx_shared->spares + qx_rooms_kept());
+}
+
+/* Frees the rooms kept for returned lists (qx_runtime_storage.i), so that
+ * the next list's call makes its whole room; the records and block records
+ * freed. */
+PyObject *qxt_drop_rooms(void) {
+  Py_ssize_t dropped = qx_rooms_kept();
+  qx_rooms_free();
+  return PyLong_FromSsize_t(dropped);
+}
+
+/* The rooms kept for returned lists: {record size: (records, block
+ * records)}. */
+PyObject *qxt_rooms(void) {
+  PyObject *rooms = PyDict_New();
+  int i;
+  for (i = 0; rooms && i < QX_ROOM_SIZES; i++) {
+    qx_records_room *slot = &qx_shared->rooms[i];
+    PyObject *key, *value;
+    int failed;
+    if (!slot->size || !(slot->count | slot->asides)) continue;
+    key = PyLong_FromSize_t(slot->size);
+    value = Py_BuildValue("(nn)", slot->count, slot->asides);
+    failed = !key || !value || PyDict_SetItem(rooms, key, value) < 0;
+    Py_XDECREF(key);
+    Py_XDECREF(value);
+    if (failed) Py_CLEAR(rooms);
+  }
+  return rooms;
 }
 
 /* Frees the block records that the modules keep for the next objects made

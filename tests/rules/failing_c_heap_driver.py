@@ -243,10 +243,11 @@ def marks():
 def lists():
     """Returned lists of records and of ints, a room given, lists of ints
     and of records in, records filled by the native side, getters' copies
-    and lists; with no block record kept for the next objects, so that the
-    records returned ask the C heap for theirs (set aside before the
-    call)."""
+    and lists; with no block record kept for the next objects and no room
+    kept for returned lists, so that the records returned ask the C heap
+    for theirs (set aside before the call)."""
     h.qxt_drop_spare_blocks()
+    h.qxt_drop_rooms()
     listed = q.Qx_Interface_GetInterfaceList(0, 8)
     assert len(listed) == 5 and all(type(r) is qx_api.Qx_InterfaceData_t and pointer(r).own() for r in listed)
     assert [type(v) for v in q.Qx_GetApiVersion()] == [int] * 3

@@ -326,3 +326,42 @@ def test_exit_frees_every_registered_class_and_record(order):
     assert sum(registered.values()) == records
     assert freed == registered, f"not freed: {sorted((registered - freed).elements())}"
     assert len(lines) == 2 * records, lines  # nothing else, no leak warning
+
+
+ROOMS_KEPT = (
+    "import _qx_api as q, _qx_api_can as can, _qx_testhelpers as h\n"
+    "info = q.new_Qx_InterfaceInfo_t()\n"
+    "q.Qx_InterfaceInfo_t_Type_set(info, q.QX_INTERFACE_TYPE__CAN)\n"
+    "port = q.Qx_OpenInterface(info)\n"
+    "q.delete_Qx_InterfaceInfo_t(info)\n"
+    "can.Qx_Can_Monitor_BufferMode_Start(port, 0, 100)\n"
+    "assert can.Qx_Can_Monitor_BufferMode_GetItems(port, 0, 100) == []\n"
+    "for record in q.Qx_Interface_GetInterfaceList(0, 8):\n"
+    "    q.delete_Qx_InterfaceData_t(record)\n"
+    "print(sorted(h.qxt_rooms().values()))\n")
+
+
+def made_for_a_room(frames):
+    return any(function.split(".")[0] == "qx_records_room_make" for function, _ in frames)
+
+
+@needs_memcheck
+def test_exit_frees_the_room_kept_for_returned_lists(tmp_path):
+    """The rooms of returned lists kept between calls are freed when the
+    modules are torn down: at exit nothing made for a room is left, not
+    even reachable."""
+    valgrind = shutil.which("valgrind")
+    assert valgrind, "valgrind is needed (scripts/setup.sh installs it)"
+    report = tmp_path / "report.xml"
+    out = subprocess.run([valgrind, "--leak-check=full", "--show-leak-kinds=all", "--num-callers=64", "--xml=yes",
+                          f"--xml-file={report}", sys.executable, "-c", ROOMS_KEPT],
+                         env=qxtest.child_env(BUILD_PYTHON, PYTHONMALLOC="malloc"), capture_output=True, text=True,
+                         timeout=600)
+    assert out.returncode == 0, out.stderr
+    assert out.stdout.split("\n")[0] == "[(3, 3), (100, 100)]"  # the two rooms were kept until exit
+    left = []
+    for error in ElementTree.parse(report).getroot().iter("error"):
+        frames = [(frame.findtext("fn", "?"), frame.findtext("obj", "?")) for frame in error.find("stack").iter("frame")]
+        if error.findtext("kind").startswith("Leak_") and made_for_a_room(frames):
+            left.append(error.find("xwhat").findtext("text"))
+    assert not left, "\n".join(left)

@@ -1,0 +1,180 @@
+"""The room of a returned list of records, made before the native call, is
+kept between calls: a poll asks the C heap for what its last list took, not
+for its capacity; what is kept is bounded; Python code that runs while a
+call holds the room calls the same binding with a room of its own; a
+capacity whose room cannot be made raises MemoryError naming the binding,
+the capacity and the bytes, before the device acts."""
+import gc
+import os
+import resource
+
+import pytest
+
+import qxtest
+from qxtest import isolated, raises_exactly as raises
+
+can = qxtest.module("_qx_api_can")
+
+GET = "Qx_Can_Monitor_BufferMode_GetItems"
+ITEM = "Qx_Can_Monitor_BufferItem_t"
+SIZE = 24  # bytes of a monitor item
+# What a kept record costs the C heap: its storage and its block record, each
+# in the C library's chunk (32 and 64 bytes); at most 2 MiB are kept a size.
+KEPT = 2 * 2**20 // (32 + 64)
+
+
+def frames(port, n):
+    for i in range(n):
+        can.Qx_Can_TxFifo_QueueMsg(port, i, [i & 0xFF], 1)
+
+
+def poll(port, capacity):
+    return qxtest.owned(can.Qx_Can_Monitor_BufferMode_GetItems(port, 0, capacity))
+
+
+def ids(items):
+    return [getattr(can, f"{ITEM}_Id_get")(item) for item in items]
+
+
+def asked(qxt, call):
+    """The allocations from the modules' C heap that call() asks for, with
+    no block record kept for the next objects; its result."""
+    qxt.qxt_drop_spare_blocks()
+    before = qxt.qxt_allocations()[0]
+    result = call()
+    return qxt.qxt_allocations()[0] - before, result
+
+
+@pytest.fixture
+def trial(qxt):
+    qxt.qxt_allocation_trial(1)
+    yield qxt
+    qxt.qxt_allocation_trial(0)
+
+
+@pytest.fixture
+def monitor(port):
+    can.Qx_Can_Monitor_BufferMode_Start(port, 0, 100)
+    return port
+
+
+def test_a_poll_asks_for_what_the_last_list_took_not_for_its_capacity(trial, monitor):
+    trial.qxt_drop_rooms()
+    # the first poll makes the room of its capacity: a record and a block record each, and the block
+    assert asked(trial, lambda: poll(monitor, 1000)) == (1 + 2 * 1000, [])
+    assert trial.qxt_rooms()[SIZE] == (1000, 1000)
+    # warm: an empty poll asks for its block alone, and so does one returning frames
+    assert asked(trial, lambda: poll(monitor, 1000)) == (1, [])
+    frames(monitor, 3)
+    count, items = asked(trial, lambda: poll(monitor, 1000))
+    assert (count, ids(items)) == (1, [0, 1, 2])
+    assert trial.qxt_rooms()[SIZE] == (997, 997)
+    # the next poll makes again what the list took
+    assert asked(trial, lambda: poll(monitor, 1000)) == (1 + 2 * 3, [])
+    # a smaller capacity takes the room as it is
+    assert asked(trial, lambda: poll(monitor, 10)) == (1, [])
+    assert trial.qxt_rooms()[SIZE] == (1000, 1000)
+
+
+def test_the_room_kept_is_bounded_and_a_list_returned_whole_is_unchanged(trial, monitor):
+    trial.qxt_drop_rooms()
+    poll(monitor, 100000)
+    assert trial.qxt_rooms()[SIZE] == (KEPT, KEPT)
+    frames(monitor, 64)
+    items = poll(monitor, 64)
+    assert ids(items) == list(range(64))
+    assert trial.qxt_rooms()[SIZE] == (KEPT - 64, KEPT - 64)
+    # the records are the list's: freeing them changes nothing of the room
+    for item in items:
+        getattr(can, f"delete_{ITEM}")(item)
+    items.clear()
+    gc.collect()
+    assert trial.qxt_rooms()[SIZE] == (KEPT - 64, KEPT - 64)
+    assert trial.qxt_drop_rooms() == 2 * (KEPT - 64)
+    assert trial.qxt_rooms() == {}
+
+
+def test_each_record_size_keeps_its_own_room(trial, monitor):
+    trial.qxt_drop_rooms()
+    poll(monitor, 5)
+    qxtest.owned(can.Qx_Can_Monitor_BufferMode_GetItems_Large(monitor, None, 7))
+    rooms = trial.qxt_rooms()
+    assert rooms[SIZE] == (5, 5)
+    assert sorted(rooms.values()) == [(5, 5), (7, 7)]
+
+
+@isolated
+def test_a_call_made_while_another_holds_the_room_makes_its_own(qxt, sim, monitor):
+    """A registered class's __new__ runs while the list is made from the
+    room, and polls again: the inner call finds no room kept, both lists
+    hold their own frames, and the room given back is one of theirs."""
+    inner = []
+
+    class Frame:
+        __swig_destroy__ = getattr(can, f"delete_{ITEM}")
+
+        def __new__(cls):
+            if not inner:
+                inner.append(None)
+                frames(monitor, 2)
+                inner[0] = can.Qx_Can_Monitor_BufferMode_GetItems(monitor, 0, 50)
+            return object.__new__(cls)
+
+    getattr(can, f"{ITEM}_swigregister")(Frame)
+    qxt.qxt_drop_rooms()
+    frames(monitor, 3)
+    outer = can.Qx_Can_Monitor_BufferMode_GetItems(monitor, 0, 100)
+    # (the inner call made its list of the two frames sent during the outer one)
+    assert [ids(outer), ids(inner[0])] == [[0, 1, 2], [0, 1]]
+    assert len({int(item.this) for item in outer + inner[0]}) == 5
+    assert qxt.qxt_rooms()[SIZE] in [(100 - 3, 100 - 3), (50 - 2, 50 - 2)]
+
+
+@pytest.mark.parametrize("fails", ["the block", "a record", "a block record"])
+def test_a_room_that_cannot_be_made_names_the_binding_the_capacity_and_the_bytes(trial, sim, monitor, fails):
+    trial.qxt_drop_rooms()
+    frames(monitor, 2)
+    calls = sim.calls(GET)
+    # the block first, then the 1000 records, then their block records
+    trial.qxt_drop_spare_blocks()
+    trial.qxt_fail_allocations({"the block": 1, "a record": 500, "a block record": 1001 + 700}[fails], 0)
+    try:
+        with raises(MemoryError, f"fail in '{GET}' : not enough memory for a capacity of 1000 "
+                                 f"({1000 * (SIZE + SIZE + 56)} bytes)"):
+            can.Qx_Can_Monitor_BufferMode_GetItems(monitor, 0, 1000)
+    finally:
+        trial.qxt_fail_allocations(0, 0)
+    assert sim.calls(GET) == calls
+    # nothing of the device was taken: the frames are read by the next call
+    assert ids(poll(monitor, 1000)) == [0, 1]
+
+
+def test_a_byte_list_whose_block_cannot_be_made_names_the_binding(trial, sim, port):
+    calls = sim.calls("Qx_CommandWithResponse")
+    # (the data's block first, then the response's)
+    trial.qxt_fail_allocations(2, 0)
+    try:
+        with raises(MemoryError, "fail in 'Qx_CommandWithResponse' : not enough memory for a capacity of 4096 "
+                                 "(4096 bytes)"):
+            qxtest.module("_qx_api").Qx_CommandWithResponse(port, 1, [0x10], 4096)
+    finally:
+        trial.qxt_fail_allocations(0, 0)
+    assert sim.calls("Qx_CommandWithResponse") == calls
+
+
+@pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""),
+                    reason="the sanitizer's allocator reserves more address space than the limit")
+@isolated
+def test_a_capacity_beyond_the_memory_there_is_fails_at_once_before_the_device_acts(sim, monitor):
+    # 8 GiB of address space: the block of 10**8 items (2.4 GB) is made, their room (10 GB) is not
+    resource.setrlimit(resource.RLIMIT_AS, (8 * 2**30, resource.getrlimit(resource.RLIMIT_AS)[1]))
+    frames(monitor, 1)
+    peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    for capacity in [10**8, 2**31 - 1]:
+        with raises(MemoryError, f"fail in '{GET}' : not enough memory for a capacity of {capacity} "
+                                 f"({capacity * (SIZE + SIZE + 56)} bytes)"):
+            can.Qx_Can_Monitor_BufferMode_GetItems(monitor, 0, capacity)
+    assert sim.calls(GET) == 0
+    # refused without making records until the C heap ran out
+    assert resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - peak < 256 * 1024
+    assert ids(poll(monitor, 10)) == [0]
