@@ -12,16 +12,30 @@ check finds them (heap_driver.Finder), with a port on which the call
 succeeds where one does; an int argument found as 0 is given 8 where the
 call still succeeds with it (or still reaches the native side, where it
 failed there), so that a list returned has room for records.
+Where the device refuses those arguments, or answers with nothing (an
+empty list), the device is scripted to succeed for the binding's native
+function (its status 0, its behaviour skipped: a count cell keeps the
+capacity the binding gave it, a record the zeros the binding made it
+with), so that the call reaches its result path, where the binding makes
+its results of what the native side gave back: the records of a list, a
+response record, a list of bytes. An allocation of the modules' own that
+a binding made there, after its native call had acted, would be caught.
+
 Every call starts from the device's start state, and with no block record
-kept for the next objects (qxt_drop_spare_blocks), so that the call asks
-the C heap for each one its results need.
+or record room kept for the next objects (qxt_drop_spare_blocks, and
+qxt_drop_rooms where the helpers have it), so that the call asks the C
+heap for each one its results need.
 
 Run as a script in a fresh interpreter (test_rules_failing_c_heap.py).
 Prints, for the test to read:
-  swept: <binding> <allocations of one call> <owned>  (owned: the result
-         held objects made owning storage, 1, or none, 0)
+  swept: <binding> <allocations of one call> <owned> <returned> <scripted>
+         (owned: the result held objects made owning storage, 1, or none,
+         0; returned: the call succeeded and gave back something
+         non-empty, 1, or not, 0; scripted: the device was scripted to
+         succeed, 1, or answered as itself, 0)
   fault: <binding>: allocation <k> of <n>: <what happened>
 """
+import ctypes
 import os
 import re
 import sys
@@ -35,6 +49,10 @@ import _qx_testhelpers as h  # noqa: E402
 
 WIDE = 8
 
+# The helper that drops the record room kept between calls, where the
+# runtime keeps one (as qxt_drop_spare_blocks drops the block records).
+drop_rooms = getattr(h, "qxt_drop_rooms", None)
+
 
 def owned_objects(result):
     """Whether the result holds an object made owning its storage."""
@@ -44,16 +62,38 @@ def owned_objects(result):
     return type(this).__name__ == "SwigPyObject" and bool(this.own())
 
 
+def returned(result):
+    """Whether a result gives back something: not None, and neither it nor
+    any part of it (the outputs of a tuple) an empty list or text."""
+    if result is None:
+        return False
+    if isinstance(result, tuple):
+        return all(map(returned, result))
+    return not isinstance(result, (list, str, bytes)) or len(result) > 0
+
+
+def succeed(device, name):
+    """Scripts the device to succeed for the native function `name` until
+    its next restart: status 0, its own behaviour and checks skipped."""
+    device.lib.qxsim_script_result(name.encode(), ctypes.c_uint64(0))
+
+
 class Attempt:
     """One call of a binding with its arguments made afresh, the device
-    back at its start and no block record kept, with the k-th allocation of
-    the call failing (k 0: none): its outcome, the allocations it asked
-    for, whether it called its native function, and whether its result
-    held owned objects."""
+    back at its start (scripted to succeed for the binding's native
+    function, where `scripted`) and no block record or record room kept,
+    with the k-th allocation of the call failing (k 0: none): its outcome,
+    the allocations it asked for, whether it called its native function,
+    whether its result held owned objects, and whether it gave back
+    something."""
 
-    def __init__(self, device, caller, name, function, values, k=0):
+    def __init__(self, device, caller, name, function, values, k=0, scripted=False):
         device.restart()
+        if scripted:
+            succeed(device, name)
         h.qxt_drop_spare_blocks()
+        if drop_rooms:
+            drop_rooms()
         frees = []
         args = [value.make(frees) for value in values]
         calls = device.lib.qxsim_call_count(name.encode())
@@ -72,6 +112,7 @@ class Attempt:
         self.asked = h.qxt_allocations()[0] - asked
         self.called = device.lib.qxsim_call_count(name.encode()) != calls
         self.owned = owned_objects(result)
+        self.returned = self.outcome == "done" and returned(result)
         caller.release(result)
         del result
         for free in reversed(frees):
@@ -120,9 +161,17 @@ def main():
         first = Attempt(device, caller, name, function, values)
         if not first.called or not first.asked:
             continue
-        print(f"swept: {binding} {first.asked} {int(first.owned)}", flush=True)
+        scripted = False
+        if not first.returned:
+            # refused, or answered with nothing: the device made to succeed
+            # takes the call to its result path, where it has one
+            again = Attempt(device, caller, name, function, values, scripted=True)
+            if again.called and again.returned:
+                first, scripted = again, True
+        print(f"swept: {binding} {first.asked} {int(first.owned)} {int(first.returned)} {int(scripted)}",
+              flush=True)
         for k in range(1, first.asked + 1):
-            attempt = Attempt(device, caller, name, function, values, k)
+            attempt = Attempt(device, caller, name, function, values, k, scripted)
             fault = None
             if attempt.outcome == "MemoryError" and attempt.called:
                 fault = "MemoryError after the native function was called"
@@ -131,6 +180,8 @@ def main():
             if fault:
                 faults += 1
                 print(f"fault: {binding}: allocation {k} of {first.asked}: {fault}", flush=True)
+        if scripted:
+            device.lib.qxsim_reset()  # the script gone; the next restart opens the ports again
     h.qxt_allocation_trial(0)
     return 1 if faults else 0
 

@@ -226,19 +226,22 @@ def test_the_sequences_reach_every_allocation_site():
 # What makes a binding's results objects owning storage, after its native
 # call: the records of a returned list, a response record, a value copied.
 RESULT_MAKERS = re.compile(r"\b(qx_record_copies|qx_new_owned_record|qx_new_copy)\s*\(")
+# What makes a binding's results of plain values, after its native call: a
+# list of the bytes or numbers it wrote, a text of its buffer.
+VALUE_MAKERS = re.compile(r"\b(qx_list_of_uints|qx_text_from_buffer)\s*\(")
 
 
-def bindings_making_owned_results(paths):
-    """The bindings (module.name) whose wrappers make objects owning storage
-    of what their native function gave back: each calls its native function,
-    unlike a member's getter, which copies a member."""
+def bindings_making(paths, makers):
+    """The bindings (module.name) whose wrappers make results of what their
+    native function gave back, with one of `makers`: each calls its native
+    function, unlike a member's getter, which copies a member."""
     found = set()
     for path in paths:
         module = "_" + os.path.basename(os.path.dirname(path))
         for function, body in functions(path).items():
             name = function[len("_wrap_"):]
             if function.startswith("_wrap_") and not name.endswith("_get") and \
-                    any(RESULT_MAKERS.search(line) for _, line in body):
+                    any(makers.search(line) for _, line in body):
                 found.add(f"{module}.{name}")
     return found
 
@@ -249,12 +252,27 @@ def test_a_call_whose_allocation_fails_has_not_called_its_native_function():
     whose effect on the device (frames read, a rate set, a command sent)
     would be lost with the result; among them every binding that returns
     objects owning storage of what the native side gave back, as its
-    wrapper shows."""
+    wrapper shows, each taken to its result path (the device scripted to
+    succeed where it refuses the driver's arguments or answers with
+    nothing), so that one that made its results after the call again is
+    caught; and every binding that returns lists or texts, where it
+    allocates, taken there too."""
     out = drive(driver=CALLS_DRIVER)
     faults = [line for line in out.stdout.splitlines() if line.startswith("fault: ")]
     assert not faults and out.returncode == 0, "\n".join(faults) or (out.stdout + out.stderr)[-3000:]
-    swept = dict(re.findall(r"^swept: (\S+) (\d+) [01]$", out.stdout, re.M))
+    swept = {binding: (owned == "1", returned == "1") for binding, owned, returned in
+             re.findall(r"^swept: (\S+) \d+ ([01]) ([01]) [01]$", out.stdout, re.M)}
     natives = qxtest.registry().values()  # the modules binding a native library
-    making = bindings_making_owned_results([path for path in sources() if path.endswith("_wrap.c") and
-                                            "_" + os.path.basename(os.path.dirname(path)) in natives])
+    paths = [path for path in sources() if path.endswith("_wrap.c") and
+             "_" + os.path.basename(os.path.dirname(path)) in natives]
+    making = bindings_making(paths, RESULT_MAKERS)
     assert making and not making - swept.keys(), f"not swept: {sorted(making - swept.keys())}"
+    unreached = sorted(binding for binding in making if not swept[binding][0])
+    assert not unreached, f"no owned objects came back (result path not reached): {unreached}"
+    # the wrappers' makers name every binding whose sweep gave owned objects
+    # back, so that none of them goes unchecked above
+    owning = {binding for binding, (owned, _) in swept.items() if owned}
+    assert owning <= making, f"owned objects from bindings the wrappers do not show: {sorted(owning - making)}"
+    values = bindings_making(paths, VALUE_MAKERS) & swept.keys()
+    unreached = sorted(binding for binding in values if not swept[binding][1])
+    assert values and not unreached, f"nothing came back (result path not reached): {unreached}"
