@@ -22,9 +22,9 @@ response record, a list of bytes. An allocation of the modules' own that
 a binding made there, after its native call had acted, would be caught.
 
 Every call starts from the device's start state, and with no block record
-or record room kept for the next objects (qxt_drop_spare_blocks, and
-qxt_drop_rooms where the helpers have it), so that the call asks the C
-heap for each one its results need.
+or record room kept for the next objects (qxt_drop_spare_blocks,
+qxt_drop_rooms), so that the call asks the C heap for each one its
+results need.
 
 Run as a script in a fresh interpreter (test_rules_failing_c_heap.py).
 Prints, for the test to read:
@@ -48,10 +48,6 @@ from qxtest import built_modules  # noqa: E402
 import _qx_testhelpers as h  # noqa: E402
 
 WIDE = 8
-
-# The helper that drops the record room kept between calls, where the
-# runtime keeps one (as qxt_drop_spare_blocks drops the block records).
-drop_rooms = getattr(h, "qxt_drop_rooms", None)
 
 
 def owned_objects(result):
@@ -92,8 +88,7 @@ class Attempt:
         if scripted:
             succeed(device, name)
         h.qxt_drop_spare_blocks()
-        if drop_rooms:
-            drop_rooms()
+        h.qxt_drop_rooms()
         frees = []
         args = [value.make(frees) for value in values]
         calls = device.lib.qxsim_call_count(name.encode())
