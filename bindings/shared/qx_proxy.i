@@ -5,7 +5,8 @@
  *
  * repr(record) is `Name(Member=value, ...)`:
  *  - the members in their declared order (the order of the class's member
- *    properties, which SWIG writes in that order); a union shows its first
+ *    properties, which SWIG writes in that order; a subclass's own
+ *    properties after them); a union shows its first
  *    member alone, since the others read the same bytes as another type
  *    (a pointer member among them would be an address made of data);
  *  - a nested record, or a record a pointer member points to, as its own
@@ -52,12 +53,13 @@ def _qx_members_repr(self, first_only):
             return f"{cls.__name__}(...)"
         _qx_in_repr.add(key)
         try:
-            shown = []
-            for name, member in cls.__dict__.items():
-                if type(member) is property and name != "thisown":
-                    shown.append(f"{name}={_qx_value_repr(member.fget(self))}")
-                    if first_only:
-                        break
+            shown, seen = [], {"thisown"}
+            for base in reversed(cls.__mro__):
+                for name, member in vars(base).items():
+                    if isinstance(member, property) and name not in seen:
+                        seen.add(name)
+                        if not first_only or not shown:
+                            shown.append(f"{name}={_qx_value_repr(getattr(self, name))}")
         finally:
             _qx_in_repr.discard(key)
         return f"{cls.__name__}({', '.join(shown)})"
