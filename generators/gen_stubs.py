@@ -1251,13 +1251,14 @@ def main():
 # The proxy module as the build installs it: SWIG's, with the stub's text.
 # ---------------------------------------------------------------------------
 # Each function and method of SWIG's proxy module that its stub declares
-# takes the stub's parameters with their annotations, kept as text (the
-# module imports `annotations` from __future__: nothing is evaluated at
-# import, inspect.signature shows the text) and its docstring; each class its
-# docstring, each member property its getter's docstring. A record class's
-# repr lists its members (bindings/shared/qx_proxy.i). The docstrings are
-# constants of the module's code, shared by every object.
-FUTURE = "from __future__ import annotations\n"
+# takes the stub's parameters with their annotations, as string literals of
+# the stub's text (nothing is evaluated at import, inspect.signature shows the
+# text; a literal costs the compiler less than an expression that
+# `from __future__ import annotations` would parse and turn back into text),
+# and its docstring; each class its docstring, each member property its
+# getter's docstring. A record class's repr lists its members
+# (bindings/shared/qx_proxy.i). The docstrings are constants of the module's
+# code, shared by every object.
 
 
 class StubText:
@@ -1285,10 +1286,10 @@ class StubText:
 
 def annotation_text(nodes):
     """One annotation for the same place in each def (the union of an
-    overloaded function's), as `from __future__ import annotations` keeps it
-    (ast.unparse), or None."""
+    overloaded function's), as a literal of its text (ast.unparse), or
+    None."""
     texts = [ast.unparse(n) for n in nodes if n is not None]
-    return union(*texts) if texts else None
+    return repr(union(*texts)) if texts else None
 
 
 def annotated_head(indent, name, python_args, defs, where):
@@ -1313,11 +1314,7 @@ def proxy_module(raw, stub_text, module, reprs):
     stub = StubText(stub_text)
     lines = raw.split("\n")
     out, current = [], None
-    started = False
     for line in lines:
-        if not started and line and not line.startswith("#"):
-            out.append(FUTURE)
-            started = True
         m = re.fullmatch(r"def (\w+)\(([^)]*)\):", line)
         if m and m.group(1) in stub.functions:
             current = None

@@ -292,7 +292,7 @@ class _StorageArray(object):
 
     __slots__ = ("this", "_count")
 
-    def __init__(self, count: int) -> None:
+    def __init__(self, count: "int") -> "None":
         self.this = self._new(count)
         self._count = count
 
