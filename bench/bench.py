@@ -671,6 +671,9 @@ def best_import_times(modules_dir, runs):
     two taking turns: a run that the host interrupts spoils one module's time
     at most, not the sum."""
     names = [line.strip() for line in open(os.path.join(modules_dir, "qx_modules.txt")) if line.strip()]
+    # Then SWIG's proxy modules over them (their docstrings, annotations and
+    # classes): each after its extension module, which it imports.
+    names += [name[1:] for name in names if os.path.exists(os.path.join(modules_dir, name[1:] + ".py"))]
     modules, floor = [float("inf")] * len(names), [float("inf")] * len(STDLIB_EXTENSIONS)
     for _ in range(runs):
         modules = [min(a, b) for a, b in zip(modules, import_times(names, modules_dir))]
@@ -797,10 +800,13 @@ def main():
     print(f"\nImport in a fresh interpreter (best of {runs} for each module; ms for information, the ratio is judged)")
     for name, t in zip(names, modules):
         print(f"  {name:<18} {t / 1e6:7.2f} ms")
-    print(f"  {'all':<18} {sum(modules) / 1e6:7.2f} ms")
+    flat = [t for name, t in zip(names, modules) if name.startswith("_")]
+    proxies = [t for name, t in zip(names, modules) if not name.startswith("_")]
+    print(f"  {'all':<18} {sum(flat) / 1e6:7.2f} ms   the extension modules")
+    print(f"  {'proxies':<18} {sum(proxies) / 1e6:7.2f} ms   SWIG's proxy modules over them, for information")
     print(f"  {'floor':<18} {sum(floor) / 1e6:7.2f} ms   the {len(STDLIB_EXTENSIONS)} extension modules of the standard "
           f"library {', '.join(STDLIB_EXTENSIONS)}")
-    ratio = sum(modules) / sum(floor)
+    ratio = sum(flat) / sum(floor)
     mark = "" if ratio <= IMPORT_TARGET else "  over"
     print(f"  {'all/floor':<18} {ratio:7.2f}      target <={IMPORT_TARGET:g}{mark}")
     if mark:

@@ -189,11 +189,13 @@ function(qx_write_lines file)
   file(WRITE ${file} "${text}")
 endfunction()
 
-# qx_stubs() writes the type stubs of every module built, beside SWIG's proxy
-# modules in ${QX_PYTHON_DIR}: <lib>.pyi and _<lib>.pyi for each library of
-# the registry built, qx_storage.pyi and _qx_storage.pyi for the storage
-# module (generators/gen_stubs.py), from the same tables as the bindings: the
-# headers, params.txt, the module's interface and its proxy module's names.
+# qx_stubs() writes the type stubs of every module built, and beside them the
+# proxy modules, in ${QX_PYTHON_DIR}: <lib>.pyi and _<lib>.pyi for each
+# library of the registry built, qx_storage.pyi and _qx_storage.pyi for the
+# storage module (generators/gen_stubs.py), from the same tables as the
+# bindings: the headers, params.txt, the module's interface and its SWIG proxy
+# module's names; and <lib>.py, qx_storage.py: SWIG's proxy module with the
+# stub's docstrings and annotations (one text for editors and for help()).
 # `cmake --install` installs each as a stub-only package. After the registry:
 # each library's stub names the pointer classes of every module built, and
 # the storage module's arrays (its interface and the record arrays of every
@@ -235,27 +237,28 @@ function(qx_stubs)
         list(APPEND depends ${file})
       endif()
     endforeach()
-    set(outputs ${QX_PYTHON_DIR}/${lib}.pyi ${QX_PYTHON_DIR}/_${lib}.pyi)
+    set(outputs ${QX_PYTHON_DIR}/${lib}.pyi ${QX_PYTHON_DIR}/_${lib}.pyi ${QX_PYTHON_DIR}/${lib}.py)
     add_custom_command(
       OUTPUT ${outputs}
       COMMAND ${QX_TOOL_PYTHON} ${QX_STUBS_GEN} ${args} --module ${lib}
-              --interface ${CMAKE_SOURCE_DIR}/bindings/${key}/${lib}.i --proxy ${QX_PYTHON_DIR}/${lib}.py
-              ${shared_args} --out ${QX_PYTHON_DIR}
-      DEPENDS ${generator_depends} ${binding_files} ${depends} ${QX_PYTHON_DIR}/${lib}.py
-      COMMENT "Writing the type stubs of ${lib}")
+              --interface ${CMAKE_SOURCE_DIR}/bindings/${key}/${lib}.i --proxy ${QX_SWIG_PROXY_DIR}/${lib}.py
+              --proxy-out ${QX_PYTHON_DIR}/${lib}.py ${shared_args} --out ${QX_PYTHON_DIR}
+      DEPENDS ${generator_depends} ${binding_files} ${depends} ${QX_SWIG_PROXY_DIR}/${lib}.py
+      COMMENT "Writing the type stubs and the proxy module of ${lib}")
     list(APPEND stubs ${outputs})
   endforeach()
-  set(outputs ${QX_PYTHON_DIR}/qx_storage.pyi ${QX_PYTHON_DIR}/_qx_storage.pyi)
+  set(outputs ${QX_PYTHON_DIR}/qx_storage.pyi ${QX_PYTHON_DIR}/_qx_storage.pyi ${QX_PYTHON_DIR}/qx_storage.py)
   add_custom_command(
     OUTPUT ${outputs}
     COMMAND ${QX_TOOL_PYTHON} ${QX_STUBS_GEN} --storage --module qx_storage --interface ${storage_interface}
-            --proxy ${QX_PYTHON_DIR}/qx_storage.py ${record_args} --out ${QX_PYTHON_DIR}
+            --proxy ${QX_SWIG_PROXY_DIR}/qx_storage.py --proxy-out ${QX_PYTHON_DIR}/qx_storage.py
+            ${record_args} --out ${QX_PYTHON_DIR}
     DEPENDS ${generator_depends} ${CMAKE_SOURCE_DIR}/bindings/storage/qx_storage_rules.i
-            ${QX_PYTHON_DIR}/qx_storage.py
-    COMMENT "Writing the type stubs of qx_storage")
+            ${QX_SWIG_PROXY_DIR}/qx_storage.py
+    COMMENT "Writing the type stubs and the proxy module of qx_storage")
   list(APPEND stubs ${outputs})
   add_custom_target(qx_stubs ALL DEPENDS ${stubs})
-  # The proxy modules are written by their modules' targets, and by those
+  # SWIG's proxy modules are written by their modules' targets, and by those
   # alone: built first, never a second time beside them.
   set(proxy_targets py_qx_storage)
   foreach(key ${built_keys})
@@ -266,6 +269,7 @@ function(qx_stubs)
   # Installed as stub-only packages (<module>-stubs/__init__.pyi), which
   # every type checker reads from an interpreter's site-packages: mypy reads
   # no .pyi beside an installed single-file module.
+  list(FILTER stubs INCLUDE REGEX "\\.pyi$")
   foreach(stub ${stubs})
     get_filename_component(module ${stub} NAME_WE)
     install(FILES ${stub} DESTINATION ${QX_INSTALL_DIR}/${module}-stubs RENAME __init__.pyi)

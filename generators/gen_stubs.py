@@ -61,6 +61,7 @@ bytes, from the layout tables (api/<key>/layout.txt, layout_table.py).
 (the storage module is in every build), for type checkers alone.
 """
 import argparse
+import ast
 import os
 import re
 import sys
@@ -1204,6 +1205,10 @@ def library_main(args):
     proxy_text, flat_text = stubs.proxy_stub(source), stubs.flat_stub(source)
     write(os.path.join(args.out, f"{args.module}.pyi"), proxy_text)
     write(os.path.join(args.out, f"_{args.module}.pyi"), flat_text)
+    if args.proxy_out:
+        reprs = {name: "_qx_union_repr" if isinstance(node, c_ast.Union) else "_qx_record_repr"
+                 for name, node in stubs.nodes.items() if name in proxy.classes}
+        write_proxy(args.proxy, args.proxy_out, proxy_text, args.module, reprs)
 
 
 def main():
@@ -1212,6 +1217,8 @@ def main():
     ap.add_argument("--interface", required=True, help="the module's interface file")
     ap.add_argument("--proxy", required=True, help="SWIG's proxy module of the same build")
     ap.add_argument("--out", required=True, help="the folder the stubs go into")
+    ap.add_argument("--proxy-out", help="writes the proxy module as installed here: SWIG's (--proxy) with the "
+                                        "stub's docstrings and annotations")
     ap.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     ap.add_argument("--storage", action="store_true", help="the storage module")
     ap.add_argument("--records", action="append", default=[],
@@ -1238,6 +1245,135 @@ def main():
         print(f"gen_stubs: {e}", file=sys.stderr)
         return 1
     return 0
+
+
+# ---------------------------------------------------------------------------
+# The proxy module as the build installs it: SWIG's, with the stub's text.
+# ---------------------------------------------------------------------------
+# Each function and method of SWIG's proxy module that its stub declares
+# takes the stub's parameters with their annotations, as string literals of
+# the stub's text (nothing is evaluated at import, inspect.signature shows the
+# text; a literal costs the compiler less than an expression that
+# `from __future__ import annotations` would parse and turn back into text),
+# and its docstring; each class its docstring, each member property its
+# getter's docstring. A record class's repr lists its members
+# (bindings/shared/qx_proxy.i). The docstrings are constants of the module's
+# code, shared by every object.
+
+
+class StubText:
+    """What a proxy stub says of each name: `functions` name -> its defs (an
+    overloaded one has several), `classes` name -> (docstring, methods name ->
+    defs, properties name -> docstring)."""
+
+    def __init__(self, text):
+        self.functions, self.classes = {}, {}
+        for node in ast.parse(text).body:
+            if isinstance(node, ast.FunctionDef):
+                self.functions.setdefault(node.name, []).append(node)
+            elif isinstance(node, ast.ClassDef):
+                methods, properties = {}, {}
+                for item in node.body:
+                    if not isinstance(item, ast.FunctionDef):
+                        continue
+                    decorators = [ast.unparse(d) for d in item.decorator_list]
+                    if "property" in decorators:
+                        properties[item.name] = ast.get_docstring(item)
+                    elif not any(d.endswith(".setter") for d in decorators):
+                        methods.setdefault(item.name, []).append(item)
+                self.classes[node.name] = (ast.get_docstring(node), methods, properties)
+
+
+def annotation_text(nodes):
+    """One annotation for the same place in each def (the union of an
+    overloaded function's), as a literal of its text (ast.unparse), or
+    None."""
+    texts = [ast.unparse(n) for n in nodes if n is not None]
+    return repr(union(*texts)) if texts else None
+
+
+def annotated_head(indent, name, python_args, defs, where):
+    """`def name(a: T, ...) -> R:` for the proxy's def of `python_args`,
+    with the stub's annotations."""
+    params = defs[0].args.args
+    names = [p.arg for p in params]
+    if names != python_args:
+        raise StubError(f"{where}: the stub's parameters {names} are not the proxy module's {python_args}")
+    args = []
+    for at, name_ in enumerate(names):
+        text = annotation_text([d.args.args[at].annotation for d in defs])
+        args.append(f"{name_}: {text}" if text else name_)
+    result = annotation_text([d.returns for d in defs])
+    return f"{indent}def {name}({', '.join(args)})" + (f" -> {result}:" if result else ":")
+
+
+def proxy_module(raw, stub_text, module, reprs):
+    """SWIG's proxy module text `raw` with what its stub says
+    (`stub_text`); `reprs`: class name -> the repr function of its
+    instances."""
+    stub = StubText(stub_text)
+    lines = raw.split("\n")
+    out, current = [], None
+    for line in lines:
+        m = re.fullmatch(r"def (\w+)\(([^)]*)\):", line)
+        if m and m.group(1) in stub.functions:
+            current = None
+            name = m.group(1)
+            defs = stub.functions[name]
+            out.append(annotated_head("", name, split_args(m.group(2)), defs, f"{module}.{name}"))
+            doc = next((d for d in map(ast_doc, defs) if d), None)
+            if doc:
+                out.append(f"    {doc_literal(doc)}")
+            continue
+        m = re.fullmatch(r"class (\w+)\((.*)\):", line)
+        if m:
+            current = stub.classes.get(m.group(1))
+            cname = m.group(1)
+            out.append(line)
+            if current and current[0]:
+                out.append(f"    {doc_literal(current[0])}")
+            continue
+        if line and not line[0].isspace():
+            current = None
+        if current is not None:
+            _, methods, properties = current
+            m = re.fullmatch(r"    def (\w+)\(([^)]*)\):", line)
+            if m and m.group(1) in methods:
+                defs = methods[m.group(1)]
+                out.append(annotated_head("    ", m.group(1), split_args(m.group(2)), defs,
+                                          f"{module}.{cname}.{m.group(1)}"))
+                doc = next((d for d in map(ast_doc, defs) if d), None)
+                if doc:
+                    out.append(f"        {doc_literal(doc)}")
+                continue
+            m = re.fullmatch(r"    (\w+) = property\((.*)\)", line)
+            if m and properties.get(m.group(1)):
+                out.append(f"    {m.group(1)} = property({m.group(2)}, doc={doc_literal(properties[m.group(1)])})")
+                continue
+            if line == "    __repr__ = _swig_repr" and cname in reprs:
+                out.append(f"    __repr__ = {reprs[cname]}")
+                continue
+        out.append(line)
+    return "\n".join(out)
+
+
+def write_proxy(raw_path, path, stub_text, module, reprs):
+    with open(raw_path) as f:
+        raw = f.read()
+    write(path, proxy_module(raw, stub_text, module, reprs))
+
+
+def split_args(text):
+    return [a.strip() for a in text.split(",") if a.strip()]
+
+
+def ast_doc(node):
+    return ast.get_docstring(node)
+
+
+def doc_literal(text):
+    """A docstring as a Python literal on one line."""
+    return repr(text)
 
 
 # ---------------------------------------------------------------------------
@@ -1392,7 +1528,10 @@ def storage_main(args):
     proxy = read_proxy(args.proxy, "_qx_storage")
     source = os.path.relpath(args.interface, args.root)
     write(os.path.join(args.out, "_qx_storage.pyi"), stubs.flat_stub(source))
-    write(os.path.join(args.out, "qx_storage.pyi"), stubs.proxy_stub(source, proxy))
+    proxy_text = stubs.proxy_stub(source, proxy)
+    write(os.path.join(args.out, "qx_storage.pyi"), proxy_text)
+    if args.proxy_out:
+        write_proxy(args.proxy, args.proxy_out, proxy_text, "qx_storage", {})
 
 
 if __name__ == "__main__":

@@ -31,9 +31,14 @@ PRINTS = {
         "a0 a1 a2 a3 a4 a5 a6 a7 a8 a9 aa ab ac ad ae af",
         "Qx_Common_Xcp_Cmd_Upload: scripted output of 16 bytes for argument 4 (data) exceeds its 8 bytes",
         "00 00 00 00 00 00 00 00"],
-    "tv.Qx_Trovix_Pdu_NumberOfPdus_Get(port, pdus)": ["(portHandle)", "(portHandle, numberOfPdus)", "2", "1", "[]"],
+    "tv.Qx_Trovix_Pdu_NumberOfPdus_Get(port, pdus)": [
+        "(portHandle: 'int') -> 'int'",
+        "(portHandle: 'int', numberOfPdus: \"Ref[Literal['u32_t', 'int_p']] | None\") -> 'None'", "2", "1", "[]"],
+    "print(frames[0])": [
+        "Qx_Can_Monitor_BufferItem_t(Timestamp=4294967301, Id=291, Flags=0, Dlc=3, DataLength=3, "
+        "Data=[1, 2, 3, 0, 0, 0, 0, 0])", "u32_t Id; offset 8, 4 bytes.", "u8_array(8, [1, 2, 3, 4, 5, 6, 7, 8])"],
     "tv.Qx_Trovix_Signal_Write(port, 0, 0, 0, len(speed), speed)": [
-        "(portHandle, mode, flags, signalHandle, dataSize, data)", "[1, 2]", "[52, 18]",
+        "['portHandle', 'mode', 'flags', 'signalHandle', 'dataSize', 'data']", "[1, 2]", "[52, 18]",
         "in method 'Qx_Trovix_Signal_Read', argument 6 of type 'u16_t'"],
     "can.Qx_Can_TxFifo_QueueMsgs(port, 100, [item])": ["0x124 2 [160, 161, 0, 0, 0, 0, 0, 0]"],
     "c.Qx_Common_EA_InitEvent(port, event)": ["0x600", "3"],

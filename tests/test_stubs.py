@@ -555,14 +555,15 @@ def run_gen_stubs(tmp_path, key, edits):
             assert text in path.read_text(), f"{name} holds no {text!r}"
             path.write_text(path.read_text().replace(text, replacement, 1))
     build = os.path.dirname(PYTHON_DIR)
+    swig_proxy = os.path.join(build, "swig_proxy")  # SWIG's proxy modules, which the generator reads
     args = [f"--library={k}={m}" for k, m in names.items()]
     args += [f"--records={build}/params/{k}/{m}_storage.i" for k, m in names.items()]
     if key is None:
         args += ["--storage", "--module", "qx_storage", "--interface", str(folder / "qx_storage.i"),
-                 "--proxy", os.path.join(PYTHON_DIR, "qx_storage.py")]
+                 "--proxy", os.path.join(swig_proxy, "qx_storage.py")]
     else:
         lib = names[key]
-        args += ["--module", lib, "--interface", str(folder / f"{lib}.i"), "--proxy", os.path.join(PYTHON_DIR, f"{lib}.py"),
+        args += ["--module", lib, "--interface", str(folder / f"{lib}.i"), "--proxy", os.path.join(swig_proxy, f"{lib}.py"),
                  f"--storage-interface={ROOT}/bindings/storage/qx_storage.i"]
         args += [f"--shared-interface={ROOT}/bindings/{k}/{m}.i" for k, m in names.items()]
         args += [item for header in sorted(glob.glob(os.path.join(ROOT, "api", key, "*.h")))

@@ -292,7 +292,7 @@ class _StorageArray(object):
 
     __slots__ = ("this", "_count")
 
-    def __init__(self, count):
+    def __init__(self, count: "int") -> "None":
         self.this = self._new(count)
         self._count = count
 
@@ -367,7 +367,19 @@ class _StorageArray(object):
     def cast(self):
         return self.this
 
-    __repr__ = _swig_repr
+    def __repr__(self):
+        """`u8_array(8, [1, 2, 3, 4, 5, 6, 7, 8])`: the class, the length and
+        the first items (qx_proxy.i's cut: 16, or 4 records);
+        `u8_array(<storage freed>)` once deleted, reading nothing. Never
+        raises: SWIG's form where an item cannot be read."""
+        try:
+            this = self.this
+            if not int(this):
+                return f"{type(self).__name__}(<storage freed>)"
+            items = self[:4 if isinstance(self, _RecordArray) else 16]
+            return f"{type(self).__name__}({self._count}, {_qx_list_repr(items, self._count)})"
+        except Exception:
+            return _swig_repr(self)
 
 
 def _proxy_module(name):
