@@ -288,7 +288,7 @@ QX_ARRAY_IN(TYPE, PARAM, N)
 /* Record elements: the capacity's block and the room of its copies. */
 %define %qx_capacity_records(RECORD)
   %qx_capacity(sizeof(RECORD), qx_room_bytes(1, sizeof(RECORD)))
-  if (qx_records_room_make(&qx_room, qx_cap, sizeof(RECORD), "$symname") < 0) SWIG_fail;
+  if (qx_records_room_make(&qx_room, &qx_slot, qx_cap, sizeof(RECORD), "$symname") < 0) SWIG_fail;
 %enddef
 
 %define %qx_record_copies_out(RECORD)
@@ -298,13 +298,13 @@ QX_ARRAY_IN(TYPE, PARAM, N)
 
 %define %qx_capacity_records_free
   free(qx_block$argnum);
-  qx_records_room_free(&qx_room$argnum);
+  qx_records_room_free(&qx_room$argnum, qx_slot$argnum);
 %enddef
 
 /* Record elements, for a native (count cell, record block, element size)
  * triple: the binding passes the element size itself. */
 %define QX_CAPACITY_RECORD_LIST(RECORD, COUNT, BLOCK, SIZE)
-%typemap(in, noblock=1, fragment="qx_owned_record") (COUNT, BLOCK, SIZE) (void *qx_block = NULL, Py_ssize_t qx_cap = 0, u32_t qx_count = 0, qx_records_room qx_room = QX_NO_RECORDS_ROOM) {
+%typemap(in, noblock=1, fragment="qx_owned_record") (COUNT, BLOCK, SIZE) (void *qx_block = NULL, Py_ssize_t qx_cap = 0, u32_t qx_count = 0, qx_records_room qx_room = QX_NO_RECORDS_ROOM, qx_records_room *qx_slot = NULL) {
   %qx_capacity_records(RECORD)
   $1 = &qx_count;
   $2 = ($2_ltype)qx_block;
@@ -320,7 +320,7 @@ QX_ARRAY_IN(TYPE, PARAM, N)
 
 /* Record elements, for a native (count cell, record block) pair. */
 %define QX_CAPACITY_RECORD_ARRAY(RECORD, COUNT, BLOCK)
-%typemap(in, noblock=1, fragment="qx_owned_record") (COUNT, BLOCK) (void *qx_block = NULL, Py_ssize_t qx_cap = 0, u32_t qx_count = 0, qx_records_room qx_room = QX_NO_RECORDS_ROOM) {
+%typemap(in, noblock=1, fragment="qx_owned_record") (COUNT, BLOCK) (void *qx_block = NULL, Py_ssize_t qx_cap = 0, u32_t qx_count = 0, qx_records_room qx_room = QX_NO_RECORDS_ROOM, qx_records_room *qx_slot = NULL) {
   %qx_capacity_records(RECORD)
   $1 = &qx_count;
   $2 = ($2_ltype)qx_block;

@@ -627,13 +627,22 @@ static inline int qx_room_affordable(Py_ssize_t n, size_t size) {
   return probe != NULL;
 }
 
+/* Whether `slot` (where the room was taken from, or NULL) still takes a
+ * room of `size`-byte records back: one that no call claimed for another
+ * size since. */
+static inline int qx_room_slot_takes(const qx_records_room *slot, size_t size) {
+  return slot && (slot->size == size || !slot->size);
+}
+
 /* Gives the room back once its call is over: kept for the next call of
- * its size, up to QX_ROOM_KEPT_BYTES, the rest freed (the block records
+ * its size (in `slot`, the ring's slot it came from, where that still
+ * takes it), up to QX_ROOM_KEPT_BYTES, the rest freed (the block records
  * kept for the next objects, or freed). Allocates nothing. */
-SWIGINTERN void qx_records_room_free(qx_records_room *room) {
-  qx_records_room *slot = qx_shared && room->size ? qx_room_slot(room->size) : NULL;
+static inline void qx_records_room_free(qx_records_room *room, qx_records_room *slot) {
+  Py_ssize_t bound = (Py_ssize_t)(QX_ROOM_KEPT_BYTES / qx_room_record_heap(room->size));
+  if (!qx_room_slot_takes(slot, room->size)) slot = qx_shared && room->size ? qx_room_slot(room->size) : NULL;
   if (slot && !slot->records && !slot->aside) {
-    qx_room_trim(room, (Py_ssize_t)(QX_ROOM_KEPT_BYTES / qx_room_record_heap(room->size)));
+    if (__builtin_expect(room->count > bound || room->asides > bound, 0)) qx_room_trim(room, bound);
     *slot = *room;
   } else {
     /* (a call that ran in between gave its room back first) */
@@ -644,22 +653,9 @@ SWIGINTERN void qx_records_room_free(qx_records_room *room) {
   room->count = room->asides = 0;
 }
 
-/* Makes, before the call, the room of at most `n` records of `size` bytes
- * that the binding `binding` returns as a list: the room kept for that
- * size, taken whole, with what it lacks made (the storage of each record
- * made with the runtime's allocator, as new_R makes a record, so that
- * delete_R frees it; block records the spares first). 0, or -1 with
- * MemoryError naming the binding, the capacity and the bytes it needed,
- * the room given back. */
-SWIGINTERN int qx_records_room_make(qx_records_room *room, Py_ssize_t n, size_t size, const char *binding) {
-  qx_records_room *slot = qx_shared ? qx_room_slot(size) : NULL;
-  if (slot && slot->size == size) {
-    *room = *slot;
-    slot->records = NULL;
-    slot->aside = NULL;
-    slot->count = slot->asides = 0;
-  }
-  room->size = size;
+/* Makes what the room lacks of `n` records of `size` bytes (below). */
+static __attribute__((noinline)) int qx_records_room_fill(qx_records_room *room, qx_records_room *slot, Py_ssize_t n,
+                                                          size_t size, const char *binding) {
   if (room->count < n && !qx_room_affordable(n - room->count, size)) goto no_memory;
   while (room->count < n) {
     void *record = malloc(QX_ROOM_RECORD(size));
@@ -683,9 +679,30 @@ SWIGINTERN int qx_records_room_make(qx_records_room *room, Py_ssize_t n, size_t 
   }
   return 0;
 no_memory:
-  qx_records_room_free(room);
+  qx_records_room_free(room, slot);
   qx_capacity_no_memory(binding, n, qx_room_bytes(n, size));
   return -1;
+}
+
+/* Makes, before the call, the room of at most `n` records of `size` bytes
+ * that the binding `binding` returns as a list: the room kept for that
+ * size, taken whole, with what it lacks made (the storage of each record
+ * made with the runtime's allocator, as new_R makes a record, so that
+ * delete_R frees it; block records the spares first). `*slot` is where it
+ * goes back (qx_records_room_free). 0, or -1 with MemoryError naming the
+ * binding, the capacity and the bytes it needed, the room given back. */
+static inline int qx_records_room_make(qx_records_room *room, qx_records_room **slot, Py_ssize_t n, size_t size,
+                                       const char *binding) {
+  qx_records_room *kept = *slot = qx_shared ? qx_room_slot(size) : NULL;
+  if (kept && kept->size == size) {
+    *room = *kept;
+    kept->records = NULL;
+    kept->aside = NULL;
+    kept->count = kept->asides = 0;
+  }
+  room->size = size;
+  if (__builtin_expect(room->count >= n && room->asides >= n, 1)) return 0;
+  return qx_records_room_fill(room, kept, n, size, binding);
 }
 
 /* The records and block records the ring's rooms keep. */

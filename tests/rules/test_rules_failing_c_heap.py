@@ -147,8 +147,8 @@ def functions(path):
             elif token == ";":
                 if depth == 0:
                     head = None
-            elif depth == 0 and head is None:
-                head = match.group(1)
+            elif depth == 0 and head is None and match.group(1) != "__attribute__":
+                head = match.group(1)  # (a function's attributes come before its name)
         if depth > 0 and name:
             body.append((number, line))
     return found
@@ -214,7 +214,7 @@ def test_the_sequences_reach_every_allocation_site():
     # the sites are those of the functions that make storage, not a few,
     # and every constructor's
     assert {"qx_made_enter #1", "qx_lifeline_of #1", "qx_note_member #1", "qx_table_resize #1",
-            "qx_records_room_make #1", "qx_blocks_set_aside #1", "qx_new_copy #1",
+            "qx_records_room_fill #1", "qx_blocks_set_aside #1", "qx_new_copy #1",
             "qx_client_data_new #1", "qx_append_closes_cycle #1",
             "qx_read_ints #1", "qx_capacity_block #1", "qx_storage_block #1", "qx_pointees_from_sequence #1",
             "_wrap_new_Qx_InterfaceInfo_t", "new_u8_p"} <= keys.keys()

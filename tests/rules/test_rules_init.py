@@ -342,7 +342,7 @@ ROOMS_KEPT = (
 
 
 def made_for_a_room(frames):
-    return any(function.split(".")[0] == "qx_records_room_make" for function, _ in frames)
+    return any(function.split(".")[0] in ("qx_records_room_make", "qx_records_room_fill") for function, _ in frames)
 
 
 @needs_memcheck
