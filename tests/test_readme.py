@@ -35,6 +35,7 @@ PRINTS = {
         "(portHandle: 'int') -> 'int'",
         "(portHandle: 'int', numberOfPdus: \"Ref[Literal['u32_t', 'int_p']] | None\") -> 'None'", "2", "1", "[]"],
     "print(frames[0])": [
+        "(portHandle: 'int', timeout: 'int', itemCount: 'int') -> 'list[Qx_Can_Monitor_BufferItem_t]'",
         "Qx_Can_Monitor_BufferItem_t(Timestamp=4294967301, Id=291, Flags=0, Dlc=3, DataLength=3, "
         "Data=[1, 2, 3, 0, 0, 0, 0, 0])", "u32_t Id; offset 8, 4 bytes.", "u8_array(8, [1, 2, 3, 4, 5, 6, 7, 8])"],
     "tv.Qx_Trovix_Signal_Write(port, 0, 0, 0, len(speed), speed)": [
