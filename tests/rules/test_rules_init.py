@@ -346,6 +346,7 @@ def made_for_a_room(frames):
 
 
 @needs_memcheck
+@pytest.mark.skipif(not {"_qx_api", "_qx_api_can"} <= set(BUILT), reason="polls the monitor of the CAN module")
 def test_exit_frees_the_room_kept_for_returned_lists(tmp_path):
     """The rooms of returned lists kept between calls are freed when the
     modules are torn down: at exit nothing made for a room is left, not
