@@ -1348,8 +1348,14 @@ def proxy_module(raw, stub_text, module, reprs):
                 continue
             m = re.fullmatch(r"    (\w+) = property\((.*)\)", line)
             if m and properties.get(m.group(1)):
-                out.append(f"    {m.group(1)} = property({m.group(2)}, doc={doc_literal(properties[m.group(1)])})")
-                continue
+                # the docstring as property's fourth positional argument: a
+                # keyword costs the compiler more, in every property
+                accessors = [a.strip() for a in m.group(2).split(",")]
+                if len(accessors) <= 3:
+                    accessors += ["None"] * (3 - len(accessors))
+                    out.append(f"    {m.group(1)} = property({', '.join(accessors)}, "
+                               f"{doc_literal(properties[m.group(1)])})")
+                    continue
             if line == "    __repr__ = _swig_repr" and cname in reprs:
                 out.append(f"    __repr__ = {reprs[cname]}")
                 continue

@@ -143,6 +143,7 @@ def test_every_name_carries_its_stubs_docstring_and_signature(proxy):
     assert not wrong, "\n".join(wrong[:50]) + f"\n({len(wrong)} in all)"
 
 
+@pytest.mark.skipif("_qx_api_can" not in qxtest.built_modules(), reason="_qx_api_can is left out of this build")
 @qxtest.isolated
 def test_help_shows_the_declaration_and_the_types():
     """What a user sees at the prompt: help() prints the annotated
@@ -304,11 +305,17 @@ RECORDS = {
 }
 
 
-@pytest.mark.parametrize("make, shown", RECORDS.values(), ids=RECORDS.keys())
+# The cases that read records of a module a build may leave out.
+NEEDS = {"a frame the monitor read": "_qx_api_can", "a list of scripted frames, each cut at 16 bytes": "_qx_api_can",
+         "an array of 4096 bytes, cut": "_qx_api_common"}
+
+
+@pytest.mark.parametrize("name", RECORDS)
 @qxtest.isolated  # it imports the proxy modules, which register their classes
-def test_a_record_prints_its_members(sim, port, make, shown):
-    if "_qx_api_common" not in qxtest.built_modules() and make is long_array:
-        pytest.skip("_qx_api_common is left out of this build")
+def test_a_record_prints_its_members(sim, port, name):
+    if NEEDS.get(name, "_qx_api") not in qxtest.built_modules():
+        pytest.skip(f"{NEEDS[name]} is left out of this build")
+    make, shown = RECORDS[name]
     import_proxies()
     value = make(sim, port)
     for text in (repr(value), str(value)):
