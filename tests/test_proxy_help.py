@@ -310,11 +310,12 @@ NEEDS = {"a frame the monitor read": "_qx_api_can", "a list of scripted frames, 
          "an array of 4096 bytes, cut": "_qx_api_common"}
 
 
-@pytest.mark.parametrize("name", RECORDS)
+@pytest.mark.parametrize("name", [
+    pytest.param(name, marks=pytest.mark.skipif(NEEDS.get(name, "_qx_api") not in qxtest.built_modules(),
+                                                reason=f"{NEEDS.get(name)} is left out of this build"))
+    for name in RECORDS])
 @qxtest.isolated  # it imports the proxy modules, which register their classes
 def test_a_record_prints_its_members(sim, port, name):
-    if NEEDS.get(name, "_qx_api") not in qxtest.built_modules():
-        pytest.skip(f"{NEEDS[name]} is left out of this build")
     make, shown = RECORDS[name]
     import_proxies()
     value = make(sim, port)
