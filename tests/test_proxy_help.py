@@ -20,7 +20,7 @@ import struct
 import pytest
 
 import qxtest
-from test_stubs import import_proxies, unchecked
+from test_stubs import import_proxies, split_top as split_union, unchecked
 
 PYTHON_DIR = qxtest.proxy_folder()
 PROXIES = [m[1:] for m in qxtest.built_modules()]
@@ -30,17 +30,6 @@ EPOCH = 2**32 + 5  # the simulated monitor's clock at its first frame
 def stub_tree(proxy):
     with open(os.path.join(PYTHON_DIR, f"{proxy}.pyi")) as f:
         return ast.parse(f.read())
-
-
-def split_union(text):
-    """The members of a `A | B[C | D]` annotation text, at its top level."""
-    parts, depth, start = [], 0, 0
-    for at, char in enumerate(text):
-        depth += (char == "[") - (char == "]")
-        if char == "|" and depth == 0:
-            parts.append(text[start:at].strip())
-            start = at + 1
-    return parts + [text[start:].strip()]
 
 
 def stub_functions(body):
@@ -266,6 +255,14 @@ def member_raises(sim, port):
     return Mine()
 
 
+def assert_shown(text, shown):
+    """`shown`: the text itself, or a regular expression it matches whole."""
+    if isinstance(shown, str):
+        assert text == shown
+    else:
+        assert shown.fullmatch(text), text
+
+
 SWIG_FORM = r"<[\w.]+\.{}; (proxy of <Swig Object of type '\w+ \*' at 0x[0-9a-f]+>)? >"
 
 # (make the value, what its repr is: a text, or a regular expression)
@@ -320,10 +317,7 @@ def test_a_record_prints_its_members(sim, port, name):
     import_proxies()
     value = make(sim, port)
     for text in (repr(value), str(value)):
-        if isinstance(shown, str):
-            assert text == shown
-        else:
-            assert shown.fullmatch(text), text
+        assert_shown(text, shown)
 
 
 @qxtest.isolated
@@ -382,11 +376,7 @@ STORAGE = {
 @pytest.mark.parametrize("make, shown", STORAGE.values(), ids=STORAGE.keys())
 @qxtest.isolated  # the record array imports the proxy module of its records
 def test_a_storage_array_prints_its_length_and_first_items(make, shown):
-    text = repr(make())
-    if isinstance(shown, str):
-        assert text == shown
-    else:
-        assert shown.fullmatch(text), text
+    assert_shown(repr(make()), shown)
 
 
 @qxtest.isolated
