@@ -1307,6 +1307,12 @@ def annotated_head(indent, name, python_args, defs, where):
     return f"{indent}def {name}({', '.join(args)})" + (f" -> {result}:" if result else ":")
 
 
+# SWIG's `thisown` of every proxy class: two lambdas compiled anew in each
+# class. The proxy module's classes share one such property instead
+# (_qx_thisown, bindings/shared/qx_proxy.i), the same getter and setter.
+SWIG_THISOWN = '    thisown = property(lambda x: x.this.own(), lambda x, v: x.this.own(v), doc="The membership flag")'
+
+
 def proxy_module(raw, stub_text, module, reprs):
     """SWIG's proxy module text `raw` with what its stub says
     (`stub_text`); `reprs`: class name -> the repr function of its
@@ -1315,6 +1321,9 @@ def proxy_module(raw, stub_text, module, reprs):
     lines = raw.split("\n")
     out, current = [], None
     for line in lines:
+        if line == SWIG_THISOWN:
+            out.append("    thisown = _qx_thisown")
+            continue
         m = re.fullmatch(r"def (\w+)\(([^)]*)\):", line)
         if m and m.group(1) in stub.functions:
             current = None

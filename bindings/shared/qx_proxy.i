@@ -23,6 +23,10 @@
 %pythoncode %{
 from _thread import get_ident as _qx_thread
 
+# The `thisown` of every record class, one property for all (SWIG writes
+# the same two lambdas into each class).
+_qx_thisown = property(lambda x: x.this.own(), lambda x, v: x.this.own(v), doc="The membership flag")
+
 
 def _qx_list_repr(items, count=None):
     """An array's items, cut after 16 (4 records), with its length where
