@@ -1,9 +1,11 @@
 """Every test has a time limit (pytest.ini's timeout, pytest-timeout): a
 test that hangs fails where it hangs, named, and the run goes on; a forked
-test (qxtest.isolated) has the same limit, and its child goes with it; a
-test hung in native code, where no Python signal handler runs, ends the run
-once its limit and a grace have passed, leaving the test's name and the
-stacks of its threads for scripts/test.sh to show (tests/conftest.py). Each
+test (qxtest.isolated) has the same limit, and its child goes with it,
+writing the stacks of its threads first; a test hung in native code, where
+no Python signal handler runs, ends the run once its limit and a grace have
+passed, leaving the test's name, the stacks of its threads and the summary
+lines of the tests that failed before it for scripts/test.sh to show
+(tests/conftest.py). Each
 case is a suite of one probe file run by scripts/pytest_run.py with this
 suite's conftest as a plugin, with a limit of a second or two. A test that
 forks pauses the watchdog's thread for the fork (qxtest.fork): CPython 3.12
