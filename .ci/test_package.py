@@ -206,8 +206,11 @@ def test_mypy_finds_nothing_in_the_examples_beyond_the_limit_of_its_version(envi
 @pytest.mark.parametrize("name", ["wheel", "sdist", "wheel 3.11"])
 def test_pip_uninstall_leaves_nothing_behind(environments, work, name):
     environment = environments[name]
+    # imported under -O and -OO too, by an interpreter that writes byte code
+    # where it finds none
+    writes = {k: v for k, v in env().items() if k != "PYTHONDONTWRITEBYTECODE"}
     for option in ("-O", "-OO"):
         run(environment.python, option, "-c", "import qx_api, qx_api_can, qx_api_common, qx_api_trovix, qx_storage",
-            cwd=work)
+            cwd=work, env=writes)
     run(environment.python, "-m", "pip", "uninstall", "-y", "qx-python")
     assert files_below(environment.folder) == environment.before

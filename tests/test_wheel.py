@@ -199,9 +199,11 @@ def test_pip_installs_lists_shows_and_uninstalls_the_wheel_leaving_nothing(wheel
     assert {os.path.dirname(p) for p in loaded if "/_qx_" in p} == {os.path.realpath(site)}
     assert {os.path.dirname(p) for p in loaded if "/libqx_" in p} == {os.path.realpath(os.path.join(site, LIBS))}
     assert not [name for name in os.listdir(site) if name.startswith("lib")]
-    # imported under -O and -OO too, each leaving its byte code
+    # imported under -O and -OO too, by an interpreter that writes byte code
+    # where it finds none
+    writes = {k: v for k, v in pip_env().items() if k != "PYTHONDONTWRITEBYTECODE"}
     for option in ("-O", "-OO"):
-        run(python, option, "-c", "import qx_api, qx_api_can, qx_storage", env=pip_env(), cwd=tmp_path)
+        run(python, option, "-c", "import qx_api, qx_api_can, qx_storage", env=writes, cwd=tmp_path)
     run(python, "-m", "pip", "uninstall", "-y", "qx-python", env=pip_env())
     assert files_below(tmp_path / "env") == before
 
