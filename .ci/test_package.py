@@ -61,6 +61,12 @@ def venv(python, folder):
     return os.path.join(folder, "bin", "python")
 
 
+def writing_bytecode():
+    """The environment of an interpreter that writes byte code where it
+    finds none."""
+    return {k: v for k, v in env().items() if k != "PYTHONDONTWRITEBYTECODE"}
+
+
 def files_below(folder):
     return {os.path.relpath(os.path.join(top, name), folder)
             for top, _, names in os.walk(folder) for name in names}
@@ -73,6 +79,10 @@ class Environment:
     def __init__(self, python, folder, what):
         self.folder = folder
         self.python = venv(python, folder)
+        # What starting under -O and -OO writes of the environment's own
+        # (the byte code of a .pth file's module) is there before the package.
+        for option in ("-O", "-OO"):
+            run(self.python, option, "-c", "pass", env=writing_bytecode())
         self.before = files_below(folder)
         self.what = what
 
@@ -206,11 +216,8 @@ def test_mypy_finds_nothing_in_the_examples_beyond_the_limit_of_its_version(envi
 @pytest.mark.parametrize("name", ["wheel", "sdist", "wheel 3.11"])
 def test_pip_uninstall_leaves_nothing_behind(environments, work, name):
     environment = environments[name]
-    # imported under -O and -OO too, by an interpreter that writes byte code
-    # where it finds none
-    writes = {k: v for k, v in env().items() if k != "PYTHONDONTWRITEBYTECODE"}
     for option in ("-O", "-OO"):
         run(environment.python, option, "-c", "import qx_api, qx_api_can, qx_api_common, qx_api_trovix, qx_storage",
-            cwd=work, env=writes)
+            cwd=work, env=writing_bytecode())
     run(environment.python, "-m", "pip", "uninstall", "-y", "qx-python")
     assert files_below(environment.folder) == environment.before

@@ -181,6 +181,12 @@ def test_pip_installs_lists_shows_and_uninstalls_the_wheel_leaving_nothing(wheel
     path, _ = wheel
     python = venv(tmp_path / "env")
     site = test_install.site_packages(python)
+    # imports under -O and -OO below, by an interpreter that writes byte code
+    # where it finds none; what starting so writes of the environment's own
+    # (the byte code of a .pth file's module) is there before the package
+    writes = {k: v for k, v in pip_env().items() if k != "PYTHONDONTWRITEBYTECODE"}
+    for option in ("-O", "-OO"):
+        run(python, option, "-c", "pass", env=writes)
     before = files_below(tmp_path / "env")
     said = run(python, "-m", "pip", "install", path, env=pip_env())
     assert f"Successfully installed qx-python-{SIM_VERSION}" in said
@@ -199,9 +205,7 @@ def test_pip_installs_lists_shows_and_uninstalls_the_wheel_leaving_nothing(wheel
     assert {os.path.dirname(p) for p in loaded if "/_qx_" in p} == {os.path.realpath(site)}
     assert {os.path.dirname(p) for p in loaded if "/libqx_" in p} == {os.path.realpath(os.path.join(site, LIBS))}
     assert not [name for name in os.listdir(site) if name.startswith("lib")]
-    # imported under -O and -OO too, by an interpreter that writes byte code
-    # where it finds none
-    writes = {k: v for k, v in pip_env().items() if k != "PYTHONDONTWRITEBYTECODE"}
+    # imported under -O and -OO too
     for option in ("-O", "-OO"):
         run(python, option, "-c", "import qx_api, qx_api_can, qx_storage", env=writes, cwd=tmp_path)
     run(python, "-m", "pip", "uninstall", "-y", "qx-python", env=pip_env())
