@@ -13,7 +13,8 @@ each environment, with no PYTHONPATH and from outside the checkout:
     installed in the 3.12 environment, and Debian's mypy none in the 3.11
     one beyond the limit of its version the README names (an assignment to
     a member checked against the type its getter returns);
-  - pip uninstall leaves nothing of the package behind.
+  - after the modules are imported under -O and -OO too, pip uninstall
+    leaves nothing of the package behind.
 
     /usr/bin/python3 -m pytest .ci/test_package.py
 """
@@ -35,6 +36,8 @@ pytestmark = pytest.mark.timeout(1800)
 PIP_ENV = {"PIP_NO_INDEX": "1", "PIP_DISABLE_PIP_VERSION_CHECK": "1", "PIP_NO_CACHE_DIR": "1"}
 with open(os.path.join(ROOT, "pyproject.toml")) as _f:
     VERSION = re.search(r'^version = "([^"]+)"$', _f.read(), re.M).group(1)
+# The builds are against the simulated device: their version says so.
+BUILT = f"{VERSION}+sim"
 PYTHON311 = "/usr/bin/python3"
 PYTHON312 = os.path.join(subprocess.run(["pyenv", "prefix", "3.12"], capture_output=True, text=True).stdout.strip(),
                          "bin", "python3.12")
@@ -58,6 +61,12 @@ def venv(python, folder):
     return os.path.join(folder, "bin", "python")
 
 
+def writing_bytecode():
+    """The environment of an interpreter that writes byte code where it
+    finds none."""
+    return {k: v for k, v in env().items() if k != "PYTHONDONTWRITEBYTECODE"}
+
+
 def files_below(folder):
     return {os.path.relpath(os.path.join(top, name), folder)
             for top, _, names in os.walk(folder) for name in names}
@@ -70,6 +79,10 @@ class Environment:
     def __init__(self, python, folder, what):
         self.folder = folder
         self.python = venv(python, folder)
+        # What starting under -O and -OO writes of the environment's own
+        # (the byte code of a .pth file's module) is there before the package.
+        for option in ("-O", "-OO"):
+            run(self.python, option, "-c", "pass", env=writing_bytecode())
         self.before = files_below(folder)
         self.what = what
 
@@ -125,18 +138,19 @@ def environments(work, source):
 
 
 def test_the_wheels_are_tagged_for_their_interpreters(environments):
-    assert os.path.basename(environments["wheel"].what) == f"qx_python-{VERSION}-cp312-cp312-linux_x86_64.whl"
-    assert os.path.basename(environments["wheel 3.11"].what) == f"qx_python-{VERSION}-cp311-cp311-linux_x86_64.whl"
+    assert os.path.basename(environments["wheel"].what) == f"qx_python-{BUILT}-cp312-cp312-linux_x86_64.whl"
+    assert os.path.basename(environments["wheel 3.11"].what) == f"qx_python-{BUILT}-cp311-cp311-linux_x86_64.whl"
 
 
 @pytest.mark.parametrize("name", ["wheel", "sdist", "wheel 3.11"])
 def test_pip_and_importlib_know_the_package(environments, name):
     python = environments[name].python
-    assert f"Successfully installed qx-python-{VERSION}" in environments[name].said
-    assert {"name": "qx-python", "version": VERSION} in json.loads(run(python, "-m", "pip", "list", "--format=json"))
+    assert f"Successfully installed qx-python-{BUILT}" in environments[name].said
+    assert {"name": "qx-python", "version": BUILT} in json.loads(run(python, "-m", "pip", "list", "--format=json"))
     shown = run(python, "-m", "pip", "show", "-f", "qx-python")
-    assert f"Version: {VERSION}" in shown and "qx_api-stubs/__init__.pyi" in shown and "qx_api.py" in shown
-    assert run(python, "-c", "import importlib.metadata as m; print(m.version('qx-python'))").strip() == VERSION
+    assert f"Version: {BUILT}" in shown and "qx_api-stubs/__init__.pyi" in shown and "qx_api.py" in shown
+    assert "qx_python.libs/libqx_api.so" in shown
+    assert run(python, "-c", "import importlib.metadata as m; print(m.version('qx-python'))").strip() == BUILT
 
 
 def checkout_build_python_dir():
@@ -200,7 +214,10 @@ def test_mypy_finds_nothing_in_the_examples_beyond_the_limit_of_its_version(envi
 
 
 @pytest.mark.parametrize("name", ["wheel", "sdist", "wheel 3.11"])
-def test_pip_uninstall_leaves_nothing_behind(environments, name):
+def test_pip_uninstall_leaves_nothing_behind(environments, work, name):
     environment = environments[name]
+    for option in ("-O", "-OO"):
+        run(environment.python, option, "-c", "import qx_api, qx_api_can, qx_api_common, qx_api_trovix, qx_storage",
+            cwd=work, env=writing_bytecode())
     run(environment.python, "-m", "pip", "uninstall", "-y", "qx-python")
     assert files_below(environment.folder) == environment.before

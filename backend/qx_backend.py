@@ -4,16 +4,22 @@ source distribution.
 
 build_wheel configures and builds the project with CMake for the interpreter
 running it (the one pip installs for), installs the build into a staging
-folder (`cmake --install --strip`) and writes what landed in the
-interpreter's site-packages folder there as a wheel: the five modules, SWIG's
-proxy modules, their stub packages and, for a build against the simulated
-device, its libraries. The wheel is tagged for that interpreter's ABI and
-platform (cp312-cp312-linux_x86_64; cp311-cp311d for a debug interpreter).
-CMake options come from the environment variable CMAKE_ARGS
-(CMAKE_ARGS="-DQX_NATIVE_LIB_DIR=/opt/..."), as the CMake-driven backends
-take them. The build folder is a temporary one, removed after the wheel is
-written, unless the config setting build-dir names one to keep
-(`pip wheel . -C build-dir=build/wheel`), which a later build then reuses.
+folder (`cmake --install --strip`), compiles the proxy modules' byte code for
+every optimisation level and writes what landed in the interpreter's
+site-packages folder there as a wheel: the five modules, SWIG's proxy
+modules, their stub packages and, for a build against the simulated device,
+its libraries in qx_python.libs/. The wheel is tagged for that interpreter's
+ABI and platform (cp312-cp312-linux_x86_64; cp311-cp311d for a debug
+interpreter); its version is pyproject.toml's for a build against the native
+libraries and carries the local label +sim for one against the simulated
+device (1.0.0+sim). prepare_metadata_for_build_wheel gives the same metadata
+with nothing built. CMake options come from the environment variable
+CMAKE_ARGS (CMAKE_ARGS="-DQX_NATIVE_LIB_DIR=/opt/..."), as the CMake-driven
+backends take them. The build folder is a temporary one, removed after the
+wheel is written, unless the config setting build-dir names one to keep
+(`pip wheel . -C build-dir=build/wheel`), which a later build reuses: it is
+configured anew with that build's options alone, and what they leave
+unchanged is not built again.
 
 It is the project's own rather than a packaged backend because none builds
 here with no package index for every interpreter the modules are tested
@@ -28,15 +34,20 @@ nothing installed to run it.
 import ast
 import base64
 import hashlib
+import importlib.util
 import io
 import os
+import py_compile
 import shlex
 import shutil
+import stat
 import subprocess
 import sys
 import sysconfig
 import tarfile
 import tempfile
+import threading
+import time
 import zipfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -91,9 +102,39 @@ def distribution_name(table):
     return "".join(c if c.isalnum() else "_" for c in table["name"]).lower()
 
 
-def metadata(table):
+def cmake_definitions(cmake_args):
+    """The cache entries that CMAKE_ARGS defines, {name: value}: its
+    -D<name>[:<type>]=<value> (or -D <name>=<value>) options, the last of a
+    name winning, as CMake takes them."""
+    words = shlex.split(cmake_args)
+    found = {}
+    for word, following in zip(words, words[1:] + [""]):
+        if word == "-D":
+            definition = following
+        elif word.startswith("-D"):
+            definition = word[2:]
+        else:
+            continue
+        name, equals, value = definition.partition("=")
+        if equals:
+            found[name.partition(":")[0]] = value
+    return found
+
+
+def build_version(table, cmake_args):
+    """The version of a wheel built with `cmake_args`: pyproject.toml's for a
+    build against the native libraries (QX_NATIVE_LIB_DIR), the same with
+    the local label +sim for one against the simulated device, so that the
+    two are told apart by their names and by pip, which replaces one with
+    the other."""
+    if cmake_definitions(cmake_args).get("QX_NATIVE_LIB_DIR"):
+        return table["version"]
+    return f"{table['version']}+sim"
+
+
+def metadata(table, version):
     """The core metadata (PKG-INFO, METADATA) of the [project] table."""
-    lines = [("Metadata-Version", "2.1"), ("Name", table["name"]), ("Version", table["version"]),
+    lines = [("Metadata-Version", "2.1"), ("Name", table["name"]), ("Version", version),
              ("Summary", table["description"]), ("Requires-Python", table["requires-python"]),
              ("License", table["license"]["text"])]
     if table.get("keywords"):
@@ -109,20 +150,102 @@ def wheel_tag():
     """This interpreter's tag: CPython's version, its ABI flags (d for a debug
     build) and the platform."""
     if sys.implementation.name != "cpython":
-        raise RuntimeError(f"the modules build for CPython only, not {sys.implementation.name}")
+        raise SystemExit(f"qx-python: the modules build for CPython only, not {sys.implementation.name}")
     version = f"{sys.version_info[0]}{sys.version_info[1]}"
     platform = sysconfig.get_platform().replace("-", "_").replace(".", "_")
     return f"cp{version}-cp{version}{sys.abiflags}-{platform}"
 
 
-def run(*command, cwd=None):
-    """Runs a build step, its output shown (pip shows it with -v, or on a
-    failure). PYTHONPATH is left out: pip's build environment sets it to hide
+def wheel_file(tag):
+    return f"Wheel-Version: 1.0\nGenerator: qx_backend\nRoot-Is-Purelib: false\nTag: {tag}\n"
+
+
+def prepare_metadata_for_build_wheel(metadata_directory, config_settings=None):
+    """The wheel's .dist-info folder (METADATA, WHEEL) from pyproject.toml and
+    CMAKE_ARGS alone, with nothing built: what pip asks before it builds
+    (`pip install --dry-run .` builds nothing)."""
+    table = project()
+    version = build_version(table, os.environ.get("CMAKE_ARGS", ""))
+    dist_info = f"{distribution_name(table)}-{version}.dist-info"
+    os.makedirs(os.path.join(metadata_directory, dist_info), exist_ok=True)
+    for name, text in (("METADATA", metadata(table, version)), ("WHEEL", wheel_file(wheel_tag()))):
+        with open(os.path.join(metadata_directory, dist_info, name), "w", encoding="utf-8") as f:
+            f.write(text)
+    return dist_info
+
+
+def check_build_tools():
+    """Stops, with one line saying what to install, where a tool or the
+    interpreter's headers that the build needs are missing: before CMake
+    runs, which would fail later and at length, or not at all."""
+    setup = "bash scripts/setup.sh installs every package the build needs"
+    for tool in ("cmake", "swig"):
+        if not shutil.which(tool):
+            raise SystemExit(f"qx-python: there is no {tool} on PATH, which the build needs: install the Debian "
+                             f"package {tool} ({setup})")
+    include = sysconfig.get_path("include")
+    if not os.path.isfile(os.path.join(include, "Python.h")):
+        raise SystemExit(f"qx-python: {sys.executable} has no development headers (no Python.h in {include}), which "
+                         "the build needs: install them (python3-dev for Debian's python3, python3-dbg for its debug "
+                         f"interpreter; {setup})")
+
+
+def jobs():
+    """The CPUs this process may run on (taskset, a container's CPU set), as
+    nproc counts them, rather than all the machine has."""
+    try:
+        return len(os.sched_getaffinity(0))
+    except AttributeError:
+        return os.cpu_count() or 1
+
+
+# A step that prints nothing for this long says that it still runs: pip's
+# spinner moves with every line, and `pip install -v` shows the steps.
+HEARTBEAT = 5.0
+
+
+def run(*command, step, cwd=None, env=None):
+    """Runs a build step, its output shown as it comes (pip shows it with -v,
+    or on a failure), with a line every HEARTBEAT seconds that it prints
+    nothing. A step that fails stops the build with one line naming it.
+    PYTHONPATH is left out: pip's build environment sets it to hide
     site-packages, which the build's tools interpreter (with its pycparser)
     must see."""
-    print("+", " ".join(shlex.quote(str(part)) for part in command), flush=True)
-    env = {key: value for key, value in os.environ.items() if key != "PYTHONPATH"}
-    subprocess.run(command, cwd=cwd, env=env, check=True)
+    say(f"{step}: " + " ".join(shlex.quote(str(part)) for part in command))
+    environment = {key: value for key, value in (env or os.environ).items() if key != "PYTHONPATH"}
+    process = subprocess.Popen(command, cwd=cwd, env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    started = last = time.monotonic()
+    lock = threading.Lock()
+
+    def forward():
+        nonlocal last
+        for line in process.stdout:
+            with lock:
+                last = time.monotonic()
+                sys.stdout.write(line.decode(errors="replace"))
+                sys.stdout.flush()
+
+    reader = threading.Thread(target=forward, daemon=True)
+    reader.start()
+    while True:
+        with lock:
+            quiet_until = last + HEARTBEAT
+        try:
+            process.wait(timeout=max(quiet_until - time.monotonic(), 0.01))
+            break
+        except subprocess.TimeoutExpired:
+            with lock:
+                if time.monotonic() >= last + HEARTBEAT:
+                    last = time.monotonic()
+                    say(f"{step}: still running ({last - started:.0f} s)")
+    reader.join()
+    if process.returncode != 0:
+        raise SystemExit(f"qx-python: {step} failed ({command[0]} exited with status {process.returncode}; its "
+                         "output is above)")
+
+
+def say(line):
+    print(f"qx-python: {line}", flush=True)
 
 
 def build_folder_files(folder):
@@ -139,23 +262,53 @@ def record_line(path, data):
     return f"{path},sha256={digest},{len(data)}\n"
 
 
+def cache_entries(build):
+    """The entries of a configured build folder's CMakeCache.txt, {name: value}."""
+    entries = {}
+    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as lines:
+        for line in lines:
+            if line.startswith(("#", "//")) or "=" not in line:
+                continue
+            name, _, value = line.rstrip("\n").partition("=")
+            entries[name.partition(":")[0]] = value
+    return entries
+
+
 def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
     table = project()
+    cmake_args = os.environ.get("CMAKE_ARGS", "")
+    version = build_version(table, cmake_args)
+    check_build_tools()
     settings = config_settings or {}
     kept = settings.get("build-dir")
     work = tempfile.mkdtemp(prefix="qx-wheel-")
     try:
         build = os.path.abspath(kept) if kept else os.path.join(work, "build")
         stage = os.path.join(work, "stage")
-        print(f"{table['name']} {table['version']}: building for {sys.executable} ({wheel_tag()}) in {build}",
-              flush=True)
+        say(f"{table['name']} {version}: building for {sys.executable} ({wheel_tag()}) in {build}")
+        # A kept build folder is configured with this build's options alone:
+        # what CMake cached for an earlier one (a QX_SKIP_LIBRARIES or
+        # QX_NATIVE_LIB_DIR given then and not now) goes, and the options
+        # not given now are back at their defaults. What is built stays, and
+        # only what the options change is built again.
+        if os.path.exists(os.path.join(build, "CMakeCache.txt")):
+            say(f"{build} was configured before: its CMakeCache.txt is dropped, this build takes its own options "
+                "alone")
+            os.remove(os.path.join(build, "CMakeCache.txt"))
+        # Fixed dates for what the compiler or the build may stamp, so that
+        # two builds of one source give the same files.
+        env = dict(os.environ, SOURCE_DATE_EPOCH=str(source_date_epoch()))
         # The scripts' build type, with which the suite runs; CMAKE_ARGS may
         # choose another, but not the interpreter, which the wheel is for.
-        run("cmake", "-S", ROOT, "-B", build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
-            *shlex.split(os.environ.get("CMAKE_ARGS", "")), f"-DPython3_EXECUTABLE={sys.executable}")
-        parallel = [] if os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") else [f"-j{os.cpu_count() or 1}"]
-        run("cmake", "--build", build, *parallel)
-        run("cmake", "--install", build, "--prefix", stage, "--strip")
+        run("cmake", "-S", ROOT, "-B", build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo", *shlex.split(cmake_args),
+            f"-DPython3_EXECUTABLE={sys.executable}", step="configuring", env=env)
+        if bool(cache_entries(build).get("QX_NATIVE_LIB_DIR")) != (version == table["version"]):
+            raise SystemExit("qx-python: QX_NATIVE_LIB_DIR reached CMake other than as -DQX_NATIVE_LIB_DIR=<folder> "
+                             "in CMAKE_ARGS, which names the wheel's version: give it there")
+        parallel = [] if os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") else [f"-j{jobs()}"]
+        run("cmake", "--build", build, *parallel, step="building", env=env)
+        run("cmake", "--install", build, "--prefix", stage, "--strip", step="installing into a staging folder",
+            env=env)
         # `cmake --install` puts everything into the interpreter's
         # site-packages folder below the prefix (cmake/QxModule.cmake): the
         # wheel's root.
@@ -164,47 +317,79 @@ def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
                    if not os.path.join(stage, path).startswith(site + os.sep)]
         if outside or not os.path.isdir(site):
             raise RuntimeError(f"cmake --install wrote outside {site}: {outside}")
-        return write_wheel(wheel_directory, table, site)
+        compile_modules(site)
+        say("writing the wheel")
+        return write_wheel(wheel_directory, table, version, site)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
 
-def write_wheel(wheel_directory, table, site):
-    name, version, tag = distribution_name(table), table["version"], wheel_tag()
+def compile_modules(site):
+    """The proxy modules' byte code for each optimisation level (plain, -O,
+    -OO) in __pycache__/, as the interpreter would write it on import: in
+    the wheel, they are the package's files, which pip uninstall takes away
+    with it. Checked against the source's hash rather than its date, which
+    pip does not keep."""
+    for path in build_folder_files(site):
+        if path.endswith(".py") and "/" not in path:
+            for optimization in (0, 1, 2):
+                source = os.path.join(site, path)
+                py_compile.compile(source, dfile=path, optimize=optimization, doraise=True,
+                                   cfile=importlib.util.cache_from_source(source, optimization=optimization or ""),
+                                   invalidation_mode=py_compile.PycInvalidationMode.CHECKED_HASH)
+
+
+def source_date_epoch():
+    """SOURCE_DATE_EPOCH where the environment sets one, else the earliest
+    date a zip file holds (1980-01-01)."""
+    return int(os.environ.get("SOURCE_DATE_EPOCH") or 315532800)
+
+
+def write_wheel(wheel_directory, table, version, site):
+    name, tag = distribution_name(table), wheel_tag()
     dist_info = f"{name}-{version}.dist-info"
     wheel_name = f"{name}-{version}-{tag}.whl"
-    generated = {
-        f"{dist_info}/METADATA": metadata(table),
-        f"{dist_info}/WHEEL": ("Wheel-Version: 1.0\nGenerator: qx_backend\nRoot-Is-Purelib: false\n"
-                               f"Tag: {tag}\n"),
-    }
+    generated = {f"{dist_info}/METADATA": metadata(table, version), f"{dist_info}/WHEEL": wheel_file(tag)}
+    # Every member with the same date: two builds of one source give the
+    # same wheel.
+    date = time.gmtime(max(source_date_epoch(), 315532800))[:6]
+
+    def member(path, mode):
+        info = zipfile.ZipInfo(path, date)
+        info.compress_type = zipfile.ZIP_DEFLATED
+        info.external_attr = (stat.S_IFREG | mode) << 16
+        return info
+
     record = []
     with zipfile.ZipFile(os.path.join(wheel_directory, wheel_name), "w", zipfile.ZIP_DEFLATED) as wheel:
         for path in build_folder_files(site):
             with open(os.path.join(site, path), "rb") as f:
                 data = f.read()
-            wheel.write(os.path.join(site, path), path)  # with the file's mode, as installed
+            # with the file's mode, as installed
+            wheel.writestr(member(path, stat.S_IMODE(os.stat(os.path.join(site, path)).st_mode)), data)
             record.append(record_line(path, data))
         for path, text in generated.items():
-            wheel.writestr(path, text)
+            wheel.writestr(member(path, 0o644), text)
             record.append(record_line(path, text.encode()))
         record.append(f"{dist_info}/RECORD,,\n")
-        wheel.writestr(f"{dist_info}/RECORD", "".join(record))
+        wheel.writestr(member(f"{dist_info}/RECORD", 0o644), "".join(record))
     return wheel_name
 
 
 def source_files():
     """The project's sources, relative to the checkout: in a git checkout the
-    files git tracks or would (new and not ignored), else (an unpacked sdist)
-    every file but build folders and caches."""
+    files git tracks (never an untracked or ignored one: a wheel in dist/,
+    a file of the user's), else (an unpacked sdist) every file but build
+    folders and caches. The sdist's PKG-INFO is written anew, never taken."""
     if os.path.exists(os.path.join(ROOT, ".git")):
-        listed = subprocess.run(["git", "-C", ROOT, "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
-                                capture_output=True, text=True, check=True)
-        return sorted(name for name in set(listed.stdout.split("\0"))
-                      if name and os.path.isfile(os.path.join(ROOT, name)))
-    return [path for path in build_folder_files(ROOT)
-            if not path.startswith(("build", "dist/", "tools/", "bench/build/"))
-            and "__pycache__/" not in path and not path.endswith(".pyc")]
+        listed = subprocess.run(["git", "-C", ROOT, "ls-files", "-z", "--cached"],
+                                capture_output=True, text=True, check=True).stdout.split("\0")
+    else:
+        listed = [path for path in build_folder_files(ROOT)
+                  if not path.startswith(("build", "dist/", "tools/", "bench/build/"))
+                  and "__pycache__/" not in path and not path.endswith(".pyc")]
+    return sorted(name for name in set(listed)
+                  if name and name != "PKG-INFO" and os.path.isfile(os.path.join(ROOT, name)))
 
 
 def build_sdist(sdist_directory, config_settings=None):
@@ -213,7 +398,7 @@ def build_sdist(sdist_directory, config_settings=None):
     with tarfile.open(os.path.join(sdist_directory, base + ".tar.gz"), "w:gz", format=tarfile.PAX_FORMAT) as sdist:
         for path in source_files():
             sdist.add(os.path.join(ROOT, path), f"{base}/{path}", recursive=False)
-        info = metadata(table).encode()
+        info = metadata(table, table["version"]).encode()
         entry = tarfile.TarInfo(f"{base}/PKG-INFO")
         entry.size, entry.mode = len(info), 0o644
         sdist.addfile(entry, io.BytesIO(info))

@@ -51,11 +51,12 @@ else()
 endif()
 message(STATUS "cmake --install puts the modules into <prefix>/${QX_INSTALL_DIR} (prefix ${CMAKE_INSTALL_PREFIX})")
 # Installed modules find the native libraries they were built against: the
-# real ones where they are, or the simulated device, installed beside them.
+# real ones where they are, or the simulated device, installed into the
+# package's own folder beside them (cmake/QxSim.cmake).
 if(QX_NATIVE_LIB_DIR)
   set(QX_INSTALL_RPATH ${QX_NATIVE_LIB_DIR})
 else()
-  set(QX_INSTALL_RPATH "$ORIGIN")
+  set(QX_INSTALL_RPATH "$ORIGIN/${QX_LIBS_FOLDER}")
 endif()
 
 # GCC resolves symbolic links in the paths of system headers, and Python.h
@@ -135,9 +136,10 @@ function(qx_add_module name)
   target_compile_options(${target} PRIVATE -Wno-unused-parameter -Wno-missing-field-initializers
                          -Wno-cast-function-type -Wno-unused-function)
   qx_python_extension(${target} _${name})
-  set_target_properties(${target} PROPERTIES
-    BUILD_RPATH "${QX_LIB_DIR};${QX_NATIVE_LIB_DIR}"
-    INSTALL_RPATH "${QX_INSTALL_RPATH}")
+  # In the build folder the module finds the libraries it links against
+  # through CMake's own RUNPATH: the simulated device's as $ORIGIN/../lib,
+  # the native ones' folder as it is.
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "${QX_INSTALL_RPATH}")
   if(ARG_INSTALL)
     install(TARGETS ${target} LIBRARY DESTINATION ${QX_INSTALL_DIR})
     install(FILES ${QX_PYTHON_DIR}/${name}.py DESTINATION ${QX_INSTALL_DIR})

@@ -44,6 +44,7 @@ function(qx_sim_library key lib sizes)
   target_link_options(${lib} PRIVATE ${QX_NO_UNDEFINED})
   set_target_properties(${lib} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${QX_LIB_DIR} C_VISIBILITY_PRESET default
                         INSTALL_RPATH "$ORIGIN")
-  # Installed beside the modules, which find it there (cmake/QxModule.cmake).
-  install(TARGETS ${lib} LIBRARY DESTINATION ${QX_INSTALL_DIR})
+  # Installed into the package's own folder beside the modules, which find
+  # it there (cmake/QxModule.cmake), as the stand-ins find each other.
+  install(TARGETS ${lib} LIBRARY DESTINATION ${QX_INSTALL_DIR}/${QX_LIBS_FOLDER})
 endfunction()

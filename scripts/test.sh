@@ -50,7 +50,8 @@ fi
 # A sanitizer report, or a test hung in native code (past its time limit,
 # pytest.ini), ends the run at once, inside pytest's capture: the test that
 # was running (tests/conftest.py) is named, with where it hung, and after a
-# report run again uncaptured, to show it.
+# report run again uncaptured, to show it; the tests that failed before it
+# are listed, as pytest's summary would have listed them.
 running=$(mktemp -u)
 export QX_RUNNING_TEST=$running
 status=0
@@ -58,6 +59,10 @@ status=0
 if [ -f "$running" ]; then
   test=$(cat "$running")
   rm -f "$running"
+  if [ -s "$running.failed" ]; then
+    echo "the tests that failed before the run ended:"
+    cat "$running.failed"
+  fi
   if [ -s "$running.hang" ]; then
     echo "the run ended inside $test, hung in native code past its time limit; its threads:"
     cat "$running.hang"
@@ -69,7 +74,7 @@ if [ -f "$running" ]; then
   fi
   status=1
 fi
-rm -f "$running.hang"
+rm -f "$running.hang" "$running.failed"
 if [ "$mode" = sanitize ]; then
   unset LD_PRELOAD
   if compgen -G "$log/*" >/dev/null; then

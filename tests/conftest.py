@@ -177,9 +177,32 @@ def _c_stdout_drained():
 # long again (a minute at most), the interpreter's fault handler, whose
 # watchdog is a thread of plain C, writes the stacks of every thread into
 # <QX_RUNNING_TEST>.hang (or stderr) and ends the run, which scripts/test.sh
-# shows.
+# shows. Such an end leaves pytest no time to report the tests that failed
+# before it: each failure's summary line (as pytest's short summary gives
+# it) is written to <QX_RUNNING_TEST>.failed as it happens, which the
+# script shows too.
 _RUNNING_TEST = os.environ.get("QX_RUNNING_TEST")
 _NATIVE_HANG_GRACE = 60
+
+
+def pytest_runtest_logreport(report):
+    if _RUNNING_TEST and report.failed:
+        crash = getattr(report.longrepr, "reprcrash", None)
+        message = crash.message.splitlines()[0] if crash and crash.message else ""
+        kind = "FAILED" if report.when == "call" else "ERROR"
+        with open(_RUNNING_TEST + ".failed", "a") as failed:
+            failed.write(f"{kind} {_running_test_name.get(report.nodeid, report.nodeid)}"
+                         f"{' - ' + message if message else ''}\n")
+
+
+_running_test_name = {}
+
+
+def _test_name(item):
+    """The test as the script names it: its file's path and its name in it."""
+    _running_test_name.clear()
+    name = _running_test_name[item.nodeid] = f"{item.path}::{item.nodeid.split('::', 1)[1]}"
+    return name
 
 
 def pytest_configure(config):
@@ -201,7 +224,7 @@ def pytest_runtest_protocol(item):
     hang = sys.__stderr__
     if _RUNNING_TEST:
         with open(_RUNNING_TEST, "w") as running:
-            running.write(f"{item.path}::{item.nodeid.split('::', 1)[1]}\n")
+            running.write(_test_name(item) + "\n")
         hang = open(_RUNNING_TEST + ".hang", "w")
     limit = _time_limit(item)
     if limit > 0:
@@ -223,7 +246,7 @@ def pytest_sessionfinish(session):
     owning its storage (it would warn when the interpreter exits), or a leak
     warning printed after the last test, fails the run."""
     if _RUNNING_TEST:
-        for path in (_RUNNING_TEST, _RUNNING_TEST + ".hang"):
+        for path in (_RUNNING_TEST, _RUNNING_TEST + ".hang", _RUNNING_TEST + ".failed"):
             if os.path.exists(path):
                 os.remove(path)
     qxtest.end_session()

@@ -10,6 +10,8 @@ import importlib
 import importlib.util
 import os
 import re
+import resource
+import select
 import signal
 import subprocess
 import sys
@@ -311,7 +313,9 @@ def isolated(test):
     or a hang (the time limit of every test) fails the test. For tests that register classes (which
     changes the type table for the rest of the process) or whose fault could
     crash the interpreter. The child frees what the test made through the
-    helpers above before it ends; what it prints reaches the test's output."""
+    helpers above before it ends; what it prints reaches the test's output.
+    A child that outlives the limit writes the stacks of its threads before
+    it is ended (its fault handler, on SIGABRT), which the failure shows."""
     @functools.wraps(test)
     def run(*args, **kwargs):
         sys.stdout.flush()
@@ -321,6 +325,10 @@ def isolated(test):
         pid = fork()
         if pid == 0:
             os.close(read_end)
+            # The stacks go where the report goes, should the parent end the
+            # child for its time limit; the abort leaves no core file.
+            faulthandler.enable(file=write_end, all_threads=True)
+            resource.setrlimit(resource.RLIMIT_CORE, (0, resource.getrlimit(resource.RLIMIT_CORE)[1]))
             status = 0
             # Results the stubs do not admit (stub_check.py), which the child
             # records: they fail the test as in the parent.
@@ -342,22 +350,47 @@ def isolated(test):
             os._exit(status)
         os.close(write_end)
         # The child runs as long as the test's time limit lets it (pytest.ini):
-        # where the limit interrupts the wait, the child is ended with it. Its
-        # report is read as it comes, so that a long one never fills the pipe.
+        # where the limit interrupts the wait, the child is ended with it,
+        # its stacks shown first. Its report is read as it comes, so that a
+        # long one never fills the pipe.
         status = None
         try:
-            with os.fdopen(read_end, "rb") as pipe:
-                report = pipe.read().decode(errors="replace")
+            report = _read_until_closed(read_end).decode(errors="replace")
             _, status = os.waitpid(pid, 0)
         finally:
             if status is None:
+                os.kill(pid, signal.SIGABRT)
+                stacks = _read_until_closed(read_end, time.monotonic() + _HUNG_CHILD_STACKS_SECONDS)
                 os.kill(pid, signal.SIGKILL)
                 os.waitpid(pid, 0)
+                sys.stderr.write(f"the test's forked child (pid {pid}) hung; its threads when it was ended:\n"
+                                 f"{stacks.decode(errors='replace')}")
+            os.close(read_end)
         if os.WIFSIGNALED(status):
             pytest.fail(f"the test crashed: {signal.Signals(os.WTERMSIG(status)).name}\n{report}", pytrace=False)
         if os.WEXITSTATUS(status) != 0:
             pytest.fail(report, pytrace=False)
     return run
+
+
+# How long a hung child may take to write its stacks once told to.
+_HUNG_CHILD_STACKS_SECONDS = 5
+
+
+def _read_until_closed(fd, deadline=None):
+    """What `fd` gives until its writers close it (or `deadline`, of
+    time.monotonic(), passes)."""
+    chunks = []
+    while True:
+        if deadline is not None:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([fd], [], [], left)[0]:
+                break
+        chunk = os.read(fd, 1 << 16)
+        if not chunk:
+            break
+        chunks.append(chunk)
+    return b"".join(chunks)
 
 
 # A Python class gives a buffer (__buffer__) from CPython 3.12 on.

@@ -69,15 +69,41 @@ def test_the_scripts_refuse_what_they_cannot_build_saying_why(tmp_path, python, 
         assert "-DQX_NATIVE_LIB_DIR=/opt/qx libs" in message, message
 
 
+def native_folder(folder, *libraries):
+    folder.mkdir()
+    for library in libraries:
+        (folder / library).write_bytes(b"")
+    return folder
+
+
 @pytest.mark.parametrize("native", [False, True], ids=["simulated device", "native libraries"])
 def test_configuring_says_which_native_libraries_the_modules_link_against(tmp_path, native):
-    folder = tmp_path / "native libs"
+    folder = native_folder(tmp_path / "native libs", "libqx_api.so", "libqx_api_can.so")
     options = ["-DQX_SKIP_LIBRARIES=common;trovix"] + ([f"-DQX_NATIVE_LIB_DIR={folder}"] if native else [])
     status, message = configure(tmp_path / "build", sys.executable, *options)
     assert status == 0, message
     against = (f"the native libraries in {folder} (QX_NATIVE_LIB_DIR)" if native
                else f"the simulated device, built from sim/ into {tmp_path / 'build' / 'lib'}")
     assert f"The modules link against {against}: libqx_api.so, libqx_api_can.so" in message, message
+
+
+@pytest.mark.parametrize("given, libraries, says", [
+    ("native/lib", [], "QX_NATIVE_LIB_DIR=native/lib is a relative path: name the folder of the native libraries by "
+                       "its full path"),
+    ("<tmp>/no such folder", [], "QX_NATIVE_LIB_DIR=<tmp>/no such folder: there is no such folder"),
+    ("<tmp>/libs", ["libqx_api.so", "libqx_api_common.so"],
+     "QX_NATIVE_LIB_DIR=<tmp>/libs does not hold libqx_api_can.so, which the modules link against"),
+    ("<tmp>/libs", [], "QX_NATIVE_LIB_DIR=<tmp>/libs does not hold libqx_api.so, libqx_api_common.so, "
+                       "libqx_api_can.so, which the modules link against"),
+], ids=["relative", "no such folder", "one missing", "empty"])
+def test_a_native_library_folder_that_cannot_serve_stops_configuring_naming_it_and_what_is_missing(
+        tmp_path, given, libraries, says):
+    native_folder(tmp_path / "libs", *libraries)
+    given, says = (text.replace("<tmp>", str(tmp_path)) for text in (given, says))
+    status, message = configure(tmp_path / "build", sys.executable, f"-DQX_NATIVE_LIB_DIR={given}",
+                                "-DQX_SKIP_LIBRARIES=trovix")
+    assert status != 0 and says in message, message
+    assert not (tmp_path / "build" / "Makefile").exists()
 
 
 def another_interpreter():

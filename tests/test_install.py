@@ -59,7 +59,7 @@ def venv_build(tmp_path_factory):
     for interpreter in (sys.executable, python):
         run("cmake", "-S", ROOT, "-B", str(build), f"-DPython3_EXECUTABLE={interpreter}",
             f"-DQX_SKIP_LIBRARIES={';'.join(others)}")
-    run("cmake", "--build", str(build), f"-j{os.cpu_count()}")
+    run("cmake", "--build", str(build), f"-j{len(os.sched_getaffinity(0))}")
     return python, build
 
 
@@ -95,19 +95,23 @@ def test_installed_modules_import_with_no_path_given(sim, venv_build, tmp_path, 
     modules = (build / "python" / "qx_modules.txt").read_text().split()
     assert modules == ["_qx_api", "_qx_api_can", "_qx_storage"]
     # The modules carry the interpreter's extension suffix, as every module
-    # of its site-packages does; the storage module binds no library.
-    binaries = ([m + sysconfig.get_config_var("EXT_SUFFIX") for m in modules]
-                + ["lib" + m[1:] + ".so" for m in modules if m != "_qx_storage"])
+    # of its site-packages does; the storage module binds no library. The
+    # simulated device's libraries are in the package's folder beside them.
+    binaries = [m + sysconfig.get_config_var("EXT_SUFFIX") for m in modules]
+    libraries = ["lib" + m[1:] + ".so" for m in modules if m != "_qx_storage"]
     # Each module's type stubs and its proxy module's, as stub-only packages.
     stubs = [m + "-stubs" for m in modules] + [m[1:] + "-stubs" for m in modules]
-    assert sorted(os.listdir(folder)) == sorted(binaries + [m[1:] + ".py" for m in modules] + stubs)
+    assert sorted(os.listdir(folder)) == sorted(binaries + [m[1:] + ".py" for m in modules] + stubs
+                                                + ["qx_python.libs"])
+    assert sorted(os.listdir(os.path.join(folder, "qx_python.libs"))) == sorted(libraries)
     assert all(os.listdir(os.path.join(folder, stub)) == ["__init__.pyi"] for stub in stubs)
     answer, storage, maps = run(python, "-c", SCRIPT, env=env, cwd=tmp_path).split("\n", 2)
     assert (answer, storage) == (expected_device_answer(), repr(bytes(2)))
     # the modules and the simulated device, all loaded from the installed folder
     loaded = set(mapped_files(maps.splitlines()))
-    assert sorted(os.path.basename(path) for path in loaded) == sorted(binaries)
-    assert {os.path.dirname(path) for path in loaded} == {os.path.realpath(folder)}
+    assert sorted(os.path.basename(path) for path in loaded) == sorted(binaries + libraries)
+    assert {os.path.dirname(path) for path in loaded} == {os.path.realpath(folder),
+                                                          os.path.realpath(os.path.join(folder, "qx_python.libs"))}
 
 
 @pytest.mark.parametrize("line, path", [

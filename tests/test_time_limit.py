@@ -1,14 +1,17 @@
 """Every test has a time limit (pytest.ini's timeout, pytest-timeout): a
 test that hangs fails where it hangs, named, and the run goes on; a forked
-test (qxtest.isolated) has the same limit, and its child goes with it; a
-test hung in native code, where no Python signal handler runs, ends the run
-once its limit and a grace have passed, leaving the test's name and the
-stacks of its threads for scripts/test.sh to show (tests/conftest.py). Each
+test (qxtest.isolated) has the same limit, and its child goes with it,
+writing the stacks of its threads first; a test hung in native code, where
+no Python signal handler runs, ends the run once its limit and a grace have
+passed, leaving the test's name, the stacks of its threads and the summary
+lines of the tests that failed before it for scripts/test.sh to show
+(tests/conftest.py). Each
 case is a suite of one probe file run by scripts/pytest_run.py with this
 suite's conftest as a plugin, with a limit of a second or two. A test that
 forks pauses the watchdog's thread for the fork (qxtest.fork): CPython 3.12
 warns of a fork with a thread running, and the child would not have it."""
 import os
+import re
 import subprocess
 import sys
 import time
@@ -47,9 +50,27 @@ def test_hangs_forked():
 """
 
 # SIGALRM blocked: pytest-timeout's signal never reaches Python, as in a
-# loop of native code that holds the interpreter lock.
+# loop of native code that holds the interpreter lock. Two tests fail
+# before it, one in its set-up.
 HANGS_NATIVELY = """\
 import pytest, signal, time
+
+
+def test_fails():
+    assert 1 + 1 == 3
+
+
+@pytest.fixture
+def broken():
+    raise RuntimeError("no device")
+
+
+def test_errs(broken):
+    pass
+
+
+def test_passes():
+    pass
 
 
 @pytest.mark.timeout(1)
@@ -73,33 +94,40 @@ def run_probe(tmp_path, probe):
                            "-p", "no:cacheprovider", "-p", "conftest", str(tmp_path / "test_probe.py")],
                           cwd=tmp_path, capture_output=True, text=True, timeout=100,
                           env=qxtest.child_env(os.path.dirname(__file__), QX_RUNNING_TEST=str(running)))
-    hang = tmp_path / "running.hang"
+    hang, failed = tmp_path / "running.hang", tmp_path / "running.failed"
     return (done.returncode, done.stdout + done.stderr, running.read_text() if running.exists() else None,
-            hang.read_text() if hang.exists() else None, time.monotonic() - started)
+            hang.read_text() if hang.exists() else None, time.monotonic() - started,
+            failed.read_text() if failed.exists() else None)
 
 
 def test_a_test_that_hangs_fails_where_it_hangs_and_the_run_goes_on(tmp_path):
-    status, said, running, hang, _ = run_probe(tmp_path, HANGS)
+    status, said, running, hang, _, failed = run_probe(tmp_path, HANGS)
     assert status == 1 and "1 failed, 1 passed" in said, said
     assert "::test_hangs - Failed: Timeout >2.0s" in said, said
     assert "def test_hangs():\n>       time.sleep(120)" in said, said  # where it hung
-    assert running is None and hang is None
+    assert running is None and hang is None and failed is None  # the run ended: pytest's own summary
 
 
-def test_a_forked_test_that_hangs_fails_at_the_same_limit_and_its_child_goes(tmp_path):
+def test_a_forked_test_that_hangs_fails_at_the_same_limit_showing_where_its_child_hangs_and_the_child_goes(tmp_path):
     pid_file = tmp_path / "child"
-    status, said, _, _, taken = run_probe(tmp_path, FORKED_HANGS.format(pid_file=str(pid_file)))
+    status, said, _, _, taken, _ = run_probe(tmp_path, FORKED_HANGS.format(pid_file=str(pid_file)))
     assert status == 1 and "Failed: Timeout >2.0s" in said, said
+    # the child's stack, written before it was ended, in the failure's report
+    stacks = said.split("hung; its threads when it was ended:\n", 1)[-1]
+    assert re.search(r'File "[^"]*test_probe\.py", line 10 in test_hangs_forked', stacks), said
     child = int(pid_file.read_text())
     with pytest.raises(ProcessLookupError):
         os.kill(child, 0)  # ended and reaped with the test
 
 
-def test_a_test_hung_in_native_code_ends_the_run_naming_itself_after_its_limit_and_a_grace(tmp_path):
-    status, said, running, hang, taken = run_probe(tmp_path, HANGS_NATIVELY)
+def test_a_test_hung_in_native_code_ends_the_run_naming_itself_and_the_tests_that_failed_before_it(tmp_path):
+    status, said, running, hang, taken, failed = run_probe(tmp_path, HANGS_NATIVELY)
     assert status != 0 and "passed" not in said, said
     assert running == f"{tmp_path / 'test_probe.py'}::test_hangs_natively\n"
     assert "Timeout (0:00:02)!" in hang and "in test_hangs_natively" in hang, hang
+    probe = tmp_path / "test_probe.py"
+    assert failed == (f"FAILED {probe}::test_fails - assert (1 + 1) == 3\n"
+                      f"ERROR {probe}::test_errs - RuntimeError: no device\n"), failed
     assert taken < 60
 
 

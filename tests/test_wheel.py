@@ -2,16 +2,23 @@
 writes one wheel tagged for the interpreter it runs under, which pip
 installs into a fresh virtual environment of it with no package index, and
 which pip then lists, shows, upgrades and uninstalls leaving nothing behind;
-CMake options reach the build through CMAKE_ARGS; the sdist holds the
-sources and nothing built. The wheels here are of the base and CAN libraries
-(QX_SKIP_LIBRARIES through CMAKE_ARGS), which keeps their builds short."""
+its version tells a build against the simulated device (1.0.0+sim) from one
+against the native libraries (1.0.0), and pip replaces one with the other;
+CMake options reach the build through CMAKE_ARGS, and a kept build folder
+takes those of each build alone; two builds of one source in two folders
+give the same files; pip learns the metadata with nothing built; the sdist
+holds the tracked sources and nothing built. The wheels here are of the base
+and CAN libraries, or the base library alone (QX_SKIP_LIBRARIES through
+CMAKE_ARGS), which keeps their builds short."""
 import base64
 import csv
 import hashlib
+import importlib.util
 import io
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import sysconfig
@@ -32,12 +39,18 @@ pytestmark = pytest.mark.skipif(test_install.UNDER_SANITIZER, reason="builds ane
 
 with open(os.path.join(ROOT, "pyproject.toml")) as _f:
     VERSION = re.search(r'^version = "([^"]+)"$', _f.read(), re.M).group(1)
+SIM_VERSION = f"{VERSION}+sim"
 # The interpreter's ABI as its extension suffix names it (cpython-312-...,
 # cpython-311d-... for a debug build), and its platform.
 ABI = "cp" + sysconfig.get_config_var("SOABI").split("-")[1]
 TAG = f"cp{sys.version_info[0]}{sys.version_info[1]}-{ABI}-{sysconfig.get_platform().replace('-', '_')}"
+SUFFIX = sysconfig.get_config_var("EXT_SUFFIX")
+# The package's folder of the simulated device's libraries, beside the modules.
+LIBS = "qx_python.libs"
 # pip with no package index, as on a machine with no network.
 PIP_ENV = {"PIP_NO_INDEX": "1", "PIP_DISABLE_PIP_VERSION_CHECK": "1", "PIP_NO_CACHE_DIR": "1"}
+# The libraries of the build under test stand for the native ones.
+NATIVE = os.path.join(os.environ["QX_BUILD_DIR"], "lib")
 
 
 def run(*command, **kwargs):
@@ -56,14 +69,24 @@ def venv(folder):
     return str(folder / "bin" / "python")
 
 
-def build_wheel(python, folder, cmake_args):
-    """`pip wheel .` of the checkout under `python`, its build folder kept in
-    folder/build: the wheel's path."""
-    run(python, "-m", "pip", "wheel", "--no-deps", "-w", str(folder / "dist"), "--config-settings",
-        f"build-dir={folder / 'build'}", ROOT, env=pip_env(CMAKE_ARGS=cmake_args))
+def only(*keys):
+    """CMAKE_ARGS' option that leaves out every library but `keys`."""
+    return "-DQX_SKIP_LIBRARIES=" + ";".join(key for key in qxtest.registry() if key not in keys)
+
+
+def build_wheel(python, folder, cmake_args, build=None):
+    """`pip wheel -v .` of the checkout under `python` into folder/dist, its
+    build folder kept in `build` (default folder/build): (the wheel's path,
+    what pip printed)."""
+    done = subprocess.run([python, "-m", "pip", "wheel", "-v", "--no-deps", "-w", str(folder / "dist"),
+                           "--config-settings", f"build-dir={build or folder / 'build'}", ROOT],
+                          env=pip_env(CMAKE_ARGS=cmake_args), stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                          text=True, timeout=1200)
+    said = done.stdout
+    assert done.returncode == 0, said[-6000:]
     wheels = os.listdir(folder / "dist")
     assert len(wheels) == 1, wheels
-    return str(folder / "dist" / wheels[0])
+    return str(folder / "dist" / wheels[0]), said
 
 
 @pytest.fixture(scope="module")
@@ -73,8 +96,29 @@ def builder(tmp_path_factory):
 
 @pytest.fixture(scope="module")
 def wheel(builder, tmp_path_factory):
-    others = [key for key in qxtest.registry() if key not in ("base", "can")]
-    return build_wheel(builder, tmp_path_factory.mktemp("wheel"), f"-DQX_SKIP_LIBRARIES={';'.join(others)}")
+    """The base and CAN libraries against the simulated device: (path, what
+    pip printed)."""
+    return build_wheel(builder, tmp_path_factory.mktemp("wheel"), only("base", "can"))
+
+
+@pytest.fixture(scope="module")
+def kept(tmp_path_factory):
+    """A build folder that two builds share."""
+    return tmp_path_factory.mktemp("kept") / "build"
+
+
+@pytest.fixture(scope="module")
+def native_wheel(builder, kept, tmp_path_factory):
+    """The base library against the native ones, built in the kept folder."""
+    return build_wheel(builder, tmp_path_factory.mktemp("native"), f"-DQX_NATIVE_LIB_DIR={NATIVE} {only('base')}",
+                       kept)[0]
+
+
+@pytest.fixture(scope="module")
+def rebuilt_wheel(builder, kept, native_wheel, tmp_path_factory):
+    """The base library against the simulated device, built next in the
+    kept folder, with no QX_NATIVE_LIB_DIR: (path, what pip printed)."""
+    return build_wheel(builder, tmp_path_factory.mktemp("rebuilt"), only("base"), kept)
 
 
 def files_below(folder):
@@ -82,52 +126,88 @@ def files_below(folder):
             for top, _, names in os.walk(folder) for name in names}
 
 
-def test_the_wheel_is_tagged_for_this_interpreter_and_holds_the_modules_their_stubs_and_the_device(wheel):
-    assert os.path.basename(wheel) == f"qx_python-{VERSION}-{TAG}.whl"
-    suffix = sysconfig.get_config_var("EXT_SUFFIX")
-    dist_info = f"qx_python-{VERSION}.dist-info"
+def wheel_files(wheel):
     with zipfile.ZipFile(wheel) as archive:
-        names = set(archive.namelist())
-        modules = ["_qx_api", "_qx_api_can", "_qx_storage"]
-        assert names == ({m + suffix for m in modules} | {m[1:] + ".py" for m in modules}
-                         | {f"{m}-stubs/__init__.pyi" for m in modules + [m[1:] for m in modules]}
-                         | {"libqx_api.so", "libqx_api_can.so"}
-                         | {f"{dist_info}/{name}" for name in ("METADATA", "WHEEL", "RECORD")})
-        # RECORD: every other file with its hash and size
-        record = list(csv.reader(io.StringIO(archive.read(f"{dist_info}/RECORD").decode())))
-        assert sorted(row[0] for row in record) == sorted(names)
-        for path, digest, size in record:
-            if path != f"{dist_info}/RECORD":
-                data = archive.read(path)
-                expected = base64.urlsafe_b64encode(hashlib.sha256(data).digest()).rstrip(b"=").decode()
-                assert (digest, size) == (f"sha256={expected}", str(len(data))), path
-        wheel_file = archive.read(f"{dist_info}/WHEEL").decode().splitlines()
-        assert {"Wheel-Version: 1.0", "Root-Is-Purelib: false", f"Tag: {TAG}"} <= set(wheel_file)
-        metadata = archive.read(f"{dist_info}/METADATA").decode()
+        return {name: archive.read(name) for name in archive.namelist()}
+
+
+def runpath(path):
+    said = subprocess.run(["readelf", "-d", path], capture_output=True, text=True, check=True).stdout
+    return re.findall(r"\(RUNPATH\)\s+Library runpath: \[(.*)\]", said)
+
+
+def test_the_wheel_is_tagged_for_this_interpreter_and_holds_the_modules_their_stubs_and_the_device(
+        wheel, tmp_path, monkeypatch):
+    path, said = wheel
+    assert os.path.basename(path) == f"qx_python-{SIM_VERSION}-{TAG}.whl"
+    dist_info = f"qx_python-{SIM_VERSION}.dist-info"
+    modules = ["_qx_api", "_qx_api_can", "_qx_storage"]
+    # the proxy modules' byte code for every optimisation level, which pip
+    # uninstall then takes away with them
+    byte_code = {importlib.util.cache_from_source(m[1:] + ".py", optimization=level)
+                 for m in modules for level in ("", 1, 2)}
+    files = wheel_files(path)
+    assert set(files) == ({m + SUFFIX for m in modules} | {m[1:] + ".py" for m in modules} | byte_code
+                          | {f"{m}-stubs/__init__.pyi" for m in modules + [m[1:] for m in modules]}
+                          | {f"{LIBS}/libqx_api.so", f"{LIBS}/libqx_api_can.so"}
+                          | {f"{dist_info}/{name}" for name in ("METADATA", "WHEEL", "RECORD")})
+    # RECORD: every other file with its hash and size
+    record = list(csv.reader(io.StringIO(files[f"{dist_info}/RECORD"].decode())))
+    assert sorted(row[0] for row in record) == sorted(files)
+    for name, digest, size in record:
+        if name != f"{dist_info}/RECORD":
+            expected = base64.urlsafe_b64encode(hashlib.sha256(files[name]).digest()).rstrip(b"=").decode()
+            assert (digest, size) == (f"sha256={expected}", str(len(files[name]))), name
+    wheel_file = files[f"{dist_info}/WHEEL"].decode().splitlines()
+    assert {"Wheel-Version: 1.0", "Root-Is-Purelib: false", f"Tag: {TAG}"} <= set(wheel_file)
+    metadata = files[f"{dist_info}/METADATA"].decode()
     head = metadata.split("\n\n", 1)[0].splitlines()
-    assert {"Metadata-Version: 2.1", "Name: qx-python", f"Version: {VERSION}", "Requires-Python: >=3.9",
+    assert {"Metadata-Version: 2.1", "Name: qx-python", f"Version: {SIM_VERSION}", "Requires-Python: >=3.11",
             "Description-Content-Type: text/markdown"} <= set(head)
     with open(os.path.join(ROOT, "README.md")) as readme:
         assert metadata.split("\n\n", 1)[1] == readme.read()
+    # what pip learns before it builds is what the wheel holds
+    monkeypatch.setenv("CMAKE_ARGS", only("base", "can"))
+    assert qx_backend.prepare_metadata_for_build_wheel(str(tmp_path)) == dist_info
+    assert (tmp_path / dist_info / "METADATA").read_text() == metadata
+    # `pip wheel -v` shows the steps, in order
+    steps = [line.split(":")[1].strip() for line in said.splitlines() if line.strip().startswith("qx-python: ")]
+    assert [step for step in dict.fromkeys(steps) if not step.startswith(("qx-python", "writing"))] == [
+        "configuring", "building", "installing into a staging folder"], steps
+    assert re.search(rf"building: cmake --build \S+ -j{len(os.sched_getaffinity(0))}\n", said), said
 
 
 def test_pip_installs_lists_shows_and_uninstalls_the_wheel_leaving_nothing(wheel, sim, tmp_path):
+    path, _ = wheel
     python = venv(tmp_path / "env")
     site = test_install.site_packages(python)
+    # imports under -O and -OO below, by an interpreter that writes byte code
+    # where it finds none; what starting so writes of the environment's own
+    # (the byte code of a .pth file's module) is there before the package
+    writes = {k: v for k, v in pip_env().items() if k != "PYTHONDONTWRITEBYTECODE"}
+    for option in ("-O", "-OO"):
+        run(python, option, "-c", "pass", env=writes)
     before = files_below(tmp_path / "env")
-    said = run(python, "-m", "pip", "install", wheel, env=pip_env())
-    assert f"Successfully installed qx-python-{VERSION}" in said
+    said = run(python, "-m", "pip", "install", path, env=pip_env())
+    assert f"Successfully installed qx-python-{SIM_VERSION}" in said
     listed = json.loads(run(python, "-m", "pip", "list", "--format=json", env=pip_env()))
-    assert {"name": "qx-python", "version": VERSION} in listed
+    assert {"name": "qx-python", "version": SIM_VERSION} in listed
     shown = run(python, "-m", "pip", "show", "-f", "qx-python", env=pip_env())
-    with zipfile.ZipFile(wheel) as archive:
-        assert {line.strip() for line in shown.split("Files:")[1].splitlines()} >= set(archive.namelist())
+    assert f"Version: {SIM_VERSION}" in shown.splitlines()
+    assert {line.strip() for line in shown.split("Files:")[1].splitlines()} >= set(wheel_files(path))
     assert run(python, "-c", "import importlib.metadata as m; print(m.version('qx-python'))",
-               env=pip_env()).strip() == VERSION
-    # the modules and the device answer from the environment, no path given
+               env=pip_env()).strip() == SIM_VERSION
+    # the modules and the device answer from the environment, no path given:
+    # the modules from site-packages, the device from the package's folder
     answer, storage, maps = run(python, "-c", test_install.SCRIPT, env=pip_env(), cwd=tmp_path).split("\n", 2)
     assert (answer, storage) == (test_install.expected_device_answer(), repr(bytes(2)))
-    assert {os.path.dirname(path) for path in mapped_files(maps.splitlines())} == {os.path.realpath(site)}
+    loaded = set(mapped_files(maps.splitlines()))
+    assert {os.path.dirname(p) for p in loaded if "/_qx_" in p} == {os.path.realpath(site)}
+    assert {os.path.dirname(p) for p in loaded if "/libqx_" in p} == {os.path.realpath(os.path.join(site, LIBS))}
+    assert not [name for name in os.listdir(site) if name.startswith("lib")]
+    # imported under -O and -OO too
+    for option in ("-O", "-OO"):
+        run(python, option, "-c", "import qx_api, qx_api_can, qx_storage", env=writes, cwd=tmp_path)
     run(python, "-m", "pip", "uninstall", "-y", "qx-python", env=pip_env())
     assert files_below(tmp_path / "env") == before
 
@@ -136,13 +216,13 @@ def older(wheel, folder):
     """The wheel as an older version that held one more module: the same
     files, named and recorded as version 0.0.1, with qx_old.py."""
     old = folder / f"qx_python-0.0.1-{TAG}.whl"
-    dist_info = f"qx_python-{VERSION}.dist-info"
+    dist_info = f"qx_python-{SIM_VERSION}.dist-info"
     with zipfile.ZipFile(wheel) as new, zipfile.ZipFile(old, "w") as archive:
         files = {name.replace(dist_info, "qx_python-0.0.1.dist-info"): new.read(name) for name in new.namelist()
                  if not name.endswith("/RECORD")}
         files["qx_old.py"] = b"OLD = True\n"
         metadata = "qx_python-0.0.1.dist-info/METADATA"
-        files[metadata] = files[metadata].replace(f"Version: {VERSION}".encode(), b"Version: 0.0.1")
+        files[metadata] = files[metadata].replace(f"Version: {SIM_VERSION}".encode(), b"Version: 0.0.1")
         for name, data in files.items():
             archive.writestr(name, data)
         archive.writestr("qx_python-0.0.1.dist-info/RECORD",
@@ -153,47 +233,213 @@ def older(wheel, folder):
 def test_a_newer_build_installed_over_an_older_one_replaces_it(wheel, tmp_path):
     python = venv(tmp_path / "env")
     site = test_install.site_packages(python)
-    run(python, "-m", "pip", "install", older(wheel, tmp_path), env=pip_env())
+    run(python, "-m", "pip", "install", older(wheel[0], tmp_path), env=pip_env())
     assert os.path.exists(os.path.join(site, "qx_old.py"))
-    said = run(python, "-m", "pip", "install", wheel, env=pip_env())
-    assert "Successfully uninstalled qx-python-0.0.1" in said and f"Successfully installed qx-python-{VERSION}" in said
+    said = run(python, "-m", "pip", "install", wheel[0], env=pip_env())
+    assert ("Successfully uninstalled qx-python-0.0.1" in said
+            and f"Successfully installed qx-python-{SIM_VERSION}" in said)
     assert not os.path.exists(os.path.join(site, "qx_old.py"))
     assert not [name for name in os.listdir(site) if name.startswith("qx_python-0.0.1")]
 
 
-def test_cmake_args_reach_the_build_and_a_wheel_for_native_libraries_holds_no_simulated_device(
-        builder, sim, tmp_path):
-    # The libraries of the build under test stand for the native ones.
-    native = os.path.join(os.environ["QX_BUILD_DIR"], "lib")
-    others = [key for key in qxtest.registry() if key != "base"]
-    wheel = build_wheel(builder, tmp_path, f"-DQX_NATIVE_LIB_DIR={native} -DQX_SKIP_LIBRARIES={';'.join(others)}")
-    with zipfile.ZipFile(wheel) as archive:
-        names = archive.namelist()
-    assert not [name for name in names if name.startswith("lib")], names
-    assert "_qx_api" + sysconfig.get_config_var("EXT_SUFFIX") in names and "qx_api_can.py" not in names
+def test_a_wheel_for_native_libraries_holds_no_simulated_device_and_replaces_the_simulated_one(
+        wheel, native_wheel, sim, tmp_path):
+    assert os.path.basename(native_wheel) == f"qx_python-{VERSION}-{TAG}.whl"
+    names = set(wheel_files(native_wheel))
+    assert not [name for name in names if "/lib" in name or name.startswith(("lib", LIBS))], names
+    assert "_qx_api" + SUFFIX in names and "qx_api_can.py" not in names
+    # installed over the simulated build: pip tells the two apart, and the
+    # native build replaces it, files and version
     python = venv(tmp_path / "env")
-    run(python, "-m", "pip", "install", wheel, env=pip_env())
+    site = test_install.site_packages(python)
+    run(python, "-m", "pip", "install", wheel[0], env=pip_env())
+    said = run(python, "-m", "pip", "install", native_wheel, env=pip_env())
+    assert (f"Successfully uninstalled qx-python-{SIM_VERSION}" in said
+            and f"Successfully installed qx-python-{VERSION}" in said), said
+    assert f"Version: {VERSION}" in run(python, "-m", "pip", "show", "qx-python", env=pip_env()).splitlines()
+    assert not os.path.exists(os.path.join(site, LIBS)) and not os.path.exists(os.path.join(site, "qx_api_can.py"))
+    assert runpath(os.path.join(site, "_qx_api" + SUFFIX)) == [NATIVE]
     script = ("import qx_api\ninfo = qx_api.Qx_InterfaceInfo_t()\ninfo.Type = qx_api.QX_INTERFACE_TYPE__CAN\n"
               "print(qx_api.Qx_OpenInterface(info))\nprint(open('/proc/self/maps').read())")
     port, maps = run(python, "-c", script, env=pip_env(), cwd=tmp_path).split("\n", 1)
     assert int(port) > 0
     libraries = {path for path in mapped_files(maps.splitlines()) if os.path.basename(path) == "libqx_api.so"}
-    assert libraries == {os.path.join(os.path.realpath(native), "libqx_api.so")}
+    assert libraries == {os.path.join(os.path.realpath(NATIVE), "libqx_api.so")}
 
 
-def test_the_sdist_holds_the_sources_and_nothing_built(tmp_path):
+def test_a_kept_build_folder_builds_with_the_options_of_this_build_alone(rebuilt_wheel, kept):
+    # Built against the native libraries in that folder first: now, with
+    # QX_NATIVE_LIB_DIR not given, against the simulated device.
+    path, said = rebuilt_wheel
+    assert f"{kept} was configured before" in said
+    assert os.path.basename(path) == f"qx_python-{SIM_VERSION}-{TAG}.whl"
+    files = wheel_files(path)
+    assert f"{LIBS}/libqx_api.so" in files and "_qx_api" + SUFFIX in files
+    assert "QX_NATIVE_LIB_DIR:PATH=\n" in (kept / "CMakeCache.txt").read_text()
+
+
+def test_two_builds_of_one_source_in_two_folders_give_the_same_wheel(builder, rebuilt_wheel, tmp_path):
+    # The other build's folder path is longer, and fresh.
+    path, _ = build_wheel(builder, tmp_path, only("base"), tmp_path / "a folder of another length" / "build")
+    first, second = wheel_files(rebuilt_wheel[0]), wheel_files(path)
+    assert set(first) == set(second)
+    assert [name for name in first if first[name] != second[name]] == []
+    with open(rebuilt_wheel[0], "rb") as one, open(path, "rb") as other:
+        assert one.read() == other.read()
+    # relative RUNPATHs: the modules find the device in the package's folder,
+    # the device's libraries each other
+    with zipfile.ZipFile(path) as archive:
+        archive.extractall(tmp_path / "unpacked")
+    assert runpath(str(tmp_path / "unpacked" / ("_qx_api" + SUFFIX))) == [f"$ORIGIN/{LIBS}"]
+    assert runpath(str(tmp_path / "unpacked" / LIBS / "libqx_api.so")) == ["$ORIGIN"]
+
+
+@pytest.mark.parametrize("cmake_args, version", [("", SIM_VERSION), (f"-DQX_NATIVE_LIB_DIR={NATIVE}", VERSION)],
+                         ids=["simulated device", "native libraries"])
+def test_pip_learns_the_version_with_nothing_built(builder, tmp_path, cmake_args, version):
+    said = run(builder, "-m", "pip", "install", "--dry-run", "--no-deps", "--config-settings",
+               f"build-dir={tmp_path / 'build'}", ROOT, env=pip_env(CMAKE_ARGS=cmake_args))
+    assert f"Would install qx-python-{version}" in said, said
+    assert not (tmp_path / "build").exists()
+
+
+@pytest.mark.parametrize("cmake_args, native", [
+    ("", False),
+    ("-DQX_SKIP_LIBRARIES=trovix", False),
+    ("-DQX_NATIVE_LIB_DIR=/opt/qx/lib", True),
+    ("-DQX_NATIVE_LIB_DIR:PATH=/opt/qx/lib", True),
+    ("-D QX_NATIVE_LIB_DIR=/opt/qx/lib", True),
+    ("'-DQX_NATIVE_LIB_DIR=/opt/my qx/lib' -DQX_SKIP_LIBRARIES=trovix", True),
+    ("-DQX_NATIVE_LIB_DIR=", False),
+    ("-DQX_NATIVE_LIB_DIR=/opt/qx/lib -DQX_NATIVE_LIB_DIR=", False),  # the last one counts, as in CMake
+    ("-DQX_NATIVE_LIB_DIR_OLD=/opt/qx/lib", False),
+])
+def test_the_version_says_whether_the_build_is_against_native_libraries(cmake_args, native):
+    assert qx_backend.build_version(qx_backend.project(), cmake_args) == (VERSION if native else SIM_VERSION)
+
+
+def test_a_build_step_shows_its_output_as_it_comes_and_says_it_still_runs_when_quiet(capfd, monkeypatch):
+    monkeypatch.setattr(qx_backend, "HEARTBEAT", 0.3)
+    qx_backend.run("sh", "-c", "echo one; sleep 1; echo two >&2", step="testing")
+    lines = capfd.readouterr().out.splitlines()
+    assert lines[:2] == ["qx-python: testing: sh -c 'echo one; sleep 1; echo two >&2'", "one"], lines
+    assert lines[-1] == "two" and len(lines) >= 4, lines
+    assert all(re.fullmatch(r"qx-python: testing: still running \(\d s\)", line) for line in lines[2:-1]), lines
+    with pytest.raises(SystemExit) as failed:
+        qx_backend.run("sh", "-c", "exit 3", step="testing")
+    assert str(failed.value) == "qx-python: testing failed (sh exited with status 3; its output is above)"
+
+
+@pytest.mark.parametrize("tools, headers, says", [
+    ([], True, "qx-python: there is no cmake on PATH, which the build needs: install the Debian package cmake "
+               "(bash scripts/setup.sh installs every package the build needs)"),
+    (["cmake"], True, "qx-python: there is no swig on PATH, which the build needs: install the Debian package swig "
+                      "(bash scripts/setup.sh installs every package the build needs)"),
+    (["cmake", "swig"], False, f"qx-python: {sys.executable} has no development headers (no Python.h in <folder>), "
+                               "which the build needs: install them (python3-dev for Debian's python3, python3-dbg for "
+                               "its debug interpreter; bash scripts/setup.sh installs every package the build needs)"),
+], ids=["no cmake", "no swig", "no Python.h"])
+def test_a_missing_tool_or_header_stops_the_build_before_it_starts_saying_what_to_install(
+        tmp_path, monkeypatch, tools, headers, says):
+    (tmp_path / "bin").mkdir()
+    for tool in tools:
+        os.symlink(shutil.which(tool), tmp_path / "bin" / tool)
+    monkeypatch.setenv("PATH", str(tmp_path / "bin"))
+    if not headers:
+        include = sysconfig.get_path
+        monkeypatch.setattr(sysconfig, "get_path", lambda name, *args: str(tmp_path) if name == "include"
+                            else include(name, *args))
+    with pytest.raises(SystemExit) as stopped:
+        qx_backend.build_wheel(str(tmp_path), {"build-dir": str(tmp_path / "build")})
+    assert str(stopped.value) == says.replace("<folder>", str(tmp_path))
+    assert not (tmp_path / "build").exists() and os.listdir(tmp_path) == ["bin"]
+
+
+def test_the_build_runs_as_many_jobs_as_the_process_has_cpus():
+    done = subprocess.run(["taskset", "-c", "0", sys.executable, "-c", "import qx_backend; print(qx_backend.jobs())"],
+                          env=qxtest.child_env(os.path.join(ROOT, "backend")), capture_output=True, text=True,
+                          check=True)
+    assert done.stdout == "1\n"
+
+
+def unpack(sdist, folder):
+    with tarfile.open(sdist) as archive:
+        archive.extractall(folder, **({"filter": "data"} if hasattr(tarfile, "data_filter") else {}))
+
+
+def sdist_members(sdist):
+    with tarfile.open(sdist) as archive:
+        return [member.name for member in archive.getmembers()]
+
+
+def test_the_sdist_holds_the_tracked_sources_and_nothing_built(tmp_path):
     name = qx_backend.build_sdist(str(tmp_path))
     assert name == f"qx_python-{VERSION}.tar.gz"
-    listed = subprocess.run(["git", "-C", ROOT, "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
-                            capture_output=True, text=True, check=True).stdout.split("\0")
+    listed = subprocess.run(["git", "-C", ROOT, "ls-files", "-z"], capture_output=True, text=True,
+                            check=True).stdout.split("\0")
     sources = {path for path in listed if path and os.path.isfile(os.path.join(ROOT, path))}
+    members = sdist_members(tmp_path / name)
     with tarfile.open(tmp_path / name) as sdist:
-        members = {member.name for member in sdist.getmembers()}
         info = sdist.extractfile(f"qx_python-{VERSION}/PKG-INFO").read().decode()
-    assert members == {f"qx_python-{VERSION}/{path}" for path in sources | {"PKG-INFO"}}
+    assert sorted(members) == sorted(f"qx_python-{VERSION}/{path}" for path in sources | {"PKG-INFO"})
     assert {"pyproject.toml", "CMakeLists.txt", "backend/qx_backend.py", "README.md"} <= sources
-    assert not [path for path in sources if path.startswith(("build", "tools/")) or "__pycache__" in path]
     assert f"Version: {VERSION}" in info.splitlines()
+
+
+def test_an_sdist_never_takes_an_untracked_file_and_an_unpacked_one_packs_the_same(tmp_path):
+    # A checkout of the backend and what it reads, holding beside its
+    # tracked files an untracked one, a wheel in dist/ and an unpacked sdist.
+    project = tmp_path / "project"
+    for path in ("backend/qx_backend.py", "pyproject.toml", "README.md", ".gitignore"):
+        (project / path).parent.mkdir(parents=True, exist_ok=True)
+        shutil.copy(os.path.join(ROOT, path), project / path)
+    git = ["git", "-C", str(project), "-c", "user.name=qx", "-c", "user.email=qx@example.invalid"]
+    for command in (["init", "-q"], ["add", "-A"], ["commit", "-q", "-m", "sources"]):
+        subprocess.run(git + command, check=True, capture_output=True)
+    tracked = ["pyproject.toml", "README.md", ".gitignore", "backend/qx_backend.py"]
+    (project / "secrets.txt").write_text("a file of the user's\n")
+    (project / "dist").mkdir()
+    (project / "dist" / f"qx_python-{SIM_VERSION}-{TAG}.whl").write_bytes(b"a wheel")
+
+    def sdist(checkout, out):
+        said = run(sys.executable, str(checkout / "backend" / "qx_backend.py"), "sdist", str(out),
+                   env=qxtest.tool_env())
+        return out / said.split()[-1]
+
+    base = f"qx_python-{VERSION}"
+    first = sdist(project, tmp_path / "first")
+    unpack(first, project)  # in the checkout, untracked
+    unpack(first, tmp_path / "unpacked")
+    assert sorted(sdist_members(first)) == sorted(f"{base}/{path}" for path in tracked + ["PKG-INFO"])
+    assert sorted(sdist_members(sdist(project, tmp_path / "second"))) == sorted(sdist_members(first))
+    # packed again from the unpacked sdist: the same files, PKG-INFO once
+    again = sdist_members(sdist(tmp_path / "unpacked" / base, tmp_path / "again"))
+    assert sorted(again) == sorted(sdist_members(first))
+
+
+def test_what_the_readme_recipes_write_into_the_checkout_is_ignored():
+    written = ["dist/qx_python-1.0.0-cp312-cp312-linux_x86_64.whl", "dist/qx_python-1.0.0.tar.gz",
+               "build/wheel/CMakeCache.txt", "build/cpython-3.12.1/python/qx_api.py", "bench/build/x/CMakeCache.txt",
+               "tools/node/node_modules/.bin/pyright", "examples/__pycache__/can_send.cpython-312.pyc"]
+    done = subprocess.run(["git", "-C", ROOT, "check-ignore", "--no-index", *written], capture_output=True,
+                          text=True)
+    assert sorted(done.stdout.split()) == sorted(written)
+
+
+def test_the_interpreters_the_package_claims_are_those_ci_tests():
+    table = qx_backend.project()
+    claimed = [c.rsplit(" :: ", 1)[1] for c in table["classifiers"] if re.fullmatch(r".* :: 3\.\d+", c)]
+    with open(os.path.join(ROOT, ".ci", "run")) as ci:
+        script = ci.read()
+    tested = set(re.findall(r"qx_pyenv_python (3\.\d+)\)", script))
+    if '"/usr/bin/python3|"' in script:  # Debian's python3
+        tested.add(subprocess.run(["/usr/bin/python3", "-c", "import sys; print('%d.%d' % sys.version_info[:2])"],
+                                  capture_output=True, text=True, check=True).stdout.strip())
+    def version(text):
+        return tuple(int(part) for part in text.split("."))
+
+    assert sorted(claimed, key=version) == sorted(tested, key=version)
+    assert table["requires-python"] == f">={min(tested, key=version)}"
 
 
 @pytest.mark.skipif(sys.version_info < (3, 11), reason="compared with tomllib, from CPython 3.11 on")
