@@ -140,8 +140,9 @@ def test_help_shows_the_declaration_and_the_types():
     import pydoc
     import qx_api_can
     text = pydoc.render_doc(qx_api_can.Qx_Can_Monitor_BufferMode_GetItems, renderer=pydoc.plaintext)
-    assert "Qx_Can_Monitor_BufferMode_GetItems(portHandle: 'int', timeout: 'int', itemCount: 'int') " \
-           "-> 'list[Qx_Can_Monitor_BufferItem_t]'" in text
+    # (from 3.13 on pydoc sets a long signature over several lines)
+    assert "Qx_Can_Monitor_BufferMode_GetItems(portHandle:'int',timeout:'int',itemCount:'int')" \
+           "->'list[Qx_Can_Monitor_BufferItem_t]'" in "".join(text.split())
     assert "Qx_Error_t Qx_Can_Monitor_BufferMode_GetItems(Qx_PortHandle_t portHandle" in text
     assert "Returns items." in text
     text = pydoc.render_doc(qx_api_can.Qx_Can_Monitor_BufferItem_t, renderer=pydoc.plaintext)
