@@ -44,6 +44,12 @@ def registry():
     return {key: "_" + library for key, library in declared}
 
 
+def only_libraries(*keys):
+    """CMake's option that leaves out every library of the registry but
+    `keys` (a library added to the registry is left out too)."""
+    return "-DQX_SKIP_LIBRARIES=" + ";".join(key for key in registry() if key not in keys)
+
+
 def _listed(name):
     with open(os.path.join(os.environ["QX_BUILD_DIR"], "python", name)) as listing:
         return [line.strip() for line in listing if line.strip()]

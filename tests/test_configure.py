@@ -79,7 +79,7 @@ def native_folder(folder, *libraries):
 @pytest.mark.parametrize("native", [False, True], ids=["simulated device", "native libraries"])
 def test_configuring_says_which_native_libraries_the_modules_link_against(tmp_path, native):
     folder = native_folder(tmp_path / "native libs", "libqx_api.so", "libqx_api_can.so")
-    options = ["-DQX_SKIP_LIBRARIES=common;trovix"] + ([f"-DQX_NATIVE_LIB_DIR={folder}"] if native else [])
+    options = [qxtest.only_libraries("base", "can")] + ([f"-DQX_NATIVE_LIB_DIR={folder}"] if native else [])
     status, message = configure(tmp_path / "build", sys.executable, *options)
     assert status == 0, message
     against = (f"the native libraries in {folder} (QX_NATIVE_LIB_DIR)" if native
@@ -101,7 +101,7 @@ def test_a_native_library_folder_that_cannot_serve_stops_configuring_naming_it_a
     native_folder(tmp_path / "libs", *libraries)
     given, says = (text.replace("<tmp>", str(tmp_path)) for text in (given, says))
     status, message = configure(tmp_path / "build", sys.executable, f"-DQX_NATIVE_LIB_DIR={given}",
-                                "-DQX_SKIP_LIBRARIES=trovix")
+                                qxtest.only_libraries("base", "common", "can"))
     assert status != 0 and says in message, message
     assert not (tmp_path / "build" / "Makefile").exists()
 

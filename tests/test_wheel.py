@@ -69,11 +69,6 @@ def venv(folder):
     return str(folder / "bin" / "python")
 
 
-def only(*keys):
-    """CMAKE_ARGS' option that leaves out every library but `keys`."""
-    return "-DQX_SKIP_LIBRARIES=" + ";".join(key for key in qxtest.registry() if key not in keys)
-
-
 def build_wheel(python, folder, cmake_args, build=None):
     """`pip wheel -v .` of the checkout under `python` into folder/dist, its
     build folder kept in `build` (default folder/build): (the wheel's path,
@@ -98,7 +93,7 @@ def builder(tmp_path_factory):
 def wheel(builder, tmp_path_factory):
     """The base and CAN libraries against the simulated device: (path, what
     pip printed)."""
-    return build_wheel(builder, tmp_path_factory.mktemp("wheel"), only("base", "can"))
+    return build_wheel(builder, tmp_path_factory.mktemp("wheel"), qxtest.only_libraries("base", "can"))
 
 
 @pytest.fixture(scope="module")
@@ -110,15 +105,15 @@ def kept(tmp_path_factory):
 @pytest.fixture(scope="module")
 def native_wheel(builder, kept, tmp_path_factory):
     """The base library against the native ones, built in the kept folder."""
-    return build_wheel(builder, tmp_path_factory.mktemp("native"), f"-DQX_NATIVE_LIB_DIR={NATIVE} {only('base')}",
-                       kept)[0]
+    return build_wheel(builder, tmp_path_factory.mktemp("native"),
+                       f"-DQX_NATIVE_LIB_DIR={NATIVE} {qxtest.only_libraries('base')}", kept)[0]
 
 
 @pytest.fixture(scope="module")
 def rebuilt_wheel(builder, kept, native_wheel, tmp_path_factory):
     """The base library against the simulated device, built next in the
     kept folder, with no QX_NATIVE_LIB_DIR: (path, what pip printed)."""
-    return build_wheel(builder, tmp_path_factory.mktemp("rebuilt"), only("base"), kept)
+    return build_wheel(builder, tmp_path_factory.mktemp("rebuilt"), qxtest.only_libraries("base"), kept)
 
 
 def files_below(folder):
@@ -167,7 +162,7 @@ def test_the_wheel_is_tagged_for_this_interpreter_and_holds_the_modules_their_st
     with open(os.path.join(ROOT, "README.md")) as readme:
         assert metadata.split("\n\n", 1)[1] == readme.read()
     # what pip learns before it builds is what the wheel holds
-    monkeypatch.setenv("CMAKE_ARGS", only("base", "can"))
+    monkeypatch.setenv("CMAKE_ARGS", qxtest.only_libraries("base", "can"))
     assert qx_backend.prepare_metadata_for_build_wheel(str(tmp_path)) == dist_info
     assert (tmp_path / dist_info / "METADATA").read_text() == metadata
     # `pip wheel -v` shows the steps, in order
@@ -280,7 +275,8 @@ def test_a_kept_build_folder_builds_with_the_options_of_this_build_alone(rebuilt
 
 def test_two_builds_of_one_source_in_two_folders_give_the_same_wheel(builder, rebuilt_wheel, tmp_path):
     # The other build's folder path is longer, and fresh.
-    path, _ = build_wheel(builder, tmp_path, only("base"), tmp_path / "a folder of another length" / "build")
+    path, _ = build_wheel(builder, tmp_path, qxtest.only_libraries("base"),
+                          tmp_path / "a folder of another length" / "build")
     first, second = wheel_files(rebuilt_wheel[0]), wheel_files(path)
     assert set(first) == set(second)
     assert [name for name in first if first[name] != second[name]] == []
