@@ -239,6 +239,7 @@ def run(*command, step, cwd=None, env=None):
                     last = time.monotonic()
                     say(f"{step}: still running ({last - started:.0f} s)")
     reader.join()
+    process.stdout.close()
     if process.returncode != 0:
         raise SystemExit(f"qx-python: {step} failed ({command[0]} exited with status {process.returncode}; its "
                          "output is above)")

@@ -12,6 +12,7 @@ and CAN libraries, or the base library alone (QX_SKIP_LIBRARIES through
 CMAKE_ARGS), which keeps their builds short."""
 import base64
 import csv
+import gc
 import hashlib
 import importlib.util
 import io
@@ -23,6 +24,7 @@ import subprocess
 import sys
 import sysconfig
 import tarfile
+import warnings
 import zipfile
 
 import pytest
@@ -316,7 +318,11 @@ def test_the_version_says_whether_the_build_is_against_native_libraries(cmake_ar
 
 def test_a_build_step_shows_its_output_as_it_comes_and_says_it_still_runs_when_quiet(capfd, monkeypatch):
     monkeypatch.setattr(qx_backend, "HEARTBEAT", 0.3)
-    qx_backend.run("sh", "-c", "echo one; sleep 1; echo two >&2", step="testing")
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always", ResourceWarning)
+        qx_backend.run("sh", "-c", "echo one; sleep 1; echo two >&2", step="testing")
+        gc.collect()
+    assert not [str(warning.message) for warning in caught if warning.category is ResourceWarning]  # pipe closed
     lines = capfd.readouterr().out.splitlines()
     assert lines[:2] == ["qx-python: testing: sh -c 'echo one; sleep 1; echo two >&2'", "one"], lines
     assert lines[-1] == "two" and len(lines) >= 4, lines
