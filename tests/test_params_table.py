@@ -422,7 +422,9 @@ def test_a_pointer_member_the_rule_cannot_serve_fails_the_generation_naming_it(t
 
 # ---- the libraries' own tables and headers ------------------------------------------------------
 
-README = os.path.join(ROOT, "README.md")
+# The README and the guides' pages, one of which holds the list of storage
+# that no binding can size.
+PAGES = [os.path.join(ROOT, "README.md")] + sorted(glob.glob(os.path.join(ROOT, "docs", "*.md")))
 API = os.path.join(ROOT, "api")
 
 
@@ -457,11 +459,13 @@ def unchecked_rows():
 
 
 def readme_unchecked():
-    """(function, parameter) of every binding the README's list of storage
+    """(function, parameter) of every binding the guides' list of storage
     that no binding can size names: each item names its bindings, then the
     argument's name in parentheses."""
-    with open(README) as text:
-        readme = text.read()
+    readme = ""
+    for page in PAGES:
+        with open(page) as text:
+            readme += text.read()
     start = readme.index("\n- storage that no binding can size")
     end = re.compile(r"^- ", re.M).search(readme, start + 2).start()
     found = set()

@@ -1,10 +1,12 @@
-"""The README's Python blocks: each runs as it stands, as a new user runs it
+"""The Python blocks of the README and of the guides' pages (docs/*.md):
+each runs as it stands, as a new user runs it
 after scripts/example.sh: in a fresh interpreter (this one's executable) from
 a folder of its own, with the build's one folder of modules (<build>/python)
 on PYTHONPATH and no other path or variable of the build. It must end with
 status 0 and print nothing on stderr and no leak warning, and where its
 comments say what it prints, print that. A block that imports a module the
 build was asked to leave out is skipped."""
+import glob
 import os
 import re
 
@@ -12,16 +14,28 @@ import pytest
 
 import qxtest
 
-README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "README.md")
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+PAGES = ["README.md"] + sorted(os.path.relpath(path, ROOT) for path in glob.glob(os.path.join(ROOT, "docs", "*.md")))
+
+
+def page_blocks():
+    """(page, line, code) of every ```python block of the README and the
+    guides, `page` being the file's path in the checkout and `line` the
+    number of the block's first line of code."""
+    found = []
+    for page in PAGES:
+        with open(os.path.join(ROOT, page)) as text:
+            source = text.read()
+        found += [(page, source.count("\n", 0, block.start(1)) + 1, block.group(1))
+                  for block in re.finditer(r"^```python\n(.*?)^```$", source, re.DOTALL | re.MULTILINE)]
+    return found
 
 
 def python_blocks():
-    """(line, code) of every ```python block of the README, `line` being the
-    number of the block's first line of code."""
-    with open(README) as text:
-        readme = text.read()
-    return [(readme.count("\n", 0, block.start(1)) + 1, block.group(1))
-            for block in re.finditer(r"^```python\n(.*?)^```$", readme, re.DOTALL | re.MULTILINE)]
+    """(name, code) of every block of page_blocks(), `name` naming its page
+    and line in a form fit for a file name (first_script_40)."""
+    return [(re.sub(r"\W", "_", f"{os.path.splitext(os.path.basename(page))[0]}_{line}"), code)
+            for page, line, code in page_blocks()]
 
 
 # Lines a block prints, where its comments say what the device answers: a
@@ -67,12 +81,13 @@ def printed(code):
 
 
 def test_every_print_names_one_block():
-    assert {key: sum(key in statements(code) for _, code in python_blocks()) for key in PRINTS} == \
+    assert {key: sum(key in statements(code) for _, _, code in page_blocks()) for key in PRINTS} == \
         dict.fromkeys(PRINTS, 1)
 
 
-@pytest.mark.parametrize("line, code", [pytest.param(line, code, id=f"line {line}") for line, code in python_blocks()])
-def test_readme_block_runs_clean(tmp_path, line, code):
+@pytest.mark.parametrize("page, line, code", [pytest.param(page, line, code, id=f"{page} line {line}")
+                                              for page, line, code in page_blocks()])
+def test_readme_block_runs_clean(tmp_path, page, line, code):
     left_out = [module for module in qxtest.system_modules(code) if module in qxtest.left_out_modules()]
     if left_out:
         pytest.skip(f"the block imports {', '.join(left_out)}, left out of this build (QX_SKIP_LIBRARIES)")
@@ -81,7 +96,7 @@ def test_readme_block_runs_clean(tmp_path, line, code):
     env = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "QX_BUILD_DIR")}
     env["PYTHONPATH"] = qxtest.proxy_folder()
     out, faults = qxtest.run_script(str(script), tmp_path, env)
-    assert not faults, f"README.md, the block at line {line}: " + "; ".join(faults) + "\nstdout:\n" + out
+    assert not faults, f"{page}, the block at line {line}: " + "; ".join(faults) + "\nstdout:\n" + out
     expected = printed(code)
     if expected is not None:
-        assert out.splitlines() == expected, f"README.md, the block at line {line}"
+        assert out.splitlines() == expected, f"{page}, the block at line {line}"
