@@ -14,7 +14,7 @@ if [ -n "${QX_NATIVE_LIB_DIR:-}" ]; then
   echo "QX_NATIVE_LIB_DIR is set ($QX_NATIVE_LIB_DIR), but the scripts build against the simulated device only:" \
     "the test suite steers it through its control interface, and the examples are written against it." \
     "QX_NATIVE_LIB_DIR is an option of CMake, for a build by hand against the native libraries:" \
-    "cmake -S . -B build/native -DQX_NATIVE_LIB_DIR=$QX_NATIVE_LIB_DIR (README, \"Building by hand\")." \
+    "cmake -S . -B build/native -DQX_NATIVE_LIB_DIR=$QX_NATIVE_LIB_DIR (docs/installing.md, \"Building by hand\")." \
     "Unset it to run the scripts." >&2
   exit 1
 fi
