@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need (Debian 12 packages), if missing.
+#   --docs     and what the reference site needs (scripts/docs.sh)
+#   --browser  and the browser its test drives (tests/docs/test_site.py)
 set -euo pipefail
 # python3, python3-pytest, python3-pycparser: the build's tools run under
 # Debian's python3, and other interpreters (pyenv's CPython 3.12 and 3.13)
@@ -21,6 +23,17 @@ set -euo pipefail
 # python3-venv: the virtual environments, with pip, that the package is
 # installed into (tests/test_wheel.py, .ci/test_package.py).
 packages=(build-essential cmake swig python3 python3-dev python3-dbg python3-pytest python3-pycparser python3-hypothesis python3-exceptiongroup python3-tomli valgrind python3-mypy python3-pytest-timeout python3-venv)
+# --docs: Sphinx, which runs on Debian's python3 (the modules are built for
+# it to be read); MyST, which reads the guides' Markdown; Graphviz, which
+# draws the overview's picture. --browser: headless Chromium, its driver and
+# Selenium, which load the built site as a reader does.
+for option in "$@"; do
+  case "$option" in
+    --docs) packages+=(python3-sphinx python3-myst-parser graphviz) ;;
+    --browser) packages+=(chromium chromium-driver python3-selenium) ;;
+    *) echo "setup.sh: unknown option $option (--docs, --browser)" >&2; exit 2 ;;
+  esac
+done
 # node and npm for pyright (below), from Debian where the machine has none.
 command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
 missing=()

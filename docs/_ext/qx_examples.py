@@ -1,0 +1,118 @@
+"""The examples' pages, and the links to them from the API reference.
+
+Each script of the folder `qx_examples_dir` (examples/) gets a page of its
+own, examples/<name>, written into the source folder when the build starts:
+its title is the script's file name, its first line the first line of the
+script's docstring (what it shows), then the script itself. Each page of the
+API reference (api/...) that documents a name an example uses (a function,
+a record class or a constant, found as a whole word in the script) gets, under
+its title, a line linking every such example."""
+import ast
+import os
+import re
+
+from docutils import nodes
+from sphinx import addnodes
+from sphinx.util import logging
+
+logger = logging.getLogger(__name__)
+
+PAGES = "examples"
+
+
+def examples(app):
+    """{name: (path, first line of its docstring, source)} of every example."""
+    folder = app.config.qx_examples_dir
+    found = {}
+    for entry in sorted(os.listdir(folder)):
+        if not entry.endswith(".py"):
+            continue
+        path = os.path.join(folder, entry)
+        with open(path) as f:
+            source = f.read()
+        doc = ast.get_docstring(ast.parse(source)) or ""
+        line = doc.strip().splitlines()[0] if doc.strip() else ""
+        if not line:
+            logger.warning("%s has no docstring to say what it shows", path)
+        found[entry[:-3]] = (path, line, source)
+    return found
+
+
+def write_pages(app):
+    """Writes examples/<name>.rst for each example, and no other page there."""
+    found = examples(app)
+    # The API pages link the examples: an example changed, they are read again.
+    app.env.qx_examples_changed = getattr(app.env, "qx_examples", None) != found
+    app.env.qx_examples = found
+    folder = os.path.join(app.srcdir, PAGES)
+    os.makedirs(folder, exist_ok=True)
+    for entry in os.listdir(folder):
+        if entry.endswith(".rst") and entry[:-4] not in found:
+            os.remove(os.path.join(folder, entry))
+    for name, (path, line, _) in found.items():
+        title = f"{name}.py"
+        text = f"{title}\n{'=' * len(title)}\n\n{line}\n\n.. literalinclude:: {os.path.relpath(path, folder)}\n   :language: python\n"
+        page = os.path.join(folder, f"{name}.rst")
+        # An unchanged page keeps its time, so that Sphinx reads it again only when it changed.
+        if not os.path.exists(page) or open(page).read() != text:
+            with open(page, "w") as f:
+                f.write(text)
+
+
+def documented_names(doctree):
+    """The short names (the last part of `module.Name`) of the objects the
+    page documents."""
+    names = set()
+    for signature in doctree.findall(addnodes.desc_signature):
+        fullname = signature.get("fullname")
+        if fullname:
+            names.add(fullname.rsplit(".", 1)[-1])
+    return names
+
+
+def link_examples(app, doctree):
+    """Under the title of an API page, a line linking each example that uses
+    a name the page documents."""
+    docname = app.env.docname
+    if not docname.startswith("api/"):
+        return
+    names = documented_names(doctree)
+    if not names:
+        return
+    users = []
+    for name, (_, _, source) in app.env.qx_examples.items():
+        words = set(re.findall(r"\w+", source))
+        if names & words:
+            users.append(name)
+    if not users:
+        return
+    line = nodes.paragraph(classes=["qx-examples"])
+    line += nodes.Text("Examples that use this page's names: ")
+    for n, name in enumerate(users):
+        if n:
+            line += nodes.Text(", ")
+        ref = addnodes.pending_xref("", refdomain="std", reftype="doc", reftarget=f"/{PAGES}/{name}",
+                                    refexplicit=True, refdoc=docname, refwarn=True)
+        ref += nodes.inline("", f"{name}.py")
+        line += ref
+    section = next(iter(doctree.findall(nodes.section)), None)
+    if section is None:
+        doctree.insert(0, line)
+        return
+    title = next(iter(section.findall(nodes.title)))
+    section.insert(section.index(title) + 1, line)
+
+
+def outdated(app, env, added, changed, removed):
+    """The API pages, when an example changed since the last build."""
+    if not env.qx_examples_changed:
+        return []
+    return [docname for docname in env.found_docs if docname.startswith("api/")]
+
+
+def setup(app):
+    app.add_config_value("qx_examples_dir", "", "env")
+    app.connect("builder-inited", write_pages)
+    app.connect("env-get-outdated", outdated)
+    app.connect("doctree-read", link_examples)
+    return {"parallel_read_safe": True, "parallel_write_safe": True, "env_version": 1}

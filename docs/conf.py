@@ -1,0 +1,62 @@
+"""Sphinx's configuration of the reference site (scripts/docs.sh builds it).
+
+The guides are Markdown pages (MyST); the API reference's pages are written
+by the build into <build>/site/api/ and read here as api/; the examples'
+pages are made from examples/*.py by the extension qx_examples (_ext/). The
+theme is Sphinx's own alabaster, which loads nothing but the files it
+copies into the site: the site works from a folder or any static server,
+offline."""
+import os
+import sys
+
+HERE = os.path.dirname(os.path.realpath(__file__))
+ROOT = os.environ.get("QX_ROOT", os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(HERE, "_ext"))
+
+project = "qx-python"
+author = "the qx-python developers"
+copyright = "the qx-python developers"
+
+extensions = ["myst_parser", "sphinx.ext.autodoc", "sphinx.ext.graphviz", "qx_examples", "qx_search"]
+# The API pages' own extension, where the generator provides one.
+if os.path.exists(os.path.join(HERE, "_ext", "qx_api_pages.py")):
+    extensions.append("qx_api_pages")
+
+qx_examples_dir = os.path.join(ROOT, "examples")
+
+root_doc = "index"
+source_suffix = {".rst": "restructuredtext", ".md": "markdown"}
+# The README (scripts/docs.sh links it beside the pages), which the landing
+# page includes in part.
+exclude_patterns = ["_build", "README.md"]
+# Links to a section of another guide (`storage.md#caller-made-storage`)
+# name the slug of its heading, as on a Git host.
+myst_heading_anchors = 3
+highlight_language = "none"
+
+autodoc_member_order = "bysource"
+autodoc_typehints = "signature"
+
+# The overview's picture, as SVG beside the page.
+graphviz_output_format = "svg"
+
+html_theme = "alabaster"
+html_theme_options = {
+    "page_width": "1240px",
+    "sidebar_width": "250px",
+    "fixed_sidebar": True,
+    "show_relbars": True,
+    "font_family": "sans-serif",
+    "head_font_family": "sans-serif",
+    "code_font_family": "monospace",
+}
+html_sidebars = {"**": ["about.html", "searchbox.html", "navigation.html", "relations.html"]}
+html_static_path = ["_static"]
+html_css_files = ["site.css"]
+html_title = "qx-python"
+html_show_sourcelink = False
+html_copy_source = False
+html_last_updated_fmt = None
+# The site's own icon: without one a browser asks the server for
+# /favicon.ico, which a static host of the folder does not have.
+html_favicon = "_static/favicon.svg"
