@@ -97,7 +97,8 @@ def main() -> None:
     qx_api_trovix.Qx_Trovix_Signal_Config(port, SIGNALS)
     count = qx_api.int_p()  # a cell of one u32_t, which the call writes
     qx_api_trovix.Qx_Trovix_Pdu_NumberOfPdus_Get(port, count)
-    print(f"  the stack knows {qx_api_trovix.Qx_Trovix_Signal_GetNumberOfSignals(port)} signals in {count.value()} PDUs")
+    signals = qx_api_trovix.Qx_Trovix_Signal_GetNumberOfSignals(port)
+    print(f"  the stack knows {signals} signals in {count.value()} PDUs")
     print()
 
     print("Signal EngineSpeed")
