@@ -39,6 +39,10 @@ ROUND_TRIPS = {
         "FD mode QX_CAN__FD_MODE__TX_FD_BRS, bit-rate switch QX_CAN__TX_BRS__GLOBAL__ALL, data phase 4000000 bit/s",
         "the monitor saw id 0x300, DLC 15, 64 bytes: 00 01 02 03 ... 3C 3D 3E 3F",
     ],
+    "flat_tour.py": [
+        "CAN2 controller 0, interface 1, device serial 204711",
+        "the flat function returns a Qx_InterfaceData_t: CAN1, device serial 204711",
+    ],
     "trovix_tour.py": [
         "read 2500 (2 bytes, response flags 0x1)",
         "it includes 2 signals, the first EngineSpeed at bit 8",
