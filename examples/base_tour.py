@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""A tour of the base module _qx_api.
+"""Interfaces, ports, raw commands and error texts with the base module qx_api.
 
 Lists the interfaces of the attached devices, opens one by its selector,
 sends a raw command and reads the response, reads versions and error texts
@@ -13,96 +13,82 @@ from __future__ import annotations
 
 import os
 import sys
-from typing import TYPE_CHECKING, Literal
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
 import interpreter  # noqa: E402
 
 interpreter.use_build()
 
-import _qx_api as qx  # noqa: E402
+import qx_api  # noqa: E402
 
-if TYPE_CHECKING:  # names for the type checker alone (README, "Type checking and editors")
-    from _qx_storage import Ref
 
-def dotted(address: Ref[Literal["Qx_IpAddress_t"]]) -> str:
-    """A Qx_IpAddress_t view as dotted text."""
-    byte = qx.Qx_IpAddress_t_Byte_get(address)
-    return ".".join(str(getattr(qx, f"Qx_IpAddress_t_Byte_B{i}_get")(byte)) for i in (1, 2, 3, 4))
+def dotted(address: qx_api.Qx_IpAddress_t) -> str:
+    byte = address.Byte  # a view of the union's four bytes
+    return f"{byte.B1}.{byte.B2}.{byte.B3}.{byte.B4}"
 
 
 def list_interfaces() -> None:
-    interfaces = qx.Qx_Interface_GetInterfaceList(0, 16)
+    interfaces = qx_api.Qx_Interface_GetInterfaceList(0, 16)  # a list of Qx_InterfaceData_t, at most 16
     print(f"Found {len(interfaces)} interfaces:")
     for data in interfaces:
         print("  {:<8} {:<7} controller {}, interface {}, device serial {}, connected by {}, device address {}".format(
-            qx.Qx_Interface_Name_Get(data),
-            qx.Qx_GetInterfaceTypeDescription(qx.Qx_InterfaceData_t_InterfaceType_get(data)),
-            qx.Qx_InterfaceData_t_ControllerNumber_get(data),
-            qx.Qx_InterfaceData_t_InterfaceNumber_get(data),
-            qx.Qx_InterfaceData_t_Serial_get(data),
-            qx.Qx_GetHostCommTypeDescription(qx.Qx_InterfaceData_t_HostCommunicationType_get(data)),
-            dotted(qx.Qx_InterfaceData_t_IpAddress_get(data))))
-        qx.delete_Qx_InterfaceData_t(data)
+            qx_api.Qx_Interface_Name_Get(data),
+            qx_api.Qx_GetInterfaceTypeDescription(data.InterfaceType),
+            data.ControllerNumber, data.InterfaceNumber, data.Serial,
+            qx_api.Qx_GetHostCommTypeDescription(data.HostCommunicationType),
+            dotted(data.IpAddress)))
 
 
 def open_by_selector(interface_type: int, controller: int, number: int) -> int:
-    info = qx.new_Qx_InterfaceInfo_t()
-    try:
-        qx.Qx_InterfaceInfo_t_Type_set(info, interface_type)
-        parameters = qx.Qx_InterfaceInfo_t_Parameters_get(info)
-        qx.Qx_InterfaceInfo_t_Parameters_ControllerNumber_set(parameters, controller)
-        qx.Qx_InterfaceInfo_t_Parameters_InterfaceNumber_set(parameters, number)
-        return qx.Qx_OpenInterface(info)
-    finally:
-        qx.delete_Qx_InterfaceInfo_t(info)
+    info = qx_api.Qx_InterfaceInfo_t()  # zeroed, freed with its last reference
+    info.Type = interface_type
+    info.Parameters.ControllerNumber = controller  # a view: writes into info
+    info.Parameters.InterfaceNumber = number
+    return qx_api.Qx_OpenInterface(info)
 
 
 def main() -> None:
-    print("API version {}.{}.{}".format(*qx.Qx_GetApiVersion()))
+    print("API version {}.{}.{}".format(*qx_api.Qx_GetApiVersion()))
     print("Firmware package installed {}.{}.{}, tested {}.{}.{}".format(
-        *qx.Qx_GetFirmwarePackageVersion_Installed(), *qx.Qx_GetFirmwarePackageVersion_Tested()))
-    print("Installed in", qx.Qx_InterfaceConfig_GetInstallDir())
+        *qx_api.Qx_GetFirmwarePackageVersion_Installed(), *qx_api.Qx_GetFirmwarePackageVersion_Tested()))
+    print("Installed in", qx_api.Qx_InterfaceConfig_GetInstallDir())
     print()
 
     list_interfaces()
     print()
 
     print("Opening the second CAN interface (controller 0, interface 1)")
-    port = open_by_selector(qx.QX_INTERFACE_TYPE__CAN, 0, 1)
-    print(f"  port handle 0x{port:08X}: a {qx.Qx_GetInterfaceTypeDescription(qx.Qx_GetInterfaceType(port))} interface "
-          f"on a {qx.Qx_GetHostInterfaceTypeDescription(qx.Qx_GetHostInterfaceType(port))}")
-    serial = qx.new_int_p()
-    qx.Qx_Interface_GetSerialNumber(port, serial)
-    print("  device serial number", qx.int_p_value(serial))
-    qx.delete_int_p(serial)
+    port = open_by_selector(qx_api.QX_INTERFACE_TYPE__CAN, 0, 1)
+    print(f"  port handle 0x{port:08X}: a {qx_api.Qx_GetInterfaceTypeDescription(qx_api.Qx_GetInterfaceType(port))} "
+          f"interface on a {qx_api.Qx_GetHostInterfaceTypeDescription(qx_api.Qx_GetHostInterfaceType(port))}")
+    serial = qx_api.int_p()  # a cell of one u32_t, which the call writes
+    qx_api.Qx_Interface_GetSerialNumber(port, serial)
+    print("  device serial number", serial.value())
 
     request = [0xF1, 0x90]
-    response = qx.Qx_CommandWithResponse(port, 0x22, request, 64)
+    response = qx_api.Qx_CommandWithResponse(port, 0x22, request, 64)  # at most 64 bytes back, as a list
     print("  sent command 0x22 with data", " ".join(f"{b:02X}" for b in request))
     print("  the device answered       ", " ".join(f"{b:02X}" for b in response))
 
-    qx.Qx_GetLock(port)
-    print("  took the lock of the interface, lock status now", qx.Qx_GetLockStatus(port))
-    qx.Qx_ReleaseLock(port)
+    qx_api.Qx_GetLock(port)
+    print("  took the lock of the interface, lock status now", qx_api.Qx_GetLockStatus(port))
+    qx_api.Qx_ReleaseLock(port)
     print()
 
     print("Trying to close a port that was never opened")
     try:
-        qx.Qx_CloseInterface(0xDEAD)
-    except Exception as error:
+        qx_api.Qx_CloseInterface(0xDEAD)
+    except Exception as error:  # a native failure: Exception with the library's last-error text
         print("  refused:", error)
-        code = qx.new_int_p()
-        text = qx.Qx_GetLastErrorByPortHandle(port, code)
-        print(f"  last error code 0x{qx.int_p_value(code):08X}: {qx.Qx_GetErrorDescription(qx.int_p_value(code))}"
-              f" ({text})")
-        qx.delete_int_p(code)
+        code = qx_api.int_p()
+        text = qx_api.Qx_GetLastErrorByPortHandle(port, code)
+        print(f"  last error code 0x{code.value():08X}: {qx_api.Qx_GetErrorDescription(code.value())} ({text})")
     print()
 
-    qx.Qx_CloseInterface(port)
+    qx_api.Qx_CloseInterface(port)
     print(f"Closed port 0x{port:08X}")
     try:
-        qx.Qx_CheckPortHandle(port)
+        qx_api.Qx_CheckPortHandle(port)
     except Exception as error:
         print("  and it is gone:", error)
 

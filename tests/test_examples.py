@@ -39,9 +39,9 @@ ROUND_TRIPS = {
         "FD mode QX_CAN__FD_MODE__TX_FD_BRS, bit-rate switch QX_CAN__TX_BRS__GLOBAL__ALL, data phase 4000000 bit/s",
         "the monitor saw id 0x300, DLC 15, 64 bytes: 00 01 02 03 ... 3C 3D 3E 3F",
     ],
-    "proxy_tour.py": [
-        "250000 bit/s (controller clock 80 MHz): 20 time quanta (TSeg1 16, TSeg2 3, SJW 3), sample point 85 %",
-        "at 4294967401 us: id 0x7DF, DLC 3, data 02 01 0D",
+    "flat_tour.py": [
+        "CAN2 controller 0, interface 1, device serial 204711",
+        "the flat function returns a Qx_InterfaceData_t: CAN1, device serial 204711",
     ],
     "trovix_tour.py": [
         "read 2500 (2 bytes, response flags 0x1)",
