@@ -1,0 +1,336 @@
+"""The reference site as a reader meets it: build/site/, which
+scripts/docs.sh builds, served on a loopback port and read in headless
+Chromium through Selenium (Debian's chromium, chromium-driver and
+python3-selenium; scripts/setup.sh --browser installs them).
+
+- the landing page, an API group page and a guide load with no console
+  error and no failed request, whatever they load coming from the site;
+- searching a function's, a record's and a constant's name lists that
+  object's entry first, and once;
+- a record's link in a function's signature lands on the record;
+- every internal link and anchor of every page resolves, and no page loads
+  anything from outside the site (it works offline, from a folder or any
+  static server);
+- every example has a page that says what it shows and shows it, linked
+  from the API pages that document a name it uses;
+- no API page is longer than ten screens of a 1,400 x 1,000 window;
+- objects.inv has an entry, of the right kind, for every function, record
+  class and constant of the five proxy modules (imported from the build
+  the site was made from).
+
+Runs under Debian's python3, with the site built first (.ci/run does both).
+"""
+import ast
+import functools
+import glob
+import html
+import html.parser
+import http.server
+import importlib
+import json
+import os
+import posixpath
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import urllib.parse
+
+import pytest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SITE = os.path.join(ROOT, "build", "site")
+MODULES = ["qx_api", "qx_api_common", "qx_api_can", "qx_api_trovix", "qx_storage"]
+# An object of each kind that search must list first and once: each has a
+# namesake whose name starts with its own (..._Large, ...MESSAGES).
+FUNCTION = "qx_api_can.Qx_Can_Monitor_BufferMode_GetItems"
+RECORD = "qx_api_can.Qx_Can_Monitor_BufferItem_t"
+CONSTANT = "qx_api_can.QX_CAN__EVENT_TYPE__RECEIVED_MESSAGE"
+GUIDE = "storage.html"
+# The interpreter Debian's Sphinx runs on, whose build the site documents.
+PYTHON = "/usr/bin/python3"
+WINDOW = (1400, 1000)
+SCREENS = 10
+
+if not os.path.exists(os.path.join(SITE, "index.html")):
+    pytest.exit(f"no site in {SITE}: build it first (bash scripts/docs.sh)", returncode=1)
+
+
+@functools.lru_cache(maxsize=None)
+def inventory():
+    """{(role, name): page URI with its anchor} of the site's objects.inv."""
+    from sphinx.util.inventory import InventoryFile
+    with open(os.path.join(SITE, "objects.inv"), "rb") as f:
+        data = InventoryFile.load(f, "", posixpath.join)
+    return {(role, name): entry[2] for role, entries in data.items() for name, entry in entries.items()}
+
+
+def uri(name):
+    """The page and anchor of the object `name` (module.Name)."""
+    found = [uri for (role, entry), uri in inventory().items() if entry == name and role.startswith("py:")]
+    assert len(found) == 1, f"{name}: {found}"
+    return found[0]
+
+
+class Handler(http.server.SimpleHTTPRequestHandler):
+    """Serves SITE and notes every request it could not answer."""
+    missing = []
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, directory=SITE, **kwargs)
+
+    def send_error(self, code, message=None, explain=None):
+        self.missing.append((code, self.path))
+        super().send_error(code, message, explain)
+
+    def log_message(self, format, *args):
+        pass
+
+
+@pytest.fixture(scope="module")
+def server():
+    httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    thread = threading.Thread(target=httpd.serve_forever, daemon=True)
+    thread.start()
+    yield f"http://127.0.0.1:{httpd.server_address[1]}/"
+    httpd.shutdown()
+    httpd.server_close()
+    thread.join()
+
+
+@pytest.fixture(scope="module")
+def browser():
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    options = webdriver.ChromeOptions()
+    options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
+    profile = tempfile.mkdtemp(prefix="qx-site-chromium-")
+    for option in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                   f"--user-data-dir={profile}", f"--window-size={WINDOW[0]},{WINDOW[1]}"):
+        options.add_argument(option)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
+    driver = webdriver.Chrome(service=Service(shutil.which("chromedriver") or "/usr/bin/chromedriver"),
+                              options=options)
+    driver.set_page_load_timeout(60)
+    try:
+        yield driver
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def load(browser, url):
+    """Loads `url` and waits for its scripts' work (the search's results
+    included) to end; the logs of earlier pages are dropped first."""
+    browser.get_log("browser")
+    browser.get_log("performance")
+    browser.get(url)
+
+
+def failed_requests(browser, server):
+    """(url, reason) of every request of the site's pages (wherever it went)
+    that failed or was answered with an error status; the browser's own
+    requests (of its start page) are not the site's."""
+    failed, urls = [], {}
+    for entry in browser.get_log("performance"):
+        message = json.loads(entry["message"])["message"]
+        params = message.get("params", {})
+        if message["method"] == "Network.requestWillBeSent" and params.get("documentURL", "").startswith(server):
+            urls[params["requestId"]] = params["request"]["url"]
+        elif params.get("requestId") not in urls:
+            continue
+        elif message["method"] == "Network.responseReceived" and params["response"]["status"] >= 400:
+            failed.append((params["response"]["url"], params["response"]["status"]))
+        elif message["method"] == "Network.loadingFailed":
+            failed.append((urls[params["requestId"]], params["errorText"]))
+    assert urls, "no request of the site's pages was seen"
+    return failed
+
+
+def group_page():
+    return uri(FUNCTION).split("#")[0]
+
+
+@pytest.mark.parametrize("page", ["index.html", "group", GUIDE])
+def test_page_loads_with_no_console_error_and_no_failed_request(server, browser, page):
+    page = group_page() if page == "group" else page
+    Handler.missing.clear()
+    load(browser, server + page)
+    # the page's scripts ran: Sphinx's own sets its options object
+    assert browser.execute_script("return typeof DOCUMENTATION_OPTIONS === 'object'"), page
+    errors = [entry["message"] for entry in browser.get_log("browser") if entry["level"] == "SEVERE"]
+    assert errors == [], page
+    assert failed_requests(browser, server) == [], page
+    assert Handler.missing == [], page
+
+
+def search_results(server, browser, query):
+    """The hrefs of the search page's results for `query`, in order."""
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.support.ui import WebDriverWait
+    load(browser, server + "search.html?q=" + urllib.parse.quote(query))
+    # Sphinx's search writes its summary ("Search finished, found ...") when it ends
+    WebDriverWait(browser, 30).until(
+        lambda b: b.find_element(By.CSS_SELECTOR, "#search-results p.search-summary").text.strip())
+    errors = [entry["message"] for entry in browser.get_log("browser") if entry["level"] == "SEVERE"]
+    assert errors == [], query
+    return [a.get_attribute("href") for a in browser.find_elements(By.CSS_SELECTOR, "#search-results ul.search li a")]
+
+
+@pytest.mark.parametrize("name", [FUNCTION, RECORD, CONSTANT])
+def test_search_lists_the_object_first_and_once(server, browser, name):
+    results = search_results(server, browser, name.split(".")[-1])
+    target = server + uri(name)
+    assert results and results[0] == target, (name, results[:5])
+    assert results.count(target) == 1, (name, results)
+
+
+def test_a_record_link_of_a_function_lands_on_the_record(server, browser):
+    from selenium.webdriver.common.by import By
+    load(browser, server + uri(FUNCTION))
+    function = browser.find_element(By.ID, FUNCTION)
+    record = server + uri(RECORD)
+    links = [a for a in function.find_elements(By.XPATH, "./ancestor::dl[1]//a") if a.get_attribute("href") == record]
+    assert links, f"{FUNCTION} links no {RECORD}"
+    browser.execute_script("arguments[0].click()", links[0])
+    assert browser.current_url == record
+    # the record's entry is the page's target, in the window
+    target, top, bottom, screen = browser.execute_script(
+        "const t = document.querySelector(':target'); const r = t.getBoundingClientRect();"
+        "return [t.id, r.top, r.bottom, window.innerHeight]")
+    assert target == RECORD and 0 <= top and bottom <= screen, (target, top, bottom, screen)
+
+
+class Page(html.parser.HTMLParser):
+    """A page's ids, its links (a href) and what it loads (script src, link
+    href, img src, object data, iframe src)."""
+    LOADS = {"script": "src", "link": "href", "img": "src", "object": "data", "iframe": "src", "source": "src"}
+
+    def __init__(self, path):
+        super().__init__()
+        self.ids, self.links, self.loads = set(), [], []
+        with open(path, encoding="utf-8") as f:
+            self.feed(f.read())
+
+    def handle_starttag(self, tag, attrs):
+        attrs = dict(attrs)
+        if attrs.get("id"):
+            self.ids.add(attrs["id"])
+        if tag == "a" and attrs.get("name"):
+            self.ids.add(attrs["name"])
+        if tag == "a" and attrs.get("href"):
+            self.links.append(attrs["href"])
+        loads = self.LOADS.get(tag)
+        if loads and attrs.get(loads):
+            self.loads.append(attrs[loads])
+
+
+@functools.lru_cache(maxsize=None)
+def parsed(path):
+    return Page(path)
+
+
+def pages():
+    return sorted(os.path.relpath(path, SITE) for path in glob.glob(os.path.join(SITE, "**", "*.html"), recursive=True))
+
+
+def test_every_internal_link_and_anchor_resolves_and_nothing_loads_from_outside():
+    broken, outside = [], []
+    for page in pages():
+        here = parsed(os.path.join(SITE, page))
+        for kind, refs in (("link", here.links), ("load", here.loads)):
+            for ref in refs:
+                parts = urllib.parse.urlsplit(ref)
+                if parts.scheme or parts.netloc:
+                    if kind == "load":
+                        outside.append((page, ref))
+                    continue
+                if parts.path.startswith("/"):
+                    broken.append((page, ref, "an absolute path, outside the site's folder"))
+                    continue
+                target = os.path.normpath(os.path.join(os.path.dirname(page), urllib.parse.unquote(parts.path))) \
+                    if parts.path else page
+                if target.startswith(".."):
+                    broken.append((page, ref, "outside the site"))
+                    continue
+                path = os.path.join(SITE, target)
+                if os.path.isdir(path):
+                    path = os.path.join(path, "index.html")
+                if not os.path.isfile(path):
+                    broken.append((page, ref, "no such file"))
+                elif parts.fragment and path.endswith(".html") and \
+                        urllib.parse.unquote(parts.fragment) not in parsed(path).ids:
+                    broken.append((page, ref, "no such anchor"))
+    assert broken == []
+    assert outside == []
+
+
+def test_every_example_has_a_page_showing_it_linked_from_the_api_pages():
+    linked = {}
+    for page in pages():
+        if page.startswith("api/"):
+            for ref in parsed(os.path.join(SITE, page)).links:
+                target = os.path.normpath(os.path.join(os.path.dirname(page), urllib.parse.urlsplit(ref).path))
+                linked.setdefault(target, set()).add(page)
+    scripts = sorted(glob.glob(os.path.join(ROOT, "examples", "*.py")))
+    assert scripts
+    for script in scripts:
+        page = f"examples/{os.path.basename(script)[:-3]}.html"
+        with open(os.path.join(SITE, page), encoding="utf-8") as f:
+            text = html.unescape(re.sub(r"<[^>]*>", "", f.read()))
+        with open(script) as f:
+            source = f.read()
+        # the line on what it shows, and the script itself
+        assert ast.get_docstring(ast.parse(source)).splitlines()[0] in text, page
+        assert all(line in text for line in source.splitlines()), page
+        assert linked.get(page), f"no API page links {page}"
+
+
+def test_no_api_page_is_longer_than_its_limit(server, browser):
+    api = [page for page in pages() if page.startswith("api/")]
+    assert api
+    long = {}
+    for page in api:
+        load(browser, server + page)
+        height, screen = browser.execute_script(
+            "return [document.documentElement.scrollHeight, window.innerHeight]")
+        if height > SCREENS * screen:
+            long[page] = round(height / screen, 1)
+    assert long == {}, f"pages longer than {SCREENS} screens (in screens)"
+
+
+def module_objects():
+    """(role, module.Name) of every function, record class and constant of
+    the five proxy modules, imported in a fresh interpreter from the build
+    the site was made from."""
+    code = f"""
+import importlib, inspect, json
+found = []
+for module in {MODULES!r}:
+    m = importlib.import_module(module)
+    for name, value in vars(m).items():
+        if name.startswith("_"):
+            continue
+        if inspect.isfunction(value) and value.__module__ == module:
+            found.append(("py:function", f"{{module}}.{{name}}"))
+        elif inspect.isclass(value) and value.__module__ == module:
+            found.append(("py:class", f"{{module}}.{{name}}"))
+        elif type(value) is int:
+            found.append(("py:data", f"{{module}}.{{name}}"))
+print(json.dumps(found))
+"""
+    named = subprocess.run([PYTHON, os.path.join(ROOT, "scripts", "interpreter.py")],
+                           capture_output=True, text=True, check=True).stdout.splitlines()
+    env = dict(os.environ, PYTHONPATH=os.path.join(ROOT, "build", named[2], "python"))
+    done = subprocess.run([PYTHON, "-c", code], env=env, capture_output=True, text=True, check=True)
+    return [tuple(entry) for entry in json.loads(done.stdout)]
+
+
+def test_objects_inv_has_every_function_record_and_constant_of_the_proxy_modules():
+    objects = module_objects()
+    assert {module for _, name in objects for module in [name.split(".")[0]]} == set(MODULES)
+    missing = [entry for entry in objects if entry not in inventory()]
+    assert missing == []
