@@ -264,8 +264,7 @@ def test_every_internal_link_and_anchor_resolves_and_nothing_loads_from_outside(
                 elif parts.fragment and path.endswith(".html") and \
                         urllib.parse.unquote(parts.fragment) not in parsed(path).ids:
                     broken.append((page, ref, "no such anchor"))
-    assert broken == []
-    assert outside == []
+    assert (broken, outside) == ([], [])
 
 
 def test_every_example_has_a_page_showing_it_linked_from_the_api_pages():
