@@ -31,7 +31,11 @@ ln -s "$root/README.md" "$site/source/README.md"
 if [ -d "$site/api" ]; then
   ln -s "$site/api" "$site/source/api"
 fi
+# The site is written anew each time (a page gone from the sources goes
+# from the site too); the pages Sphinx read before are read again only when
+# they changed (<build>/site/doctrees/).
 out=$root/build/site
+rm -rf "$out"
 PYTHONPATH="$build/python${PYTHONPATH:+:$PYTHONPATH}" QX_ROOT=$root \
   "$QX_PYTHON" -m sphinx -b html -n -W --keep-going -q -j auto \
   -d "$site/doctrees" "$site/source" "$out"
