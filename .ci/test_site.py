@@ -13,7 +13,8 @@ python3-selenium; scripts/setup.sh --browser installs them).
   static server);
 - every example has a page that says what it shows and shows it, linked
   from the API pages that document a name it uses;
-- no API page is longer than ten screens of a 1,400 x 1,000 window;
+- no API page is longer than ten screens of a 1,400 x 1,000 window, or
+  wider than it;
 - objects.inv has an entry, of the right kind, for every function, record
   class and constant of the five proxy modules (imported from the build
   the site was made from).
@@ -288,17 +289,20 @@ def test_every_example_has_a_page_showing_it_linked_from_the_api_pages():
         assert linked.get(page), f"no API page links {page}"
 
 
-def test_no_api_page_is_longer_than_its_limit(server, browser):
+def test_no_api_page_is_longer_than_its_limit_or_wider_than_the_window(server, browser):
     api = [page for page in pages() if page.startswith("api/")]
     assert api
-    long = {}
+    long, wide = {}, []
     for page in api:
         load(browser, server + page)
-        height, screen = browser.execute_script(
-            "return [document.documentElement.scrollHeight, window.innerHeight]")
+        height, screen, width, room = browser.execute_script(
+            "const d = document.documentElement; return [d.scrollHeight, window.innerHeight, d.scrollWidth, d.clientWidth]")
         if height > SCREENS * screen:
             long[page] = round(height / screen, 1)
-    assert long == {}, f"pages longer than {SCREENS} screens (in screens)"
+        if width > room:
+            wide.append(page)
+    # pages longer than SCREENS screens (their length in screens), and pages that scroll sideways
+    assert (long, wide) == ({}, [])
 
 
 def module_objects():
