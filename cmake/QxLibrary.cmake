@@ -238,8 +238,13 @@ function(qx_stubs)
   # the stubs' docstrings give.
   file(GLOB layout_tables ${QX_API_DIR}/*/layout.txt)
   list(APPEND shared_args --layouts ${QX_API_DIR})
+  # gen_stubs.py is the command line; the model, the texts and each writer
+  # are files of their own beside it.
   set(generator_depends ${QX_STUBS_GEN} ${QX_PARAMS_GEN} ${QX_HEADER_WALK} ${QX_API_HEADERS} ${interfaces}
       ${storage_interface} ${records} ${layout_tables} ${QX_GENERATORS_DIR}/layout_table.py)
+  foreach(part stub_tables stub_names stub_texts write_stubs write_proxy)
+    list(APPEND generator_depends ${QX_GENERATORS_DIR}/${part}.py)
+  endforeach()
   set(stubs)
   foreach(key ${built_keys})
     get_property(lib GLOBAL PROPERTY QX_LIBRARY_${key})
