@@ -28,7 +28,8 @@ names to one writer per output. The concerns, each in a file of its own:
     declaration and what it returns in order; a record class's native size
     and each member's declaration, offset and bytes, from the layout tables
     (api/<key>/layout.txt, layout_table.py);
-  - write_stubs.py: the stubs; write_proxy.py: the proxy module's text.
+  - write_stubs.py: the stubs; write_proxy.py: the proxy module's text;
+    write_site.py: the site's API pages (--site-out).
 Nothing is written by hand for a library: its registry line and its folders
 give it its stubs.
 """
@@ -43,8 +44,9 @@ import gen_params
 import header_walk
 import layout_table
 from stub_names import NO_ARRAYS, LibraryNames, StorageNames, storage_arrays
-from stub_tables import KIND_SHAPES, StubError, made_types, read_proxy, read_rules, read_table
+from stub_tables import KIND_SHAPES, StubError, interface_summary, made_types, read_proxy, read_rules, read_table
 from write_proxy import write_proxy
+from write_site import write_library_pages, write_storage_pages
 from write_stubs import flat_stub, proxy_stub, storage_flat_stub, storage_proxy_stub
 
 
@@ -81,13 +83,16 @@ def library_main(args):
     stubs = LibraryNames(library, rules, lines, proxy, args.module,
                          made_types(args.shared_interface), libraries, arrays, tables)
     source = ", ".join(os.path.relpath(p, args.root) for p in [args.interface] + ([args.table] if args.table else []))
-    proxy_text, flat_text = proxy_stub(stubs, source), flat_stub(stubs, source)
+    proxy_text = proxy_stub(stubs, source, interface_summary(args.interface))
+    flat_text = flat_stub(stubs, source)
     write(os.path.join(args.out, f"{args.module}.pyi"), proxy_text)
     write(os.path.join(args.out, f"_{args.module}.pyi"), flat_text)
     if args.proxy_out:
         reprs = {name: "_qx_union_repr" if isinstance(node, c_ast.Union) else "_qx_record_repr"
                  for name, node in stubs.nodes.items() if name in proxy.classes}
         write_proxy(args.proxy, args.proxy_out, proxy_text, args.module, reprs)
+    if args.site_out:
+        write_library_pages(args.site_out, stubs)
 
 
 def main():
@@ -98,6 +103,8 @@ def main():
     ap.add_argument("--out", required=True, help="the folder the stubs go into")
     ap.add_argument("--proxy-out", help="writes the proxy module as installed here: SWIG's (--proxy) with the "
                                         "stub's docstrings and annotations")
+    ap.add_argument("--site-out", help="writes the module's API pages for the site into SITE_OUT/<module>/ "
+                                       "(the storage module's run also SITE_OUT/types.rst)")
     ap.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     ap.add_argument("--storage", action="store_true", help="the storage module")
     ap.add_argument("--records", action="append", default=[],
@@ -132,10 +139,12 @@ def storage_main(args):
     proxy = read_proxy(args.proxy, "_qx_storage")
     source = os.path.relpath(args.interface, args.root)
     write(os.path.join(args.out, "_qx_storage.pyi"), storage_flat_stub(stubs, source))
-    proxy_text = storage_proxy_stub(stubs, source, proxy)
+    proxy_text = storage_proxy_stub(stubs, source, proxy, interface_summary(args.interface))
     write(os.path.join(args.out, "qx_storage.pyi"), proxy_text)
     if args.proxy_out:
         write_proxy(args.proxy, args.proxy_out, proxy_text, "qx_storage", {})
+    if args.site_out:
+        write_storage_pages(args.site_out, stubs, proxy)
 
 
 if __name__ == "__main__":

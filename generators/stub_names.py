@@ -338,7 +338,10 @@ class Model:
 # overloads: [(arguments, result)] where the result follows an argument's
 # type (an argument read and written back), else None; value: what the
 # function itself returns, before its outputs are appended.
-Signature = namedtuple("Signature", "arguments result outputs declaration overloads value")
+# status: the function's result is a status the binding raises on; takes,
+# gives: the record classes of its arguments, and of its result and outputs
+# (another module's qualified by it), each once.
+Signature = namedtuple("Signature", "arguments result outputs declaration overloads value status takes gives")
 
 
 NO_SHAPE = Shape("=", "-")
@@ -407,8 +410,29 @@ def signature(model, function, lines, python_args):
         overloads = [([(a, into if a == name else arguments[a]) for a in python_args],
                       fold_outputs(result, [out if n == name else t for n, t in outputs]))
                      for into, out in ways]
+    status = model.rule(function.result, model.rules.scalar_out)[0] == "None"
+    params = {p.name: p.type for p in function.params}
+    takes = [record_class(model, params[a]) for a in python_args]
+    gives = [record_class(model, function.result)] + [record_class(model, params[n]) for n, _ in outputs]
     return Signature([(a, arguments[a]) for a in python_args], fold_outputs(result, [t for _, t in outputs]),
-                     [n for n, _ in outputs], declaration(function), overloads, result)
+                     [n for n, _ in outputs], declaration(function), overloads, result, status,
+                     list(dict.fromkeys(c for c in takes if c)), list(dict.fromkeys(c for c in gives if c)))
+
+
+def record_class(model, node):
+    """The record class of a parameter or result of C type `node` (the
+    record itself, or what a pointer or array of it points to): its name
+    where this module's proxy module makes it, qualified by the module that
+    declares it otherwise; None where it is no record with a class."""
+    end = model.chain(node)[1]
+    while isinstance(end, (c_ast.PtrDecl, c_ast.ArrayDecl)):
+        node = end.type
+        end = model.chain(node)[1]
+    record = model.record_name(node)
+    if record in model.classes:
+        return record
+    owner = model.owners.get(record)
+    return f"{owner}.{record}" if owner and owner != model.module else None
 
 
 def fold_outputs(result, outputs):

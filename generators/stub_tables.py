@@ -144,6 +144,18 @@ def macro_calls(text):
         yield "declaration", [m.group(0)]
 
 
+def interface_summary(path):
+    """What a module's interface file says the module is, in its opening
+    comment (`Module _qx_api_can: the CAN library (libqx_api_can).`): the
+    text after the module's name, its lines joined."""
+    with open(path) as f:
+        m = re.match(r"\s*/\*(.*?)\*/", f.read(), flags=re.S)
+    if not m:
+        raise StubError(f"{path}: no opening comment saying what the module is")
+    text = " ".join(line.strip().lstrip("*").strip() for line in m.group(1).split("\n")).strip()
+    return re.sub(r"^Module \w+:\s*", "", text)
+
+
 def shown(path, root):
     """A path in a message: from the project's root where it lies inside it."""
     relative = os.path.relpath(path, root)

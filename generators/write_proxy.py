@@ -26,7 +26,9 @@ class StubText:
 
     def __init__(self, text):
         self.functions, self.classes = {}, {}
-        for node in ast.parse(text).body:
+        tree = ast.parse(text)
+        self.doc = ast.get_docstring(tree)
+        for node in tree.body:
             if isinstance(node, ast.FunctionDef):
                 self.functions.setdefault(node.name, []).append(node)
             elif isinstance(node, ast.ClassDef):
@@ -78,6 +80,10 @@ def proxy_module(raw, stub_text, module, reprs):
     stub = StubText(stub_text)
     lines = raw.split("\n")
     out, current = [], None
+    if stub.doc:
+        # the module's docstring, its first statement: after SWIG's comments
+        start = next(at for at, line in enumerate(lines) if line and not line.startswith("#"))
+        lines[start:start] = [doc_literal(stub.doc), ""]
     for line in lines:
         if line == SWIG_THISOWN:
             out.append("    thisown = _qx_thisown")

@@ -6,7 +6,7 @@ declared once in _qx_storage.pyi (Pointer, Holds, Ref, AnyRef), the defs
 and their docstrings' quoting.
 """
 from stub_tables import StubError
-from stub_texts import docstring
+from stub_texts import docstring, module_text, property_text
 
 HEADER = '''\
 # The types of {what}, for type checkers and editors; never imported.
@@ -97,9 +97,9 @@ SHARED_IMPORT = "from typing import Any, Callable, Literal, Sequence, overload\n
 
 
 # -- a library's module ------------------------------------------------------
-def proxy_stub(names, source):
-    out = [HEADER.format(source=source, what=f"SWIG's proxy module {names.module}"), SHARED_IMPORT,
-           ""]
+def proxy_stub(names, source, summary):
+    out = [HEADER.format(source=source, what=f"SWIG's proxy module {names.module}"),
+           *quoted_doc(module_text(names.module, summary), 0), "", SHARED_IMPORT, ""]
     names.model.uses_storage = False
     body = [f"{name}: int" for name in names.proxy.constants] + [""]
     for cls in names.proxy.classes.values():
@@ -123,7 +123,8 @@ def proxy_class(names, cls):
         for member, (getter, setter) in cls.properties.items():
             get_type, set_type = names.member(cls.name, member, False)
             out += ["", "    @property"] + def_lines(member, [("self", None)], get_type,
-                                                    names.member_doc(cls.name, member) + ".", indent=4)
+                                                    property_text(get_type, names.member_doc(cls.name, member)),
+                                                    indent=4)
             if setter:
                 out += [f"    @{member}.setter"] + def_lines(member, [("self", None), ("value", set_type)],
                                                              "None", indent=4)
@@ -168,10 +169,10 @@ def storage_flat_stub(storage, source):
         out += [""] + def_lines(name, arguments, result, doc, positional=True)
     return "\n".join(out) + "\n"
 
-def storage_proxy_stub(storage, source, proxy):
+def storage_proxy_stub(storage, source, proxy, summary):
     modules = sorted({args[1] for macro, args in storage.kinds if macro == "QX_STORAGE_RECORD_ARRAY"})
     out = [HEADER.format(source=source, what="SWIG's proxy module qx_storage"),
-           "from typing import Iterable, Iterator, Literal, overload", "",
+           *quoted_doc(module_text("qx_storage", summary), 0), "", "from typing import Iterable, Iterator, Literal, overload", "",
            "from _qx_storage import AnyRef, Pointer, Ref"] + [f"import {m}" for m in modules] + [""]
     for name, arguments, result, doc in storage.functions(True):
         if name not in proxy.functions:
