@@ -238,8 +238,17 @@ function(qx_stubs)
   # the stubs' docstrings give.
   file(GLOB layout_tables ${QX_API_DIR}/*/layout.txt)
   list(APPEND shared_args --layouts ${QX_API_DIR})
+  # gen_stubs.py is the command line; the model, the texts and each writer
+  # are files of their own beside it.
   set(generator_depends ${QX_STUBS_GEN} ${QX_PARAMS_GEN} ${QX_HEADER_WALK} ${QX_API_HEADERS} ${interfaces}
       ${storage_interface} ${records} ${layout_tables} ${QX_GENERATORS_DIR}/layout_table.py)
+  foreach(part stub_tables stub_names stub_texts write_stubs write_proxy write_site)
+    list(APPEND generator_depends ${QX_GENERATORS_DIR}/${part}.py)
+  endforeach()
+  # The site's API pages of each module (write_site.py), which the site's
+  # Sphinx project reads: <build>/site/api/<module>/ and types.rst.
+  set(site_api ${CMAKE_BINARY_DIR}/site/api)
+  file(MAKE_DIRECTORY ${site_api})
   set(stubs)
   foreach(key ${built_keys})
     get_property(lib GLOBAL PROPERTY QX_LIBRARY_${key})
@@ -255,22 +264,25 @@ function(qx_stubs)
         list(APPEND depends ${file})
       endif()
     endforeach()
-    set(outputs ${QX_PYTHON_DIR}/${lib}.pyi ${QX_PYTHON_DIR}/_${lib}.pyi ${QX_PYTHON_DIR}/${lib}.py)
+    set(outputs ${QX_PYTHON_DIR}/${lib}.pyi ${QX_PYTHON_DIR}/_${lib}.pyi ${QX_PYTHON_DIR}/${lib}.py
+        ${site_api}/${lib}/index.rst)
     add_custom_command(
       OUTPUT ${outputs}
       COMMAND ${QX_TOOL_PYTHON} ${QX_STUBS_GEN} ${args} --module ${lib}
               --interface ${CMAKE_SOURCE_DIR}/bindings/${key}/${lib}.i --proxy ${QX_SWIG_PROXY_DIR}/${lib}.py
               --proxy-out ${QX_PYTHON_DIR}/${lib}.py ${shared_args} --out ${QX_PYTHON_DIR}
+              --site-out ${site_api}
       DEPENDS ${generator_depends} ${binding_files} ${depends} ${QX_SWIG_PROXY_DIR}/${lib}.py
       COMMENT "Writing the type stubs and the proxy module of ${lib}")
     list(APPEND stubs ${outputs})
   endforeach()
-  set(outputs ${QX_PYTHON_DIR}/qx_storage.pyi ${QX_PYTHON_DIR}/_qx_storage.pyi ${QX_PYTHON_DIR}/qx_storage.py)
+  set(outputs ${QX_PYTHON_DIR}/qx_storage.pyi ${QX_PYTHON_DIR}/_qx_storage.pyi ${QX_PYTHON_DIR}/qx_storage.py
+      ${site_api}/qx_storage/index.rst ${site_api}/types.rst)
   add_custom_command(
     OUTPUT ${outputs}
     COMMAND ${QX_TOOL_PYTHON} ${QX_STUBS_GEN} --storage --module qx_storage --interface ${storage_interface}
             --proxy ${QX_SWIG_PROXY_DIR}/qx_storage.py --proxy-out ${QX_PYTHON_DIR}/qx_storage.py
-            ${record_args} --out ${QX_PYTHON_DIR}
+            ${record_args} --out ${QX_PYTHON_DIR} --site-out ${site_api}
     DEPENDS ${generator_depends} ${CMAKE_SOURCE_DIR}/bindings/storage/qx_storage_rules.i
             ${QX_SWIG_PROXY_DIR}/qx_storage.py
     COMMENT "Writing the type stubs and the proxy module of qx_storage")

@@ -237,9 +237,16 @@ def stub_functions(flat):
     for node in tree.body:
         if isinstance(node, ast.FunctionDef):
             doc = ast.get_docstring(node) or ""
-            declared = re.match(r"[^(]*\((.*)\)$", doc.split("\n", 1)[0])
+            declared = re.match(r"[^(]*\((.*)\)$", declaration_in(doc) or "")
             native = [re.findall(r"\w+", p)[-1] for p in declared.group(1).split(",")] if declared else None
             yield node.name, [(a.arg, ast.unparse(a.annotation)) for a in node.args.posonlyargs], native
+
+
+def declaration_in(doc):
+    """The native declaration a function's docstring gives in its C code
+    block, else None (a flat getter, a constructor)."""
+    found = re.search(r"^\.\. code-block:: c\n\n    (.+)$", doc, flags=re.M)
+    return found.group(1) if found else None
 
 
 def literal_names(annotation):
@@ -639,7 +646,7 @@ def test_a_docstring_names_the_value_a_call_returns_beside_its_output(sim, text)
     result = qxtest.owned(can.Qx_Can_Ccp_GetCcpErrorDescription())
     for stub in ("_qx_api_can", "qx_api_can"):
         doc = stub_doc(stub, "Qx_Can_Ccp_GetCcpErrorDescription")
-        parameters = re.findall(r"(\w+)[,)]", doc.split("\n", 1)[0])
+        parameters = re.findall(r"(\w+)[,)]", declaration_in(doc))
         if text is None:
             alone = re.search(r"(\w+) alone where the (\w+) is NULL", doc)
             assert not isinstance(result, list) and alone and alone.group(1) in parameters, doc
@@ -654,8 +661,8 @@ def test_a_docstring_names_the_value_a_call_returns_beside_its_output(sim, text)
 # ---- what the docstrings say of records ------------------------------------------
 def native_bytes(text):
     """A byte count or offset as the docstrings spell it (`16 + 2 *
-    sizeof(void *)`), on this host."""
-    widths = {"sizeof(void *)": ctypes.sizeof(ctypes.c_void_p), "sizeof(size_t)": ctypes.sizeof(ctypes.c_size_t)}
+    sizeof(void*)`), on this host."""
+    widths = {"sizeof(void*)": ctypes.sizeof(ctypes.c_void_p), "sizeof(size_t)": ctypes.sizeof(ctypes.c_size_t)}
     total = 0
     for term in text.split(" + "):
         value = 1
@@ -773,6 +780,11 @@ def test_a_record_class_and_its_members_give_their_native_layout(proxy):
                 continue
             members += 1
             doc = ast.get_docstring(prop) or ""
+            # "<Python type>: <declaration>; offset <offset>, <size> bytes."
+            python_type, _, doc = doc.partition(": ")
+            if ast.unparse(ast.parse(python_type, mode="eval").body) != ast.unparse(prop.returns):
+                wrong.append(f"{proxy}.{node.name}.{prop.name}: its docstring's type {python_type!r}, its getter's "
+                             f"{ast.unparse(prop.returns)!r}")
             declaration, _, place = doc.partition("; offset ")
             placed = re.fullmatch(r"(.+?), (.+?) bytes?\.", place)
             if not placed or not re.search(rf"\b{prop.name}\b", declaration):

@@ -1,0 +1,152 @@
+"""The text the docstrings say of each name, the one text that the stubs,
+the proxy modules at run time (help(), inspect) and the site pages show: a
+function's native declaration and what it returns in order, a record
+class's native size, a member's declaration and its place. The writers
+only place it.
+"""
+import re
+import textwrap
+
+from pycparser import c_ast, c_generator
+
+from stub_tables import split_union
+
+GENERATE = c_generator.CGenerator()
+
+
+def docstring(sig):
+    """A function's docstring: its native declaration as a C block, what the
+    call returns in order, the record classes it takes and gives, and what
+    it raises."""
+    return "\n\n".join(part for part in (declaration_block(sig.declaration), returns_text(sig),
+                                          records_text(sig), raises_text(sig)) if part)
+
+
+def declaration_block(declaration):
+    """The native declaration as a C code block, which the site shows as C
+    (a `*` in it is no emphasis) and help() as it is. The directive stands
+    between the first line and the block, so that the block keeps its
+    indentation once a docstring's lines are dedented (inspect.cleandoc)."""
+    return f"C declaration:\n\n.. code-block:: c\n\n    {declaration}"
+
+
+def returns_text(sig):
+    """The names of what the call returns in order, as fold_outputs() puts
+    them: the outputs alone where the function returns nothing (a status),
+    else its own value first, and the outputs alone where that value is
+    None (a NULL text)."""
+    outputs = sig.outputs
+    if not outputs:
+        return None
+    spelled = lambda names: f"[{', '.join(names)}]" if len(names) > 1 else names[0]
+    if sig.value == "None":
+        return f"Returns {spelled(outputs)}."
+    members = split_union(sig.value)
+    what = "text" if "str" in members else "result"
+    text = (f"Returns [{what}, {', '.join(outputs)}]: the {'text' if what == 'text' else 'value'} the "
+            f"function returns, then {' and '.join(outputs) if len(outputs) < 3 else 'its outputs'}")
+    if "None" in members:
+        text += f"; {spelled(outputs)} alone where the {what} is NULL"
+    return text + "."
+
+
+def class_role(name):
+    """A record class as a cross-reference the site resolves (another
+    module's qualified by it) and help() reads as its name."""
+    return f":class:`{name}`"
+
+
+def records_text(sig):
+    """The record classes the function takes and those it gives."""
+    parts = []
+    if sig.takes:
+        parts.append("Takes " + ", ".join(map(class_role, sig.takes)))
+    if sig.gives:
+        parts.append(("gives " if parts else "Gives ") + ", ".join(map(class_role, sig.gives)))
+    return "; ".join(parts) + "." if parts else None
+
+
+def raises_text(sig):
+    """What the call raises: Exception with the library's last-error text
+    where a status says the native call failed (QX_STATUS_CHECK of
+    bindings/shared/qx_scalars.i); where an argument is refused before the
+    call, TypeError (not of its type), OverflowError (a number outside its
+    C type) and ValueError (a record or list refused: None where one is
+    needed, too few items), as the rules of bindings/shared raise them."""
+    types = " ".join(t for _, t in sig.arguments)
+    refusals = []
+    if sig.arguments:
+        refusals.append("TypeError where an argument is not of its type")
+    if re.search(r"\b(int|float)\b", types):
+        refusals.append("OverflowError where a number is outside its C type")
+    if any("Sequence[" in t or "Ref[" in t and "None" not in split_union(t) for _, t in sig.arguments):
+        refusals.append("ValueError where a record or list is refused (None where one is needed, too few items)")
+    failure = "Exception with the library's last-error text where the function fails" if sig.status else None
+    parts = ([failure] if failure else []) + refusals
+    if not parts:
+        return None
+    return "Raises " + "; ".join(parts) + "."
+
+
+def size_text(size):
+    """A size or offset of the layout tables as the docstrings spell it:
+    `16 + 2 * sizeof(void*)` (a pointer's width a term of its own; no
+    space before the `*`, which reStructuredText would read as emphasis)."""
+    return size.c().replace("sizeof(void *)", "sizeof(void*)")
+
+
+def bytes_text(size):
+    text = size_text(size)
+    return "1 byte" if text == "1" else f"{text} bytes"
+
+
+
+
+def member_declaration(decl):
+    """A member's native declaration as the header spells it, a record
+    declared in place shortened to its kind: `u8_t Key[16]`,
+    `struct { ... } Interfaces[512]`."""
+    node, dims = decl.type, ""
+    while isinstance(node, c_ast.ArrayDecl):
+        dims += f"[{GENERATE.visit(node.dim)}]"
+        node = node.type
+    if isinstance(node, c_ast.TypeDecl) and isinstance(node.type, (c_ast.Struct, c_ast.Union)) \
+            and node.type.decls is not None:
+        kind = "union" if isinstance(node.type, c_ast.Union) else "struct"
+        return f"{kind} {{ ... }} {decl.name}{dims}"
+    return re.sub(r"\s+", " ", GENERATE.visit(decl)).strip()
+
+
+def member_text(decl, place):
+    """A member's native declaration, and where the layout tables place it
+    (`place`: (offset, size) or None): "u8_t Key[16]; offset 8, 16 bytes"."""
+    text = member_declaration(decl)
+    if place:
+        offset, size = place
+        text += f"; offset {size_text(offset)}, {bytes_text(size)}"
+    return text
+
+
+def property_text(python_type, text):
+    """A member property's docstring: its Python type beside its native
+    declaration and place (member_text), "int: u32_t Id; offset 8, 4
+    bytes."."""
+    return f"{python_type}: {text}."
+
+
+def class_text(kind, name, size):
+    """"The native struct R, 28 bytes." (its size where the layout tables
+    give it)."""
+    return f"The native {kind} {name}" + (f", {bytes_text(size)}." if size is not None else ".")
+
+
+def module_text(module, summary):
+    """A proxy module's docstring, from what its interface says the module
+    is (`summary`)."""
+    summary = summary[:1].upper() + summary[1:]
+    return "\n\n".join(textwrap.fill(paragraph, 76) for paragraph in (
+            summary,
+            f"The proxy module over the extension module _{module}: its functions with their Python types, "
+            "its records as classes. Each function's docstring gives its native declaration, what it returns "
+            "and what it raises; each record class its native size, and each member property its Python type, "
+            "native declaration, offset and bytes."))

@@ -1,0 +1,452 @@
+"""The writer of the site's API pages (reStructuredText for Sphinx), from
+the same names and texts as the stubs:
+
+    <site>/<module>/index.rst   the module: its docstring and a table of its
+                                pages
+    <site>/<module>/<page>.rst  one page per group of related functions (by
+                                the subsystem their names give), with the
+                                records they use and the constants of the
+                                enumerations they and the records use
+    <site>/types.rst            the stubs' type names (Pointer, Holds, Ref,
+                                AnyRef), written by the storage module's run
+
+Owns the pages' grouping and layout alone. Each function, record class and
+constant of a module is documented once, on one page: a function through
+autodoc (its run-time docstring and signature, which the stubs' generator
+wrote), a record class through autodoc and a table of its members (name,
+Python type, C declaration, offset, size), a constant as data with its
+value. A group that would run past PAGE_LINES is split into pages of
+consecutive functions.
+"""
+import ast
+import os
+import re
+import shutil
+from collections import namedtuple
+
+from pycparser import c_ast
+
+from stub_names import STORAGE_KINDS
+from stub_texts import bytes_text, member_declaration, size_text
+
+# The estimated height a page may have, in lines of text of about 90
+# characters as a 1,400 x 1,000 window shows them (some 40 a screen): ten
+# screens less a margin for headings and spacing.
+PAGE_LINES = 330
+# What each entry costs in such lines beside its text: the space around
+# a function's or a class's entry, a table's heading, a constant's line.
+ENTRY_LINES = 2
+TABLE_LINES = 3
+CONSTANT_LINES = 1.6
+LINE_CHARS = 90
+
+Page = namedtuple("Page", "key title functions records constants classes")
+
+
+# ---------------------------------------------------------------------------
+# Grouping
+# ---------------------------------------------------------------------------
+def group_key(name, prefix):
+    """The subsystem a function's name gives: the word after the module's
+    prefix where more words follow it (Qx_Can_Ccp_Connect: Ccp), else
+    None (the module's general functions: Qx_Common_GetTemperature)."""
+    if not name.startswith(prefix):
+        return None
+    words = name[len(prefix):].split("_")
+    return words[0] if len(words) > 1 and words[0] else None
+
+
+def function_prefix(functions):
+    """The prefix the module's function names share up to a word
+    (Qx_Can_), of the names that have one."""
+    common = os.path.commonprefix([n for n in functions if n.startswith("Qx_")])
+    return common[:common.rfind("_") + 1] if "_" in common else ""
+
+
+def groups(functions, prefix):
+    """[(key, [functions])] in the order of the functions: a subsystem of
+    two or more functions is a group, the others go to the general group
+    (key None), first."""
+    keyed = {}
+    for name in functions:
+        keyed.setdefault(group_key(name, prefix), []).append(name)
+    general = [n for key, names in keyed.items() if key is None or len(names) < 2 for n in names]
+    found = [(None, general)] if general else []
+    found += [(key, names) for key, names in keyed.items() if key is not None and len(names) >= 2]
+    return found
+
+
+def type_names(text):
+    """The names a Python type text refers to (not those quoted in a
+    Literal)."""
+    text = re.sub(r'"[^"]*"', "", text)
+    return re.findall(r"[A-Za-z_][\w.]*", text)
+
+
+# ---------------------------------------------------------------------------
+# Enumerations
+# ---------------------------------------------------------------------------
+def enumerations(library):
+    """[(name, [(constant, value)])] of every enumeration the library's own
+    headers declare, its typedef name (else its tag), values evaluated as
+    C gives them."""
+    own = {os.path.realpath(h) for h in library.headers}
+    found = []
+    for node in library.ast.ext:
+        if node.coord is None or os.path.realpath(node.coord.file) not in own:
+            continue
+        enum, name = None, None
+        if isinstance(node, c_ast.Typedef) and isinstance(node.type, c_ast.TypeDecl) and \
+                isinstance(node.type.type, c_ast.Enum):
+            enum, name = node.type.type, node.name
+        elif isinstance(node, c_ast.Decl) and isinstance(node.type, c_ast.Enum):
+            enum, name = node.type, node.type.name
+        if enum is None or enum.values is None:
+            continue
+        values, last = {}, -1
+        for item in enum.values.enumerators:
+            last = evaluate(item.value, values) if item.value is not None else last + 1
+            values[item.name] = last
+        found.append((name or "anonymous", list(values.items())))
+    return found
+
+
+def evaluate(node, known):
+    """The value of an enumerator's constant expression."""
+    if isinstance(node, c_ast.Constant):
+        text = node.value.rstrip("uUlL")
+        if text.startswith("'"):
+            return ord(ast.literal_eval(text))
+        return int(text, 0) if not re.fullmatch(r"0\d+", text) else int(text, 8)
+    if isinstance(node, c_ast.ID):
+        return known[node.name]
+    if isinstance(node, c_ast.UnaryOp):
+        value = evaluate(node.expr, known)
+        return {"-": -value, "+": value, "~": ~value}[node.op]
+    if isinstance(node, c_ast.Cast):
+        return evaluate(node.expr, known)
+    if isinstance(node, c_ast.BinaryOp):
+        a, b = evaluate(node.left, known), evaluate(node.right, known)
+        return {"+": a + b, "-": a - b, "*": a * b, "<<": a << b, ">>": a >> b, "|": a | b, "&": a & b,
+                "^": a ^ b}[node.op]
+    raise ValueError(f"an enumerator whose value the pages cannot evaluate: {node}")
+
+
+# ---------------------------------------------------------------------------
+# Text
+# ---------------------------------------------------------------------------
+def heading(text, char):
+    return [text, char * len(text), ""]
+
+
+def literal(text):
+    """Inline literal text (a C declaration or a Python type in a table
+    cell)."""
+    return f"``{text}``" if text else ""
+
+
+def table(header, rows, widths):
+    out = [".. list-table::", "   :header-rows: 1", f"   :widths: {' '.join(map(str, widths))}", ""]
+    for row in [header] + rows:
+        out.append(f"   * - {row[0]}")
+        out += [f"     - {cell}" for cell in row[1:]]
+    return out + [""]
+
+
+def text_lines(text):
+    return sum(1 + len(line) // LINE_CHARS for line in text.split("\n"))
+
+
+class ModulePages:
+    """The pages of one module: `module` its name, `title` its index
+    page's title."""
+
+    def __init__(self, module):
+        self.module = module
+        self.pages = []
+
+    def split(self, key, title, functions, cost):
+        """Pages of consecutive functions within PAGE_LINES (`cost`: name ->
+        its lines, with the records and constants first documented beside
+        it)."""
+        parts, current, used = [], [], 0
+        for name in functions:
+            lines = cost(name)
+            if current and used + lines > PAGE_LINES:
+                parts.append(current)
+                current, used = [], 0
+            current.append(name)
+            used += lines
+        if current:
+            parts.append(current)
+        slug = (key or "general").lower()
+        for at, names in enumerate(parts, 1):
+            suffix = f", part {at} of {len(parts)}" if len(parts) > 1 else ""
+            yield (f"{slug}-{at}" if len(parts) > 1 else slug), f"{title}{suffix}", names
+
+
+def write_pages(folder, module, doc, pages):
+    """Writes <folder>/<module>/: index.rst and one file per Page
+    (`pages`: [(Page, lines)]), the folder emptied first."""
+    target = os.path.join(folder, module)
+    shutil.rmtree(target, ignore_errors=True)
+    os.makedirs(target)
+    index = [f".. Generated by generators/gen_stubs.py: the API pages of {module}.", ""]
+    index += heading(module, "=")
+    index += [f".. automodule:: {module}", "   :no-members:", "", ".. toctree::", "   :maxdepth: 1", ""]
+    index += [f"   {page.key}" for page, _ in pages] + [""]
+    write(os.path.join(target, "index.rst"), "\n".join(index))
+    for page, lines in pages:
+        write(os.path.join(target, f"{page.key}.rst"), "\n".join(lines) + "\n")
+
+
+def write(path, text):
+    with open(path, "w") as f:
+        f.write(text)
+
+
+# ---------------------------------------------------------------------------
+# A library's module
+# ---------------------------------------------------------------------------
+class LibraryPages:
+    """The pages of a library's module, from its LibraryNames."""
+
+    def __init__(self, names):
+        self.names = names
+        self.module = names.module
+        self.records = [c for c in names.proxy.classes if c in names.nodes]
+        self.pointer_classes = [c for c in names.proxy.classes if c in names.rules.pointer_classes]
+        self.signatures = {name: names.function(name, False) for name in names.proxy.functions}
+
+    # -- what uses what --------------------------------------------------------
+    def member_rows(self, record):
+        """(name, Python type, C declaration, offset, size) of each member of
+        a record class."""
+        rows = []
+        layout = self.names.layouts.get(record)
+        decls = {d.name: d for d in self.names.nodes[record].decls}
+        for member in self.names.proxy.classes[record].properties:
+            get_type, _ = self.names.member(record, member, False)
+            offset, size = (layout.members[member] if layout and member in layout.members else (None, None))
+            rows.append((member, get_type, member_declaration(decls[member]),
+                         literal(size_text(offset)) if offset is not None else "",
+                         literal(bytes_text(size)) if size is not None else ""))
+        return rows
+
+    def records_of(self, types):
+        """The module's record classes that type texts name, and those their
+        members name in turn, in the order met."""
+        found, todo = [], [n for t in types for n in type_names(t)]
+        while todo:
+            name = todo.pop(0)
+            if name in self.records and name not in found:
+                found.append(name)
+                todo += [n for row in self.member_rows(name) for n in type_names(row[1])]
+                # records declared in place: R_M, documented beside R
+                todo += [c for c in self.records if c.startswith(name + "_") and c[len(name) + 1:] in
+                         {d.name for d in self.names.nodes[name].decls}]
+        return found
+
+    def function_types(self, name):
+        sig = self.signatures[name]
+        types = [t for _, t in sig.arguments] + [sig.result]
+        for arguments, result in sig.overloads or []:
+            types += [t for _, t in arguments] + [result]
+        return types
+
+    # -- the pages -------------------------------------------------------------
+    def pages(self):
+        names = self.names
+        prefix = function_prefix(names.proxy.functions)
+        enums = [(e, [(c, v) for c, v in values if c in names.proxy.constants])
+                 for e, values in enumerations(names.library)]
+        enums = [(e, values) for e, values in enums if values]
+        grouped = groups(list(names.proxy.functions), prefix)
+        # Each record goes to the first function that uses it, each
+        # enumeration to the first function or record whose C declaration
+        # names it; the rest to pages of their own.
+        record_home, enum_home = {}, {}
+        for _, functions in grouped:
+            for name in functions:
+                for record in self.records_of(self.function_types(name)):
+                    record_home.setdefault(record, name)
+        declarations = {name: self.signatures[name].declaration for name in names.proxy.functions}
+        for record, home in record_home.items():
+            declarations[home] += "".join(f" {row[2]}" for row in self.member_rows(record))
+        for enum, _ in enums:
+            for _, functions in grouped:
+                home = next((n for n in functions if re.search(rf"\b{enum}\b", declarations[n])), None)
+                if home:
+                    enum_home.setdefault(enum, home)
+                    break
+        for enum, values in enums:
+            if enum in enum_home:
+                continue
+            # by the subsystem the constants' names give
+            for key, functions in grouped:
+                if key and f"__{key.upper()}__" in values[0][0].replace("_", "__").upper() or \
+                        key and re.search(rf"_{key}_", values[0][0], flags=re.I):
+                    enum_home[enum] = functions[0]
+                    break
+        placed = {c for _, values in enums for c, _ in values}
+        other_constants = [c for c in names.proxy.constants if c not in placed]
+
+        def cost(name):
+            lines = ENTRY_LINES + text_lines(self.signature_text(name)) + text_lines(self.signatures[name].declaration)
+            lines += 4 + 2 * len(self.signatures[name].outputs)
+            for record, home in record_home.items():
+                if home == name:
+                    lines += ENTRY_LINES + TABLE_LINES + 2 + sum(
+                        1 + max(len(r[1]), len(r[2]) * 1.5) // 40 for r in self.member_rows(record))
+            for enum, home in enum_home.items():
+                if home == name:
+                    lines += 2 + CONSTANT_LINES * len(dict(enums)[enum])
+            return lines
+
+        title = {None: "General functions"}
+        module_pages = ModulePages(self.module)
+        out = []
+        for key, functions in grouped:
+            for slug, page_title, part in module_pages.split(key, title.get(key, key), functions, cost):
+                records = [r for r, home in record_home.items() if home in part]
+                constants = [(e, dict(enums)[e]) for e, home in enum_home.items() if home in part]
+                out.append(Page(slug, page_title, part, records, constants, []))
+        # what no function uses
+        unused = [r for r in self.records if r not in record_home]
+        rest_enums = [(e, values) for e, values in enums if e not in enum_home]
+        if other_constants:
+            rest_enums.append(("Other constants", [(c, None) for c in other_constants]))
+        if unused or rest_enums or self.pointer_classes:
+            items = [("r", r) for r in unused] + [("e", e) for e in rest_enums] + \
+                    [("p", p) for p in self.pointer_classes]
+
+            def item_cost(item):
+                kind, what = item
+                if kind == "r":
+                    return ENTRY_LINES + TABLE_LINES + 2 + len(self.member_rows(what)) * 1.3
+                if kind == "e":
+                    return 2 + CONSTANT_LINES * len(what[1])
+                return 8
+
+            keyed = {id(item): item for item in items}
+            for slug, page_title, part in module_pages.split(
+                    "Other", "Records, constants and cells no function names", list(keyed),
+                    lambda k: item_cost(keyed[k])):
+                chosen = [keyed[k] for k in part]
+                out.append(Page(slug, page_title, [], [w for k, w in chosen if k == "r"],
+                                [w for k, w in chosen if k == "e"], [w for k, w in chosen if k == "p"]))
+        return out
+
+    def signature_text(self, name):
+        sig = self.signatures[name]
+        return f"{name}({', '.join(f'{a}: {t}' for a, t in sig.arguments)}) -> {sig.result}"
+
+    def page_lines(self, page):
+        m = self.module
+        out = [f".. Generated by generators/gen_stubs.py: a page of the API of {m}.", ""]
+        out += heading(page.title, "=") + [f".. currentmodule:: {m}", ""]
+        if page.functions:
+            out += heading("Functions", "-")
+            for name in page.functions:
+                out += [f".. autofunction:: {m}.{name}", ""]
+        if page.records:
+            out += heading("Records", "-")
+            for record in page.records:
+                out += [f".. autoclass:: {m}.{record}", ""]
+                rows = [(f"``{r[0]}``", literal(r[1]), literal(r[2]), r[3], r[4]) for r in self.member_rows(record)]
+                if rows:
+                    out += ["   " + line if line else "" for line in
+                            table(("Member", "Python type", "C declaration", "Offset", "Size"), rows,
+                                  (16, 30, 34, 8, 12))]
+        if page.constants:
+            out += heading("Constants", "-")
+            for enum, values in page.constants:
+                out += [f".. rubric:: {enum}", ""]
+                for constant, value in values:
+                    out += [f".. data:: {constant}"] + ([f"   :value: {value}"] if value is not None else []) + [""]
+        if page.classes:
+            out += heading("Cells", "-")
+            for cls in page.classes:
+                out += [f".. autoclass:: {m}.{cls}", "   :members:", ""]
+        return out
+
+
+def write_library_pages(folder, names):
+    pages = LibraryPages(names)
+    found = pages.pages()
+    write_pages(folder, names.module, None, [(page, pages.page_lines(page)) for page in found])
+
+
+# ---------------------------------------------------------------------------
+# The storage module
+# ---------------------------------------------------------------------------
+STORAGE_GROUPS = {
+    "QX_STORAGE_CELL": ("cells", "Cells of one value"),
+    "QX_STORAGE_ADDRESS_CELL": ("cells", "Cells of one value"),
+    "QX_STORAGE_ARRAY": ("arrays", "Arrays of values"),
+    "QX_STORAGE_BYTES": ("bytes", "Bytes of any object"),
+    "QX_STORAGE_RECORD_ARRAY": ("records-{M}", "Arrays of the records of {M}"),
+}
+
+
+def write_storage_pages(folder, storage, proxy):
+    """The storage module's pages, a page per kind of its interface (the
+    arrays of each library's records on a page of their own), and
+    types.rst."""
+    found = {}
+    for macro, args in storage.kinds:
+        fields = storage.fields(macro, args, True)
+        fill = lambda text: re.sub(r"\{(\w)\}", lambda m: fields[m.group(1)], text)
+        slug, title = STORAGE_GROUPS[macro]
+        module = args[1] if macro == "QX_STORAGE_RECORD_ARRAY" else ""
+        slug, title = slug.replace("{M}", module), title.replace("{M}", module)
+        page = found.setdefault(slug, Page(slug, title, [], [], [], []))
+        page.functions.extend(fill(name) for name, *_ in STORAGE_KINDS[macro] if fill(name) in proxy.functions)
+        if fields.get("N") in proxy.classes:
+            page.classes.append(fields["N"])
+    pages = []
+    for page in found.values():
+        out = [".. Generated by generators/gen_stubs.py: a page of the API of qx_storage.", ""]
+        out += heading(page.title, "=") + [".. currentmodule:: qx_storage", ""]
+        if page.classes:
+            out += heading("Classes", "-")
+            out += [line for cls in page.classes for line in (f".. autoclass:: qx_storage.{cls}", "")]
+        out += heading("Functions", "-")
+        out += [line for name in page.functions for line in (f".. autofunction:: qx_storage.{name}", "")]
+        pages.append((page, out))
+    write_pages(folder, "qx_storage", None, pages)
+    write(os.path.join(folder, "types.rst"), "\n".join(types_page()) + "\n")
+
+
+def types_page():
+    """types.rst: the type names the stubs declare for type checkers
+    (write_stubs.SHARED), each with its docstring or the comment above
+    it."""
+    from write_stubs import SHARED
+    tree = ast.parse(SHARED)
+    lines = SHARED.split("\n")
+    out = [".. Generated by generators/gen_stubs.py: the stubs' type names.", ""]
+    out += heading("The stubs' type names", "=")
+    out += [".. currentmodule:: None", "",
+            "The signatures name these types, which the stubs (``_qx_storage.pyi``) declare for type checkers "
+            "alone: the modules have no such attributes. A script names them under "
+            "``if typing.TYPE_CHECKING:`` (``from _qx_storage import Pointer, Ref``).", ""]
+    for node in tree.body:
+        if isinstance(node, ast.ClassDef) and node.name in ("Pointer", "Holds"):
+            out += [f".. py:class:: {node.name}", ""]
+            out += ["   " + line if line else "" for line in ast.get_docstring(node).split("\n")] + [""]
+            for item in node.body:
+                if isinstance(item, ast.FunctionDef) and ast.get_docstring(item):
+                    kind = "py:property" if any(ast.unparse(d) == "property" for d in item.decorator_list) \
+                        else "py:method"
+                    params = ", ".join(a.arg for a in item.args.posonlyargs + item.args.args if a.arg != "self")
+                    out += [f"   .. {kind}:: {item.name}" + (f"({params})" if kind == "py:method" else ""), "",
+                            f"      {ast.get_docstring(item)}", ""]
+        elif isinstance(node, ast.Assign) and node.targets[0].id in ("Ref", "AnyRef"):
+            comment, at = [], node.lineno - 2
+            while at >= 0 and lines[at].startswith("#"):
+                comment.insert(0, lines[at].lstrip("# "))
+                at -= 1
+            out += [f".. py:class:: {node.targets[0].id}", "", f"   Alias of ``{ast.unparse(node.value)}``.", "",
+                    "   " + " ".join(comment), ""]
+    return out
