@@ -42,7 +42,7 @@ graphviz_output_format = "svg"
 
 html_theme = "alabaster"
 html_theme_options = {
-    "page_width": "1240px",
+    "page_width": "1340px",
     "sidebar_width": "250px",
     "fixed_sidebar": True,
     "show_relbars": True,
