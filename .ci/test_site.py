@@ -284,7 +284,7 @@ def test_every_example_has_a_page_showing_it_linked_from_the_api_pages():
         with open(script) as f:
             source = f.read()
         # the line on what it shows, and the script itself
-        assert ast.get_docstring(ast.parse(source)).splitlines()[0] in text, page
+        assert " ".join(ast.get_docstring(ast.parse(source)).split("\n\n")[0].split()) in " ".join(text.split()), page
         assert all(line in text for line in source.splitlines()), page
         assert linked.get(page), f"no API page links {page}"
 

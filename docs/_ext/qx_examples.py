@@ -2,11 +2,11 @@
 
 Each script of the folder `qx_examples_dir` (examples/) gets a page of its
 own, examples/<name>, written into the source folder when the build starts:
-its title is the script's file name, its first line the first line of the
-script's docstring (what it shows), then the script itself. Each page of the
-API reference (api/...) that documents a name an example uses (a function,
-a record class or a constant, found as a whole word in the script) gets, under
-its title, a line linking every such example."""
+its title is the script's file name, its first line the first paragraph of
+the script's docstring (what it shows), then the script itself. Each page of
+the API reference (api/...) that documents a name an example uses (a
+function, a record class or a constant, found as a whole word in the
+script) gets, under its title, a line linking every such example."""
 import ast
 import os
 import re
@@ -21,7 +21,8 @@ PAGES = "examples"
 
 
 def examples(app):
-    """{name: (path, first line of its docstring, source)} of every example."""
+    """{name: (path, the first paragraph of its docstring as one line, source)}
+    of every example."""
     folder = app.config.qx_examples_dir
     found = {}
     for entry in sorted(os.listdir(folder)):
@@ -31,7 +32,7 @@ def examples(app):
         with open(path) as f:
             source = f.read()
         doc = ast.get_docstring(ast.parse(source)) or ""
-        line = doc.strip().splitlines()[0] if doc.strip() else ""
+        line = " ".join(doc.strip().split("\n\n")[0].split())
         if not line:
             logger.warning("%s has no docstring to say what it shows", path)
         found[entry[:-3]] = (path, line, source)
