@@ -61,14 +61,12 @@ def write_pages(app):
 
 
 def documented_names(doctree):
-    """The short names (the last part of `module.Name`) of the objects the
-    page documents."""
-    names = set()
-    for signature in doctree.findall(addnodes.desc_signature):
-        fullname = signature.get("fullname")
-        if fullname:
-            names.add(fullname.rsplit(".", 1)[-1])
-    return names
+    """The names of the module-level objects the page documents (functions,
+    classes, constants): a class's own members (a record's fields, a
+    pointer's methods such as `next`) have names too common to search
+    the examples for."""
+    return {signature["fullname"] for signature in doctree.findall(addnodes.desc_signature)
+            if signature.get("fullname") and "." not in signature["fullname"]}
 
 
 def link_examples(app, doctree):
