@@ -3,9 +3,12 @@ an interpreter of its own (this one's executable) against the build under
 test, from a folder of its own. It must end with status 0, print nothing on
 stderr and no leak warning, and print the lines below that only the
 simulated device's answers make. An example that imports a module the build
-was asked to leave out is skipped. With no variable set, an example finds
-the build of the interpreter running it by the scripts' folder rule, or says
-how to make it."""
+was asked to leave out is skipped. Each script's docstring opens with a
+line of its own on what it shows, which the example's page takes as its
+summary. With no variable set, an example finds the build of the
+interpreter running it by the scripts' folder rule, or says how to make
+it."""
+import ast
 import glob
 import os
 import shlex
@@ -77,6 +80,16 @@ def test_example_runs_and_reaches_the_device(name, tmp_path):
     printed = [line.strip() for line in out.splitlines()]
     missing = [line for line in ROUND_TRIPS[name] if line not in printed]
     assert not missing, f"examples/{name} did not print {missing}\nstdout:\n{out}"
+
+
+@pytest.mark.parametrize("name", examples())
+def test_the_docstring_opens_with_one_line_on_what_the_example_shows(name):
+    # The example's page takes that line as its summary: a sentence of its
+    # own, the rest of the text after a blank line.
+    with open(os.path.join(EXAMPLES, name)) as source:
+        docstring = ast.get_docstring(ast.parse(source.read()), clean=False) or ""
+    first, *rest = docstring.split("\n")
+    assert first.endswith(".") and first[:1].isupper() and rest[:1] == [""], f"{name}: {first!r}"
 
 
 def test_every_round_trip_names_an_example():
