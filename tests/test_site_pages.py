@@ -140,3 +140,50 @@ def test_every_type_name_of_the_signatures_has_a_page():
                         unknown.setdefault(name, f"{proxy}.{node.name}")
     assert {"Pointer", "Holds", "Ref", "AnyRef"} <= pages
     assert not unknown, f"type names with no page: {unknown}"
+
+
+# Checks each docstring as reStructuredText with docutils (Sphinx's parser;
+# the :class: role read as Sphinx reads it, a reference): a message of
+# level 2 or more (a warning: an emphasis begun and not ended, a block
+# that lost its indentation) is a fault the site would show.
+RST_CHECK = r"""
+import io, json, sys
+from docutils import nodes
+from docutils.core import publish_doctree
+from docutils.parsers.rst import roles
+roles.register_local_role("class", roles.GenericRole("class", nodes.literal))
+faults = []
+for where, text in json.load(sys.stdin):
+    tree = publish_doctree(text, settings_overrides={"report_level": 5, "halt_level": 5,
+                                                     "warning_stream": io.StringIO()})
+    for message in tree.traverse(nodes.system_message):
+        if message["level"] >= 2:
+            faults.append(f"{where}: {message.astext()}")
+print(json.dumps(faults))
+"""
+DOCUTILS_PYTHON = "/usr/bin/python3"  # Debian's, which builds the site
+
+
+def test_the_docstrings_the_site_shows_are_sound_restructured_text():
+    """The docstrings of the modules, functions and classes of the proxy
+    stubs (those autodoc puts on the pages) parse without a warning: the
+    native declarations' `*` stand in C code blocks, the sizes spell a
+    pointer's width without a lone `*`."""
+    import json
+    import subprocess
+    probe = subprocess.run([DOCUTILS_PYTHON, "-c", "import docutils"], capture_output=True)
+    if probe.returncode:
+        pytest.skip(f"{DOCUTILS_PYTHON} has no docutils (Debian's python3-docutils, which scripts/setup.sh "
+                    "installs for the site)")
+    docs = []
+    for proxy in PROXIES:
+        with open(os.path.join(PYTHON_DIR, f"{proxy}.pyi")) as f:
+            tree = ast.parse(f.read())
+        docs.append((proxy, ast.get_docstring(tree) or ""))
+        docs += [(f"{proxy}.{node.name}", ast.get_docstring(node)) for node in tree.body
+                 if isinstance(node, (ast.FunctionDef, ast.ClassDef)) and ast.get_docstring(node)]
+    done = subprocess.run([DOCUTILS_PYTHON, "-c", RST_CHECK], input=json.dumps(docs), capture_output=True,
+                          text=True, timeout=600)
+    assert done.returncode == 0, done.stderr
+    faults = json.loads(done.stdout)
+    assert len(docs) > 100 and not faults, "\n".join(faults[:30]) + f"\n({len(faults)} in all)"
