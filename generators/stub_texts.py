@@ -153,9 +153,12 @@ def module_text(module, summary):
     """A proxy module's docstring, from what its interface says the module
     is (`summary`)."""
     summary = summary[:1].upper() + summary[1:]
-    return "\n\n".join(textwrap.fill(paragraph, 76) for paragraph in (
-            summary,
-            f"The proxy module over the extension module _{module}: its functions with their Python types, "
-            "its records as classes. Each function's docstring gives its native declaration, what it returns "
-            "and what it raises; each record class its native size, and each member property its Python type, "
-            "native declaration, offset and bytes."))
+    if module == "qx_storage":
+        what = ("The proxy module over the extension module _qx_storage: its functions and its array classes, "
+                "with their Python types.")
+    else:
+        what = (f"The proxy module over the extension module _{module}: its functions with their Python types, "
+                "its records as classes. Each function's docstring gives its native declaration, what it returns "
+                "and what it raises; each record class its native size, and each member property its Python "
+                "type, native declaration, offset and bytes.")
+    return "\n\n".join(textwrap.fill(paragraph, 76) for paragraph in (summary, what))
