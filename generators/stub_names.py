@@ -379,6 +379,7 @@ def signature(model, function, lines, python_args):
     names of one binding."""
     covered = function_shapes(function, lines)
     arguments, outputs, in_outs = {}, [], []
+    takes, gives = [], [record_class(model, function.result)]
     for index, param in enumerate(function.params):
         line, place, _ = covered.get(index, (None, None, 0))
         if line is None:
@@ -390,13 +391,16 @@ def signature(model, function, lines, python_args):
             in_outs.append((param.name, model.in_out(line.arg)))
         if shape.argument == "=":
             arguments[param.name] = model.argument(param.type)
+            takes.append(record_class(model, param.type))
         elif shape.argument != "-":
             model.output_mode = False
             arguments[param.name] = model.shape_type(shape.argument, line, place_types)
+            takes.append(shape_record(model, shape.argument, place_types))
         if shape.output != "-":
             model.output_mode = True
             outputs.append((param.name, model.shape_type(shape.output, line, place_types)))
             model.output_mode = False
+            gives.append(shape_record(model, shape.output, place_types))
     missing = [a for a in python_args if a not in arguments]
     extra = [a for a in arguments if a not in python_args]
     if missing or extra:
@@ -411,9 +415,6 @@ def signature(model, function, lines, python_args):
                       fold_outputs(result, [out if n == name else t for n, t in outputs]))
                      for into, out in ways]
     status = model.rule(function.result, model.rules.scalar_out)[0] == "None"
-    params = {p.name: p.type for p in function.params}
-    takes = [record_class(model, params[a]) for a in python_args]
-    gives = [record_class(model, function.result)] + [record_class(model, params[n]) for n, _ in outputs]
     return Signature([(a, arguments[a]) for a in python_args], fold_outputs(result, [t for _, t in outputs]),
                      [n for n, _ in outputs], declaration(function), overloads, result, status,
                      list(dict.fromkeys(c for c in takes if c)), list(dict.fromkeys(c for c in gives if c)))
@@ -428,11 +429,24 @@ def record_class(model, node):
     while isinstance(end, (c_ast.PtrDecl, c_ast.ArrayDecl)):
         node = end.type
         end = model.chain(node)[1]
-    record = model.record_name(node)
+    return qualified_class(model, model.record_name(node))
+
+
+def shape_record(model, shape, place_types):
+    """The record class of a KIND_SHAPES argument or output that is a
+    record or a list of them (`records(*ARRAY)`), else None."""
+    m = re.fullmatch(r"\w+\(\*(\w+)\)", shape)
+    return qualified_class(model, gen_params.pointee(place_types[m.group(1)])) if m else None
+
+
+def qualified_class(model, record):
+    """Record `record`'s class: its name where this module's proxy module
+    makes it, qualified by the module that declares it otherwise; None where
+    it has no class (or is no record)."""
     if record in model.classes:
         return record
     owner = model.owners.get(record)
-    return f"{owner}.{record}" if owner and owner != model.module else None
+    return f"{owner}.{record}" if record and owner and owner != model.module else None
 
 
 def fold_outputs(result, outputs):

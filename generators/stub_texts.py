@@ -18,8 +18,14 @@ def docstring(sig):
     """A function's docstring: its native declaration as a C block, what the
     call returns in order, the record classes it takes and gives, and what
     it raises."""
-    return "\n\n".join(part for part in (declaration_block(sig.declaration), returns_text(sig),
-                                          records_text(sig), raises_text(sig)) if part)
+    prose = [wrapped(part) for part in (returns_text(sig), records_text(sig), raises_text(sig)) if part]
+    return "\n\n".join([declaration_block(sig.declaration)] + prose)
+
+
+def wrapped(text):
+    """A paragraph in lines of at most 76 characters, as help() shows it (a
+    reference such as :class:`Qx_Can_Data_t` is never cut)."""
+    return textwrap.fill(text, 76, break_long_words=False, break_on_hyphens=False)
 
 
 def declaration_block(declaration):
@@ -70,15 +76,18 @@ def raises_text(sig):
     """What the call raises: Exception with the library's last-error text
     where a status says the native call failed (QX_STATUS_CHECK of
     bindings/shared/qx_scalars.i); where an argument is refused before the
-    call, TypeError (not of its type), OverflowError (a number outside its
-    C type) and ValueError (a record or list refused: None where one is
-    needed, too few items), as the rules of bindings/shared raise them."""
+    call, TypeError (not of its type), OverflowError (a number out of the
+    range its rule takes, which may be wider than its C type: an unsigned
+    scalar takes up to 2**32 - 1 and keeps its width) and ValueError (a
+    record or list refused: None where one is needed, too few items), as
+    the rules of bindings/shared raise them."""
     types = " ".join(t for _, t in sig.arguments)
     refusals = []
     if sig.arguments:
         refusals.append("TypeError where an argument is not of its type")
     if re.search(r"\b(int|float)\b", types):
-        refusals.append("OverflowError where a number is outside its C type")
+        refusals.append("OverflowError where a number is out of the argument's range (a negative one for an "
+                        "unsigned type)")
     if any("Sequence[" in t or "Ref[" in t and "None" not in split_union(t) for _, t in sig.arguments):
         refusals.append("ValueError where a record or list is refused (None where one is needed, too few items)")
     failure = "Exception with the library's last-error text where the function fails" if sig.status else None
@@ -144,9 +153,12 @@ def module_text(module, summary):
     """A proxy module's docstring, from what its interface says the module
     is (`summary`)."""
     summary = summary[:1].upper() + summary[1:]
-    return "\n\n".join(textwrap.fill(paragraph, 76) for paragraph in (
-            summary,
-            f"The proxy module over the extension module _{module}: its functions with their Python types, "
-            "its records as classes. Each function's docstring gives its native declaration, what it returns "
-            "and what it raises; each record class its native size, and each member property its Python type, "
-            "native declaration, offset and bytes."))
+    if module == "qx_storage":
+        what = ("The proxy module over the extension module _qx_storage: its functions and its array classes, "
+                "with their Python types.")
+    else:
+        what = (f"The proxy module over the extension module _{module}: its functions with their Python types, "
+                "its records as classes. Each function's docstring gives its native declaration, what it returns "
+                "and what it raises; each record class its native size, and each member property its Python "
+                "type, native declaration, offset and bytes.")
+    return "\n\n".join(textwrap.fill(paragraph, 76) for paragraph in (summary, what))

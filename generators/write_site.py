@@ -27,17 +27,18 @@ from collections import namedtuple
 from pycparser import c_ast
 
 from stub_names import STORAGE_KINDS
-from stub_texts import bytes_text, member_declaration, size_text
+from stub_texts import bytes_text, docstring, member_declaration, size_text
 
 # The estimated height a page may have, in lines of text of about 90
 # characters as a 1,400 x 1,000 window shows them (some 40 a screen): ten
 # screens less a margin for headings and spacing.
-PAGE_LINES = 330
+PAGE_LINES = 300
 # What each entry costs in such lines beside its text: the space around
 # a function's or a class's entry, a table's heading, a constant's line.
 ENTRY_LINES = 2
 TABLE_LINES = 3
 CONSTANT_LINES = 1.6
+ROW_LINES = 1.6
 LINE_CHARS = 90
 
 Page = namedtuple("Page", "key title functions records constants classes")
@@ -88,8 +89,8 @@ def type_names(text):
 # ---------------------------------------------------------------------------
 def enumerations(library):
     """[(name, [(constant, value)])] of every enumeration the library's own
-    headers declare, its typedef name (else its tag), values evaluated as
-    C gives them."""
+    headers declare, its typedef name (else its tag, else None), values
+    evaluated as C gives them."""
     own = {os.path.realpath(h) for h in library.headers}
     found = []
     for node in library.ast.ext:
@@ -107,7 +108,7 @@ def enumerations(library):
         for item in enum.values.enumerators:
             last = evaluate(item.value, values) if item.value is not None else last + 1
             values[item.name] = last
-        found.append((name or "anonymous", list(values.items())))
+        found.append((name, list(values.items())))
     return found
 
 
@@ -157,32 +158,24 @@ def text_lines(text):
     return sum(1 + len(line) // LINE_CHARS for line in text.split("\n"))
 
 
-class ModulePages:
-    """The pages of one module: `module` its name, `title` its index
-    page's title."""
-
-    def __init__(self, module):
-        self.module = module
-        self.pages = []
-
-    def split(self, key, title, functions, cost):
-        """Pages of consecutive functions within PAGE_LINES (`cost`: name ->
-        its lines, with the records and constants first documented beside
-        it)."""
-        parts, current, used = [], [], 0
-        for name in functions:
-            lines = cost(name)
-            if current and used + lines > PAGE_LINES:
-                parts.append(current)
-                current, used = [], 0
-            current.append(name)
-            used += lines
-        if current:
+def split(key, title, entries, cost):
+    """(slug, title, entries) of the pages of one group: its entries in
+    order, a page closed before the entry that would take it past
+    PAGE_LINES (`cost`: entry -> its lines)."""
+    parts, current, used = [], [], 0
+    for entry in entries:
+        lines = cost(entry)
+        if current and used + lines > PAGE_LINES:
             parts.append(current)
-        slug = (key or "general").lower()
-        for at, names in enumerate(parts, 1):
-            suffix = f", part {at} of {len(parts)}" if len(parts) > 1 else ""
-            yield (f"{slug}-{at}" if len(parts) > 1 else slug), f"{title}{suffix}", names
+            current, used = [], 0
+        current.append(entry)
+        used += lines
+    if current:
+        parts.append(current)
+    slug = key.lower()
+    for at, part in enumerate(parts, 1):
+        suffix = f", part {at} of {len(parts)}" if len(parts) > 1 else ""
+        yield (f"{slug}-{at}" if len(parts) > 1 else slug), f"{title}{suffix}", part
 
 
 def write_pages(folder, module, doc, pages):
@@ -256,15 +249,21 @@ class LibraryPages:
 
     # -- the pages -------------------------------------------------------------
     def pages(self):
+        """The module's Pages: a group's functions in order, each followed by
+        the records it is the first to use and the enumerations whose
+        type it or those records are the first to name; then what no
+        function uses (records, enumerations, other constants, the
+        pointer classes)."""
         names = self.names
         prefix = function_prefix(names.proxy.functions)
         enums = [(e, [(c, v) for c, v in values if c in names.proxy.constants])
                  for e, values in enumerations(names.library)]
         enums = [(e, values) for e, values in enums if values]
+        placed = {c for _, values in enums for c, _ in values}
+        others = [(c, None) for c in names.proxy.constants if c not in placed]
+        if others:
+            enums.append(("Other constants", others))
         grouped = groups(list(names.proxy.functions), prefix)
-        # Each record goes to the first function that uses it, each
-        # enumeration to the first function or record whose C declaration
-        # names it; the rest to pages of their own.
         record_home, enum_home = {}, {}
         for _, functions in grouped:
             for name in functions:
@@ -273,69 +272,55 @@ class LibraryPages:
         declarations = {name: self.signatures[name].declaration for name in names.proxy.functions}
         for record, home in record_home.items():
             declarations[home] += "".join(f" {row[2]}" for row in self.member_rows(record))
-        for enum, _ in enums:
-            for _, functions in grouped:
-                home = next((n for n in functions if re.search(rf"\b{enum}\b", declarations[n])), None)
-                if home:
-                    enum_home.setdefault(enum, home)
-                    break
-        for enum, values in enums:
-            if enum in enum_home:
-                continue
-            # by the subsystem the constants' names give
-            for key, functions in grouped:
-                if key and f"__{key.upper()}__" in values[0][0].replace("_", "__").upper() or \
-                        key and re.search(rf"_{key}_", values[0][0], flags=re.I):
-                    enum_home[enum] = functions[0]
-                    break
-        placed = {c for _, values in enums for c, _ in values}
-        other_constants = [c for c in names.proxy.constants if c not in placed]
+        for at, (enum, values) in enumerate(enums):
+            home = next((n for _, functions in grouped for n in functions
+                         if enum and re.search(rf"\b{enum}\b", declarations[n])), None)
+            if home is None and values[0][1] is not None:
+                # by the subsystem the constants' names give (QX_CAN__NODE__...: Node)
+                words = set(values[0][0].split("__"))
+                home = next((functions[0] for key, functions in grouped
+                             if key and re.sub(r"(?<=[a-z0-9])(?=[A-Z])", "_", key).upper() in words), None)
+            if home:
+                enum_home[at] = home
 
-        def cost(name):
-            lines = ENTRY_LINES + text_lines(self.signature_text(name)) + text_lines(self.signatures[name].declaration)
-            lines += 4 + 2 * len(self.signatures[name].outputs)
-            for record, home in record_home.items():
-                if home == name:
-                    lines += ENTRY_LINES + TABLE_LINES + 2 + sum(
-                        1 + max(len(r[1]), len(r[2]) * 1.5) // 40 for r in self.member_rows(record))
-            for enum, home in enum_home.items():
-                if home == name:
-                    lines += 2 + CONSTANT_LINES * len(dict(enums)[enum])
-            return lines
+        def entries(functions):
+            for name in functions:
+                yield "function", name
+                yield from (("record", r) for r, home in record_home.items() if home == name)
+                yield from (("constants", enums[at]) for at, home in sorted(enum_home.items()) if home == name)
 
-        title = {None: "General functions"}
-        module_pages = ModulePages(self.module)
         out = []
         for key, functions in grouped:
-            for slug, page_title, part in module_pages.split(key, title.get(key, key), functions, cost):
-                records = [r for r, home in record_home.items() if home in part]
-                constants = [(e, dict(enums)[e]) for e, home in enum_home.items() if home in part]
-                out.append(Page(slug, page_title, part, records, constants, []))
-        # what no function uses
-        unused = [r for r in self.records if r not in record_home]
-        rest_enums = [(e, values) for e, values in enums if e not in enum_home]
-        if other_constants:
-            rest_enums.append(("Other constants", [(c, None) for c in other_constants]))
-        if unused or rest_enums or self.pointer_classes:
-            items = [("r", r) for r in unused] + [("e", e) for e in rest_enums] + \
-                    [("p", p) for p in self.pointer_classes]
-
-            def item_cost(item):
-                kind, what = item
-                if kind == "r":
-                    return ENTRY_LINES + TABLE_LINES + 2 + len(self.member_rows(what)) * 1.3
-                if kind == "e":
-                    return 2 + CONSTANT_LINES * len(what[1])
-                return 8
-
-            keyed = {id(item): item for item in items}
-            for slug, page_title, part in module_pages.split(
-                    "Other", "Records, constants and cells no function names", list(keyed),
-                    lambda k: item_cost(keyed[k])):
-                chosen = [keyed[k] for k in part]
-                out.append(Page(slug, page_title, [], [w for k, w in chosen if k == "r"],
-                                [w for k, w in chosen if k == "e"], [w for k, w in chosen if k == "p"]))
+            title = key or "General functions"
+            out += self.paged(key or "general", title, list(entries(functions)))
+        rest = [("record", r) for r in self.records if r not in record_home]
+        rest += [("constants", item) for at, item in enumerate(enums) if at not in enum_home]
+        rest += [("cell", c) for c in self.pointer_classes]
+        if rest:
+            out += self.paged("other", "Records, constants and cells no function names", rest)
         return out
+
+    def paged(self, key, title, entries):
+        """The Pages of one group's entries."""
+        pages = []
+        for slug, page_title, part in split(key, title, entries, self.cost):
+            chosen = lambda kind: [what for k, what in part if k == kind]
+            pages.append(Page(slug, page_title, chosen("function"), chosen("record"), chosen("constants"),
+                              chosen("cell")))
+        return pages
+
+    def cost(self, entry):
+        """An entry's estimated lines on a page."""
+        kind, what = entry
+        if kind == "function":
+            sig = self.signatures[what]
+            return ENTRY_LINES + text_lines(self.signature_text(what)) + text_lines(docstring(sig))
+        if kind == "record":
+            return ENTRY_LINES + TABLE_LINES + 2 + sum(ROW_LINES + max(len(r[1]), len(r[2]) * 1.5) // 40
+                                                       for r in self.member_rows(what))
+        if kind == "constants":
+            return 2 + CONSTANT_LINES * len(what[1])
+        return 8
 
     def signature_text(self, name):
         sig = self.signatures[name]
@@ -361,7 +346,7 @@ class LibraryPages:
         if page.constants:
             out += heading("Constants", "-")
             for enum, values in page.constants:
-                out += [f".. rubric:: {enum}", ""]
+                out += [f".. rubric:: {enum or 'Unnamed enumeration'}", ""]
                 for constant, value in values:
                     out += [f".. data:: {constant}"] + ([f"   :value: {value}"] if value is not None else []) + [""]
         if page.classes:

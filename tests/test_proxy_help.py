@@ -87,8 +87,9 @@ def signature_faults(where, call, defs, skip_self):
 @pytest.mark.parametrize("proxy", PROXIES)
 @qxtest.isolated  # it imports the proxy modules, which register their classes
 def test_every_name_carries_its_stubs_docstring_and_signature(proxy):
-    """For every function, class and member property of the stub, the
-    module's __doc__ is the stub's docstring, character for character; for
+    """For the module itself (whose stub has a docstring) and every
+    function, class and member property of the stub, the module's __doc__
+    is the stub's docstring, character for character; for
     every function, class (its constructor) and method of SWIG's classes
     (the pointer classes'), inspect.signature gives the stub's parameters and
     annotations (an overloaded function: the union of its overloads'
@@ -109,6 +110,8 @@ def test_every_name_carries_its_stubs_docstring_and_signature(proxy):
         wrong.extend(signature_faults(where, call, defs, skip_self))
 
     tree = stub_tree(proxy)
+    assert ast.get_docstring(tree), f"{proxy}.pyi has no module docstring"
+    doc(proxy, module, tree)
     for name, defs in stub_functions(tree.body).items():
         function = unchecked(getattr(module, name))
         doc(f"{proxy}.{name}", function, defs[0])

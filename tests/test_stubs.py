@@ -21,6 +21,7 @@
   - the docstrings say what the modules show: the items a call returns, a
     record's size, each member's offset, bytes, array length and type.
 """
+import ast
 import ctypes
 import glob
 import json
@@ -646,6 +647,7 @@ def test_a_docstring_names_the_value_a_call_returns_beside_its_output(sim, text)
     result = qxtest.owned(can.Qx_Can_Ccp_GetCcpErrorDescription())
     for stub in ("_qx_api_can", "qx_api_can"):
         doc = stub_doc(stub, "Qx_Can_Ccp_GetCcpErrorDescription")
+        doc = re.sub(r"(?<=\S)\n(?=\S)", " ", doc)  # a paragraph's lines joined
         parameters = re.findall(r"(\w+)[,)]", declaration_in(doc))
         if text is None:
             alone = re.search(r"(\w+) alone where the (\w+) is NULL", doc)
@@ -656,6 +658,81 @@ def test_a_docstring_names_the_value_a_call_returns_beside_its_output(sim, text)
             names = listed.group(1).split(", ")
             assert result[0] == text.decode() and len(names) == len(result), doc
             assert names[0] not in parameters and names[1:] == parameters, doc
+
+
+# ---- what the docstrings say of errors and records ---------------------------------
+# What Qx_Can_CyclicMsgs_DefineDisturbance(portHandle, id, mode, numberOfMsgs:
+# u16_t, mask, data: Qx_Can_Data_t) is given ("d": a record, "port": an open
+# port), the phrase its docstring's Raises line has for the case, the
+# exception and its text (None: any), and whether the device was called.
+RAISED = {
+    "a failure status": (["port", 0, 0, 1, "d", "d"], "Exception with the library's last-error text",
+                         Exception, "bus off", True),
+    "a number out of range": (["port", 0, 0, -1, "d", "d"], "OverflowError", OverflowError, None, False),
+    "an argument not of its type": (["port", 0, 0, "1", "d", "d"], "TypeError", TypeError, None, False),
+    "None for a record": (["port", 0, 0, 1, None, "d"], "ValueError", ValueError, None, False),
+}
+
+
+@pytest.mark.parametrize("given, phrase, raised, text, called", RAISED.values(), ids=RAISED.keys())
+@qxtest.isolated  # it imports the proxy modules, which register their classes
+def test_a_docstring_names_what_the_call_raises(sim, port, given, phrase, raised, text, called):
+    """The Raises line of a function's docstring names each exception the
+    call raises: the native failure as plain Exception carrying the
+    library's last-error text, the argument refusals before any call."""
+    qxtest.skip_if_left_out("can")
+    import qx_api_can
+    name = "Qx_Can_CyclicMsgs_DefineDisturbance"
+    record = qx_api_can.Qx_Can_Data_t()
+    args = [port if a == "port" else record if a == "d" else a for a in given]
+    sim.fail(name, 0x1234, b"bus off")
+    with pytest.raises(raised) as error:
+        getattr(qx_api_can, name)(*args)
+    assert type(error.value) is raised and (text is None or str(error.value) == text), repr(error.value)
+    assert sim.calls(name) == (1 if called else 0)
+    doc = " ".join(getattr(qx_api_can, name).__doc__.split())
+    raises = re.search(r"Raises (.*?)\.(?: |$)", doc)
+    assert raises and phrase in raises.group(1), doc
+
+
+def class_names(annotation):
+    """The names an annotation gives outside its Literal strings."""
+    return re.findall(r"[A-Za-z_][\w.]*", re.sub(r"""(["'])[^"']*\1""", "", annotation))
+
+
+@pytest.mark.parametrize("proxy", [m[1:] for m in qxtest.built_modules() if m != "_qx_storage"])
+@qxtest.isolated
+def test_a_docstring_references_the_record_classes_the_function_takes_and_gives(proxy):
+    """A function's docstring names, as :class: references, the record
+    classes of its arguments, result and outputs, drawn from its native
+    declaration: each names a class of the module (or of the module it is
+    qualified by), and every record class its annotations name is among
+    them."""
+    import_proxies()
+    with open(os.path.join(PYTHON_DIR, f"{proxy}.pyi")) as f:
+        tree = ast.parse(f.read())
+    modules = {m: __import__(m) for m in (f[1:] for f in qxtest.built_modules())}
+    wrong, referenced = [], 0
+    for node in tree.body:
+        if not isinstance(node, ast.FunctionDef):
+            continue
+        doc = ast.get_docstring(node) or ""
+        refs = {r if "." in r else f"{proxy}.{r}" for r in re.findall(r":class:`([\w.]+)`", doc)}
+        referenced += len(refs)
+        for ref in refs:
+            module, _, cls = ref.rpartition(".")
+            if not isinstance(getattr(modules.get(module), cls, None), type):
+                wrong.append(f"{proxy}.{node.name}: :class:`{ref}` is no class")
+        annotations = [a.annotation for a in node.args.args] + [node.returns]
+        named = {n if "." in n else f"{proxy}.{n}" for a in annotations if a is not None
+                 for n in class_names(ast.unparse(a))}
+        records = {n for n in named if n.rpartition(".")[0] in modules and
+                   (getattr(getattr(modules[n.rpartition(".")[0]], n.rpartition(".")[2], None), "__doc__", None)
+                    or "").startswith("The native ")}  # a record class, not a storage array
+        if records - refs:
+            wrong.append(f"{proxy}.{node.name}: its annotations name {sorted(records - refs)}, its docstring "
+                         f"references {sorted(refs)}")
+    assert referenced and not wrong, "\n".join(wrong[:30]) + f"\n({len(wrong)} in all)"
 
 
 # ---- what the docstrings say of records ------------------------------------------
