@@ -419,19 +419,24 @@ def types_page():
     for node in tree.body:
         if isinstance(node, ast.ClassDef) and node.name in ("Pointer", "Holds"):
             out += [f".. py:class:: {node.name}", ""]
-            out += ["   " + line if line else "" for line in ast.get_docstring(node).split("\n")] + [""]
+            out += ["   " + line if line else "" for line in literals(ast.get_docstring(node)).split("\n")] + [""]
             for item in node.body:
                 if isinstance(item, ast.FunctionDef) and ast.get_docstring(item):
                     kind = "py:property" if any(ast.unparse(d) == "property" for d in item.decorator_list) \
                         else "py:method"
                     params = ", ".join(a.arg for a in item.args.posonlyargs + item.args.args if a.arg != "self")
                     out += [f"   .. {kind}:: {item.name}" + (f"({params})" if kind == "py:method" else ""), "",
-                            f"      {ast.get_docstring(item)}", ""]
+                            f"      {literals(ast.get_docstring(item))}", ""]
         elif isinstance(node, ast.Assign) and node.targets[0].id in ("Ref", "AnyRef"):
             comment, at = [], node.lineno - 2
             while at >= 0 and lines[at].startswith("#"):
                 comment.insert(0, lines[at].lstrip("# "))
                 at -= 1
             out += [f".. py:class:: {node.targets[0].id}", "", f"   Alias of ``{ast.unparse(node.value)}``.", "",
-                    "   " + " ".join(comment), ""]
+                    "   " + literals(" ".join(comment)), ""]
     return out
+
+
+def literals(text):
+    """The stubs' `code` spelt as reStructuredText's inline literal."""
+    return re.sub(r"(?<!`)`([^`]+)`(?!`)", r"``\1``", text)
