@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need (Debian 12 packages), if missing.
 #   --docs     and what the reference site needs (scripts/docs.sh)
-#   --browser  and the browser its test drives (tests/docs/test_site.py)
+#   --browser  and the browser its test drives (.ci/test_site.py)
 set -euo pipefail
 # python3, python3-pytest, python3-pycparser: the build's tools run under
 # Debian's python3, and other interpreters (pyenv's CPython 3.12 and 3.13)
