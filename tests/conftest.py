@@ -172,8 +172,9 @@ def _c_stdout_drained():
 #
 # Every test has a time limit (its own timeout mark, else the run's:
 # --timeout, PYTEST_TIMEOUT or pytest.ini's timeout): pytest-timeout fails
-# a test that reaches it where it hangs. A test hung in native code with the interpreter lock held (a loop of the runtime
-# that never ends) runs no Python signal handler: past its limit and as
+# a test that reaches it where it hangs. A test hung in native code with
+# the interpreter lock held (a loop of the runtime that never ends) runs no
+# Python signal handler: past its limit and as
 # long again (a minute at most), the interpreter's fault handler, whose
 # watchdog is a thread of plain C, writes the stacks of every thread into
 # <QX_RUNNING_TEST>.hang (or stderr) and ends the run, which scripts/test.sh
