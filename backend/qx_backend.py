@@ -274,7 +274,8 @@ class ConfigureErrors:
         text = line.rstrip("\n")
         if self.block is not None:
             if text.startswith("  ") and not self.block["stack"]:
-                self.block["words"].append(text.strip())
+                if text.strip():
+                    self.block["words"].append(text.strip())
                 return False
             if text == "Call Stack (most recent call first):":
                 self.block["stack"] = True

@@ -331,8 +331,10 @@ def test_the_sdist_installs_by_name_from_a_folder_and_builds_the_wheel_the_check
     python = venv(tmp_path / "env")
     env = pip_env(CMAKE_ARGS=qxtest.only_libraries("base"), PIP_CACHE_DIR=str(cache), TMPDIR=str(temporary))
     del env["PIP_NO_CACHE_DIR"]
-    said = run(python, "-m", "pip", "install", "-v", "--find-links", str(sdists), "qx-python", env=env)
-    assert f"Successfully installed qx-python-{SIM_VERSION}" in said, said
+    done = subprocess.run([python, "-m", "pip", "install", "-v", "--find-links", str(sdists), "qx-python"], env=env,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=1200)
+    said = done.stdout
+    assert done.returncode == 0 and f"Successfully installed qx-python-{SIM_VERSION}" in said, said[-6000:]
     source = re.search(r"qx-python: qx-python \S+: building (.+) for ", said).group(1)
     assert source.startswith(str(temporary)) and len(source) != len(ROOT), source
     built = [os.path.join(top, name) for top, _, names in os.walk(cache) for name in names if name.endswith(".whl")]
@@ -351,12 +353,31 @@ def test_the_sdist_installs_by_name_from_a_folder_and_builds_the_wheel_the_check
     assert runpath(str(tmp_path / "unpacked" / LIBS / "libqx_api.so")) == ["$ORIGIN"]
 
 
-@pytest.mark.parametrize("cmake_args, version", [("", SIM_VERSION), (f"-DQX_NATIVE_LIB_DIR={NATIVE}", VERSION)],
-                         ids=["simulated device", "native libraries"])
-def test_pip_learns_the_version_with_nothing_built(builder, tmp_path, cmake_args, version):
-    said = run(builder, "-m", "pip", "install", "--dry-run", "--no-deps", "--config-settings",
-               f"build-dir={tmp_path / 'build'}", ROOT, env=pip_env(CMAKE_ARGS=cmake_args))
-    assert f"Would install qx-python-{version}" in said, said
+@pytest.mark.parametrize("what, cmake_args, version", [
+    ("the checkout", "", SIM_VERSION),
+    ("the checkout", f"-DQX_NATIVE_LIB_DIR={NATIVE}", VERSION),
+    ("the sdist by name", "", SIM_VERSION),
+    ("the sdist by its path", "", SIM_VERSION),
+    ("the sdist by its path", f"-DQX_NATIVE_LIB_DIR={NATIVE}", VERSION),
+    # its name says the version of the build with no options: pip refuses
+    # another by name, as the README says
+    ("the sdist by name", f"-DQX_NATIVE_LIB_DIR={NATIVE}", None),
+])
+def test_pip_learns_the_version_with_nothing_built(builder, tmp_path, what, cmake_args, version):
+    if what == "the checkout":
+        requirement = ROOT
+    else:
+        (tmp_path / "dist").mkdir()
+        name = qx_backend.build_sdist(str(tmp_path / "dist"))
+        requirement = "qx-python" if what == "the sdist by name" else str(tmp_path / "dist" / name)
+    done = subprocess.run([builder, "-m", "pip", "install", "--dry-run", "--no-deps", "--find-links",
+                           str(tmp_path / "dist"), "--config-settings", f"build-dir={tmp_path / 'build'}",
+                           requirement], env=pip_env(CMAKE_ARGS=cmake_args), capture_output=True, text=True,
+                          timeout=300)
+    if version:
+        assert done.returncode == 0 and f"Would install qx-python-{version}\n" in done.stdout, done
+    else:
+        assert done.returncode != 0 and "inconsistent version" in done.stdout + done.stderr, done
     assert not (tmp_path / "build").exists()
 
 
