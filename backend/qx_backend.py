@@ -13,9 +13,10 @@ ABI and platform (cp312-cp312-linux_x86_64; cp311-cp311d for a debug
 interpreter); its version is pyproject.toml's for a build against the native
 libraries and carries the local label +sim for one against the simulated
 device (1.0.0+sim). prepare_metadata_for_build_wheel gives the same metadata
-with nothing built. CMake options come from the environment variable
-CMAKE_ARGS (CMAKE_ARGS="-DQX_NATIVE_LIB_DIR=/opt/..."), as the CMake-driven
-backends take them. The build folder is a temporary one, removed after the
+with nothing built. The sdist is named and versioned as what it builds
+with no options (qx_python-1.0.0+sim.tar.gz). CMake options come from the
+environment variable CMAKE_ARGS (CMAKE_ARGS="-DQX_NATIVE_LIB_DIR=/opt/..."),
+as the CMake-driven backends take them. The build folder is a temporary one, removed after the
 wheel is written, unless the config setting build-dir names one to keep
 (`pip wheel . -C build-dir=build/wheel`), which a later build reuses: it is
 configured anew with that build's options alone, and what they leave
@@ -355,7 +356,9 @@ def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
         env = dict(os.environ, SOURCE_DATE_EPOCH=str(source_date_epoch()))
         # The scripts' build type, with which the suite runs; CMAKE_ARGS may
         # choose another, but not the interpreter, which the wheel is for.
-        # The test suite's helper module and harness are not the package's.
+        # The test suite's helper module and harness (QX_BUILD_TESTS) are
+        # not the package's, and are not built. Where the project's own
+        # checks stop configuring, that is said in one line.
         errors = ConfigureErrors(ROOT, None if kept else work)
         try:
             run("cmake", "-S", ROOT, "-B", build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DQX_BUILD_TESTS=OFF",
