@@ -105,7 +105,7 @@ def source(work):
     sdist = os.path.join(dist, name)
     with tarfile.open(sdist) as archive:
         archive.extractall(work)
-    return sdist, os.path.join(work, f"qx_python-{VERSION}")
+    return sdist, os.path.join(work, f"qx_python-{BUILT}")
 
 
 @pytest.fixture(scope="session")

@@ -13,9 +13,10 @@ ABI and platform (cp312-cp312-linux_x86_64; cp311-cp311d for a debug
 interpreter); its version is pyproject.toml's for a build against the native
 libraries and carries the local label +sim for one against the simulated
 device (1.0.0+sim). prepare_metadata_for_build_wheel gives the same metadata
-with nothing built. CMake options come from the environment variable
-CMAKE_ARGS (CMAKE_ARGS="-DQX_NATIVE_LIB_DIR=/opt/..."), as the CMake-driven
-backends take them. The build folder is a temporary one, removed after the
+with nothing built. The sdist is named and versioned as what it builds
+with no options (qx_python-1.0.0+sim.tar.gz). CMake options come from the
+environment variable CMAKE_ARGS (CMAKE_ARGS="-DQX_NATIVE_LIB_DIR=/opt/..."),
+as the CMake-driven backends take them. The build folder is a temporary one, removed after the
 wheel is written, unless the config setting build-dir names one to keep
 (`pip wheel . -C build-dir=build/wheel`), which a later build reuses: it is
 configured anew with that build's options alone, and what they leave
@@ -188,6 +189,15 @@ def check_build_tools():
         raise SystemExit(f"qx-python: {sys.executable} has no development headers (no Python.h in {include}), which "
                          "the build needs: install them (python3-dev for Debian's python3, python3-dbg for its debug "
                          f"interpreter; {setup})")
+    # The C compiler CMake takes: $CC, else the first of its names on PATH.
+    compiler = os.environ.get("CC", "").strip()
+    if compiler:
+        if not shutil.which(shlex.split(compiler)[0]):
+            raise SystemExit(f"qx-python: CC={compiler} names no C compiler on PATH, which the build needs: name "
+                             f"one that is there, or install the Debian package gcc ({setup})")
+    elif not any(shutil.which(name) for name in ("cc", "gcc", "clang")):
+        raise SystemExit(f"qx-python: there is no C compiler (cc, gcc or clang) on PATH, which the build needs: "
+                         f"install the Debian package gcc ({setup})")
 
 
 def jobs():
@@ -204,10 +214,11 @@ def jobs():
 HEARTBEAT = 5.0
 
 
-def run(*command, step, cwd=None, env=None):
+def run(*command, step, cwd=None, env=None, shown=None):
     """Runs a build step, its output shown as it comes (pip shows it with -v,
     or on a failure), with a line every HEARTBEAT seconds that it prints
-    nothing. A step that fails stops the build with one line naming it.
+    nothing; `shown`, where given, is asked of each line whether to show it.
+    A step that fails stops the build with one line naming it.
     PYTHONPATH is left out: pip's build environment sets it to hide
     site-packages, which the build's tools interpreter (with its pycparser)
     must see."""
@@ -222,8 +233,10 @@ def run(*command, step, cwd=None, env=None):
         for line in process.stdout:
             with lock:
                 last = time.monotonic()
-                sys.stdout.write(line.decode(errors="replace"))
-                sys.stdout.flush()
+                text = line.decode(errors="replace")
+                if shown is None or shown(text):
+                    sys.stdout.write(text)
+                    sys.stdout.flush()
 
     reader = threading.Thread(target=forward, daemon=True)
     reader.start()
@@ -243,6 +256,48 @@ def run(*command, step, cwd=None, env=None):
     if process.returncode != 0:
         raise SystemExit(f"qx-python: {step} failed ({command[0]} exited with status {process.returncode}; its "
                          "output is above)")
+
+
+class ConfigureErrors:
+    """What configuring said of the project's own errors (a message of
+    FATAL_ERROR from its CMake files, written to be read as one line),
+    which the backend says in one line where configuring fails: such a
+    block of CMake's (its message, wrapped, and its call stack) is not
+    shown, nor the line that points at the log of a temporary build folder,
+    which is removed. CMake's own errors (a compiler that fails its
+    checks, with the compiler's output) are shown as CMake writes them."""
+
+    def __init__(self, source, temporary):
+        self.source, self.temporary = source, temporary
+        self.messages, self.block = [], None
+
+    def shown(self, line):
+        text = line.rstrip("\n")
+        if self.block is not None:
+            if text.startswith("  ") and not self.block["stack"]:
+                if text.strip():
+                    self.block["words"].append(text.strip())
+                return False
+            if text == "Call Stack (most recent call first):":
+                self.block["stack"] = True
+                return False
+            if not text.strip() or (text.startswith("  ") and self.block["stack"]):
+                return False
+            self.messages.append(" ".join(self.block["words"]))
+            self.block = None
+        place = text[len("CMake Error at "):].partition(":")[0] if text.startswith("CMake Error at ") else ""
+        if place and text.endswith(" (message):") and (not os.path.isabs(place)
+                                                       or place.startswith(self.source + os.sep)):
+            self.block = {"words": [], "stack": False}
+            return False
+        return not (self.temporary and text.startswith("See also ") and self.temporary in text)
+
+    def said(self):
+        """The project's errors, in order."""
+        if self.block is not None:
+            self.messages.append(" ".join(self.block["words"]))
+            self.block = None
+        return self.messages
 
 
 def say(line):
@@ -286,7 +341,7 @@ def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
     try:
         build = os.path.abspath(kept) if kept else os.path.join(work, "build")
         stage = os.path.join(work, "stage")
-        say(f"{table['name']} {version}: building for {sys.executable} ({wheel_tag()}) in {build}")
+        say(f"{table['name']} {version}: building {ROOT} for {sys.executable} ({wheel_tag()}) in {build}")
         # A kept build folder is configured with this build's options alone:
         # what CMake cached for an earlier one (a QX_SKIP_LIBRARIES or
         # QX_NATIVE_LIB_DIR given then and not now) goes, and the options
@@ -301,8 +356,18 @@ def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
         env = dict(os.environ, SOURCE_DATE_EPOCH=str(source_date_epoch()))
         # The scripts' build type, with which the suite runs; CMAKE_ARGS may
         # choose another, but not the interpreter, which the wheel is for.
-        run("cmake", "-S", ROOT, "-B", build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo", *shlex.split(cmake_args),
-            f"-DPython3_EXECUTABLE={sys.executable}", step="configuring", env=env)
+        # The test suite's helper module and harness (QX_BUILD_TESTS) are
+        # not the package's, and are not built. Where the project's own
+        # checks stop configuring, that is said in one line.
+        errors = ConfigureErrors(ROOT, None if kept else work)
+        try:
+            run("cmake", "-S", ROOT, "-B", build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DQX_BUILD_TESTS=OFF",
+                *shlex.split(cmake_args), f"-DPython3_EXECUTABLE={sys.executable}", step="configuring", env=env,
+                shown=errors.shown)
+        except SystemExit:
+            if errors.said():
+                raise SystemExit("qx-python: " + " ".join(errors.said())) from None
+            raise
         if bool(cache_entries(build).get("QX_NATIVE_LIB_DIR")) != (version == table["version"]):
             raise SystemExit("qx-python: QX_NATIVE_LIB_DIR reached CMake other than as -DQX_NATIVE_LIB_DIR=<folder> "
                              "in CMAKE_ARGS, which names the wheel's version: give it there")
@@ -326,17 +391,19 @@ def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
 
 
 def compile_modules(site):
-    """The proxy modules' byte code for each optimisation level (plain, -O,
-    -OO) in __pycache__/, as the interpreter would write it on import: in
-    the wheel, they are the package's files, which pip uninstall takes away
-    with it. Checked against the source's hash rather than its date, which
-    pip does not keep."""
+    """The proxy modules' byte code for the optimisation levels -O and -OO in
+    __pycache__/, as the interpreter would write it on import: in the wheel,
+    they are the package's files, which pip uninstall takes away with it.
+    The plain level's is not: pip compiles it as it installs the wheel and
+    lists it in RECORD (one the wheel held would be listed twice, with the
+    hash of the one pip wrote over it). Checked against the source's hash
+    rather than its date, which pip does not keep."""
     for path in build_folder_files(site):
         if path.endswith(".py") and "/" not in path:
-            for optimization in (0, 1, 2):
+            for optimization in (1, 2):
                 source = os.path.join(site, path)
                 py_compile.compile(source, dfile=path, optimize=optimization, doraise=True,
-                                   cfile=importlib.util.cache_from_source(source, optimization=optimization or ""),
+                                   cfile=importlib.util.cache_from_source(source, optimization=optimization),
                                    invalidation_mode=py_compile.PycInvalidationMode.CHECKED_HASH)
 
 
@@ -377,6 +444,13 @@ def write_wheel(wheel_directory, table, version, site):
     return wheel_name
 
 
+def cache_folder(name):
+    """Whether a folder of this name holds what a tool keeps between runs:
+    __pycache__, .pytest_cache, .mypy_cache, .ruff_cache, Hypothesis's
+    .hypothesis."""
+    return name in ("__pycache__", ".hypothesis") or (name.startswith(".") and name.endswith("_cache"))
+
+
 def source_files():
     """The project's sources, relative to the checkout: in a git checkout the
     files git tracks (never an untracked or ignored one: a wheel in dist/,
@@ -388,18 +462,23 @@ def source_files():
     else:
         listed = [path for path in build_folder_files(ROOT)
                   if not path.startswith(("build", "dist/", "tools/", "bench/build/"))
-                  and "__pycache__/" not in path and not path.endswith(".pyc")]
+                  and not any(cache_folder(part) for part in path.split("/")[:-1]) and not path.endswith(".pyc")]
     return sorted(name for name in set(listed)
                   if name and name != "PKG-INFO" and os.path.isfile(os.path.join(ROOT, name)))
 
 
 def build_sdist(sdist_directory, config_settings=None):
+    """The sdist, named and versioned as what it builds with no options (the
+    simulated device, 1.0.0+sim: qx_python-1.0.0+sim.tar.gz), so that pip,
+    which takes the version from the file's name and checks it against the
+    metadata it builds, installs it by name from a folder or an index."""
     table = project()
-    base = f"{distribution_name(table)}-{table['version']}"
+    version = build_version(table, "")
+    base = f"{distribution_name(table)}-{version}"
     with tarfile.open(os.path.join(sdist_directory, base + ".tar.gz"), "w:gz", format=tarfile.PAX_FORMAT) as sdist:
         for path in source_files():
             sdist.add(os.path.join(ROOT, path), f"{base}/{path}", recursive=False)
-        info = metadata(table, table["version"]).encode()
+        info = metadata(table, version).encode()
         entry = tarfile.TarInfo(f"{base}/PKG-INFO")
         entry.size, entry.mode = len(info), 0o644
         sdist.addfile(entry, io.BytesIO(info))

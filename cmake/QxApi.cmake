@@ -18,10 +18,11 @@ get_filename_component(QX_GENERATORS_DIR ${CMAKE_CURRENT_LIST_DIR}/../generators
 file(GLOB QX_HEADER_WALK ${QX_GENERATORS_DIR}/header_walk.py ${QX_GENERATORS_DIR}/stub/*.h)
 
 # qx_header_args(<var> <key>): the options with which a generator reads
-# library <key>'s headers through the header walk (--header ..., --include ...).
+# library <key>'s headers through the header walk (--header ..., --include
+# ..., and --cc: the C compiler CMake found preprocesses them).
 function(qx_header_args var key)
   file(GLOB headers ${QX_API_DIR}/${key}/*.h)
-  set(args)
+  set(args --cc ${CMAKE_C_COMPILER})
   foreach(header ${headers})
     list(APPEND args --header ${header})
   endforeach()

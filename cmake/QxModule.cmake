@@ -111,6 +111,13 @@ function(qx_add_module name)
     OUTFILE_DIR ${CMAKE_CURRENT_BINARY_DIR}/${name}
     SOURCES ${ARG_INTERFACE})
   set_property(TARGET ${target} PROPERTY SWIG_DEPENDS ${QX_SHARED_RULES} ${ARG_DEPENDS})
+  # The wrapper names no folder of the checkout or of the build: the paths
+  # SWIG writes into it are made relative (cmake/qx_swig_paths.cmake).
+  get_filename_component(interface_name ${ARG_INTERFACE} NAME_WE)
+  add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}/${interface_name}PYTHON_wrap.c APPEND
+                     COMMAND ${CMAKE_COMMAND} -DWRAPPER=${CMAKE_CURRENT_BINARY_DIR}/${name}/${interface_name}PYTHON_wrap.c
+                             -DSOURCE=${CMAKE_SOURCE_DIR} -DBINARY=${CMAKE_BINARY_DIR}
+                             -P ${CMAKE_SOURCE_DIR}/cmake/qx_swig_paths.cmake)
 
   # The proxy module: SWIG's proxy form without -fastproxy, from the same
   # interface, which needs only the module's own entries. It is written

@@ -76,7 +76,8 @@ def library_main(args):
             headers.append(os.path.join(folder, f"{args.module}_interface.h"))
             write(headers[-1], "".join(f'#include "{os.path.basename(h)}"\n' for h in args.header) +
                   "\n".join(rules.declarations) + "\n")
-        library = header_walk.read(headers, args.include + [os.path.dirname(h) for h in args.header], args.stub)
+        library = header_walk.read(headers, args.include + [os.path.dirname(h) for h in args.header], args.stub,
+                                   args.cc)
     proxy = read_proxy(args.proxy, "_" + args.module)
     arrays = storage_arrays(args.storage_interface, args.records, args.root) if args.storage_interface else NO_ARRAYS
     tables = layout_table.load(args.layouts or os.path.join(args.root, "api"))
@@ -115,6 +116,7 @@ def main():
     ap.add_argument("--header", action="append", default=[])
     ap.add_argument("--include", action="append", default=[])
     ap.add_argument("--stub", default=header_walk.STUB)
+    ap.add_argument("--cc")
     ap.add_argument("--table")
     ap.add_argument("--kinds", action="append", default=[])
     ap.add_argument("--shared-interface", action="append", default=[],

@@ -28,6 +28,7 @@ The parser reads no system headers: stub/ holds the few C library headers
 the declarations include, so api/qx_types.h itself is what the parser reads.
 """
 import os
+import shlex
 import subprocess
 from collections import namedtuple
 
@@ -147,15 +148,27 @@ def _members(record):
             yield from _members(inner.type)
 
 
-def read(headers, includes=(), stub=STUB):
+def compiler():
+    """The C compiler that preprocesses the headers where none is named: $CC
+    (its words: CC="ccache gcc"), else cc."""
+    return os.environ.get("CC", "").strip() or "cc"
+
+
+def read(headers, includes=(), stub=STUB, cc=None):
     """The Library that `headers` declare; `includes` are the directories
-    their #include lines are found in."""
-    cmd = ["cc", "-E", "-nostdinc", "-I", stub]
+    their #include lines are found in; `cc` is the C compiler that
+    preprocesses them (the build's, as CMake found it; default compiler())."""
+    cc = cc or compiler()
+    cmd = [*([cc] if os.path.exists(cc) else shlex.split(cc)), "-E", "-nostdinc", "-I", stub]
     for inc in includes:
         cmd += ["-I", inc]
     source = "".join(f'#include "{os.path.abspath(h)}"\n' for h in headers)
     cmd += ["-x", "c", "-"]
-    proc = subprocess.run(cmd, capture_output=True, text=True, input=source)
+    try:
+        proc = subprocess.run(cmd, capture_output=True, text=True, input=source)
+    except (FileNotFoundError, PermissionError):
+        raise WalkError(f"there is no C compiler {cc!r} to preprocess the headers with: install one, or name it "
+                        "with CC=<compiler>") from None
     if proc.returncode:
         raise WalkError(f"the C preprocessor refused the headers:\n{proc.stderr}")
     return Library(headers, c_parser.CParser().parse(proc.stdout, filename="<headers>"))
@@ -166,8 +179,9 @@ def add_arguments(ap):
     ap.add_argument("--header", action="append", required=True, help="a header of the library (repeatable)")
     ap.add_argument("--include", action="append", default=[], help="an include directory (repeatable)")
     ap.add_argument("--stub", default=STUB, help="the C library headers as the parser sees them")
+    ap.add_argument("--cc", help="the C compiler that preprocesses the headers (default: $CC, else cc)")
 
 
 def read_arguments(args):
     """The Library named by add_arguments' options."""
-    return read(args.header, args.include, args.stub)
+    return read(args.header, args.include, args.stub, args.cc)

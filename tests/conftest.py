@@ -170,17 +170,18 @@ def _c_stdout_drained():
 # behind names the test that ended the run, which the script says (and runs
 # again uncaptured after a sanitizer report, to show it).
 #
-# Every test has a time limit (pytest.ini's timeout, or its own timeout
-# mark): pytest-timeout fails a test that reaches it where it hangs. A test
-# hung in native code with the interpreter lock held (a loop of the runtime
-# that never ends) runs no Python signal handler: past its limit and as
+# Every test has a time limit (its own timeout mark, else the run's:
+# --timeout, PYTEST_TIMEOUT or pytest.ini's timeout): pytest-timeout fails
+# a test that reaches it where it hangs. A test hung in native code with
+# the interpreter lock held (a loop of the runtime that never ends) runs no
+# Python signal handler: past its limit and as
 # long again (a minute at most), the interpreter's fault handler, whose
 # watchdog is a thread of plain C, writes the stacks of every thread into
 # <QX_RUNNING_TEST>.hang (or stderr) and ends the run, which scripts/test.sh
 # shows. Such an end leaves pytest no time to report the tests that failed
 # before it: each failure's summary line (as pytest's short summary gives
-# it) is written to <QX_RUNNING_TEST>.failed as it happens, which the
-# script shows too.
+# it), followed by the stacks of its forked child that hung, is written to
+# <QX_RUNNING_TEST>.failed as it happens, which the script shows too.
 _RUNNING_TEST = os.environ.get("QX_RUNNING_TEST")
 _NATIVE_HANG_GRACE = 60
 
@@ -190,9 +191,16 @@ def pytest_runtest_logreport(report):
         crash = getattr(report.longrepr, "reprcrash", None)
         message = crash.message.splitlines()[0] if crash and crash.message else ""
         kind = "FAILED" if report.when == "call" else "ERROR"
+        # A forked child that hung wrote the stacks of its threads into the
+        # test's captured output, which the summary would show: they follow
+        # the line, indented.
+        stacks = [text.split(qxtest.HUNG_CHILD, 1)[1] for _, text in report.sections if qxtest.HUNG_CHILD in text]
         with open(_RUNNING_TEST + ".failed", "a") as failed:
             failed.write(f"{kind} {_running_test_name.get(report.nodeid, report.nodeid)}"
                          f"{' - ' + message if message else ''}\n")
+            for text in stacks:
+                failed.write(f"    the test's forked child{qxtest.HUNG_CHILD}")
+                failed.write("".join(f"      {line}\n" for line in text.strip("\n").splitlines()))
 
 
 _running_test_name = {}
@@ -212,11 +220,16 @@ def pytest_configure(config):
 
 
 def _time_limit(item):
-    """The test's time limit in seconds: its timeout mark's, else pytest.ini's
-    (none, 0, where a suite run with another ini sets none)."""
+    """The test's time limit in seconds, as pytest-timeout takes it: its
+    timeout mark's, else the run's (--timeout on the command line, else
+    PYTEST_TIMEOUT, else pytest.ini's; none, 0, where none of them sets
+    one)."""
     mark = item.get_closest_marker("timeout")
     limit = mark.args[0] if mark and mark.args else mark.kwargs.get("timeout") if mark else None
-    return float(limit if limit is not None else item.config.getini("timeout") or 0)
+    if limit is None:
+        import pytest_timeout  # present: pytest_configure
+        limit = pytest_timeout.get_env_settings(item.config).timeout
+    return float(limit or 0)
 
 
 @pytest.hookimpl(hookwrapper=True, tryfirst=True)

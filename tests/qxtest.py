@@ -369,8 +369,7 @@ def isolated(test):
                 stacks = _read_until_closed(read_end, time.monotonic() + _HUNG_CHILD_STACKS_SECONDS)
                 os.kill(pid, signal.SIGKILL)
                 os.waitpid(pid, 0)
-                sys.stderr.write(f"the test's forked child (pid {pid}) hung; its threads when it was ended:\n"
-                                 f"{stacks.decode(errors='replace')}")
+                sys.stderr.write(f"the test's forked child (pid {pid}){HUNG_CHILD}{stacks.decode(errors='replace')}")
             os.close(read_end)
         if os.WIFSIGNALED(status):
             pytest.fail(f"the test crashed: {signal.Signals(os.WTERMSIG(status)).name}\n{report}", pytrace=False)
@@ -378,6 +377,10 @@ def isolated(test):
             pytest.fail(report, pytrace=False)
     return run
 
+
+# What a test's output says before the stacks of its forked child that hung
+# (which tests/conftest.py finds there).
+HUNG_CHILD = " hung; its threads when it was ended:\n"
 
 # How long a hung child may take to write its stacks once told to.
 _HUNG_CHILD_STACKS_SECONDS = 5

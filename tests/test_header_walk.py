@@ -3,6 +3,7 @@ and null-library generators read: what it takes for a library's own
 declarations, how it sees the base types, and the layout generator's
 refusal of a table record the headers do not declare."""
 import os
+import shutil
 import subprocess
 import sys
 
@@ -83,3 +84,46 @@ def test_layout_checks_refuse_a_record_the_headers_do_not_declare_with_members(t
                            "--out", str(tmp_path / "checks.c")], capture_output=True, text=True)
     assert proc.returncode != 0
     assert f"layout.txt:3: {record} is no record that the headers of lib declare" in proc.stderr
+
+
+def logging_compiler(folder, name):
+    """A C compiler `name` in `folder` that notes each call in folder/calls
+    and hands it to gcc."""
+    compiler = folder / name
+    compiler.write_text(f'#!/bin/sh\necho "$0" >> {folder / "calls"}\nexec {shutil.which("gcc")} "$@"\n')
+    compiler.chmod(0o755)
+    return str(compiler)
+
+
+@pytest.mark.parametrize("how", ["--cc", "CC"])
+def test_the_headers_are_preprocessed_by_the_compiler_named_for_the_build(tmp_path, how):
+    # as CMake passes the compiler it found (--cc), or as $CC names one, on
+    # a machine with no compiler called cc
+    compiler = logging_compiler(tmp_path, "my-cc")
+    (tmp_path / "lib.h").write_text(OTHER)
+    command = [sys.executable, os.path.join(ROOT, "sim", "gen_journal.py"), "--header", str(tmp_path / "lib.h"),
+               "--include", os.path.join(ROOT, "api"), "--out-c", str(tmp_path / "j.c"), "--out-h", str(tmp_path / "j.h")]
+    env = dict(os.environ, PATH="/nonexistent")
+    env.pop("CC", None)
+    if how == "--cc":
+        command += ["--cc", compiler]
+    else:
+        env["CC"] = compiler
+    done = subprocess.run(command, env=env, capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    assert (tmp_path / "calls").read_text() == f"{compiler}\n"
+    assert "OtherCall" in (tmp_path / "j.c").read_text()
+
+
+@pytest.mark.parametrize("cc", [None, "/nonexistent/gcc"], ids=["cc", "named"])
+def test_a_missing_compiler_is_one_line_naming_it(tmp_path, cc):
+    (tmp_path / "lib.h").write_text("int Call(void);\n")
+    command = [sys.executable, os.path.join(GENERATORS, "gen_layout.py"), "--header", str(tmp_path / "lib.h"),
+               "--api", str(tmp_path), "--key", "lib", "--out", str(tmp_path / "out.c")]
+    env = {k: v for k, v in os.environ.items() if k != "CC"}
+    env["PATH"] = str(tmp_path)  # no compiler called cc
+    done = subprocess.run(command + (["--cc", cc] if cc else []), env=env, capture_output=True, text=True,
+                          timeout=60)
+    assert (done.returncode, done.stdout) == (1, "")
+    assert done.stderr == (f"gen_layout: there is no C compiler {cc or 'cc'!r} to preprocess the headers with: "
+                           "install one, or name it with CC=<compiler>\n")

@@ -84,14 +84,37 @@ def test_never_runs():
 """
 
 
-def run_probe(tmp_path, probe):
+# A hang in native code with no timeout mark: the run's limit holds.
+HANGS_NATIVELY_UNMARKED = """\
+import signal, time
+
+
+def test_hangs_natively():
+    signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGALRM])
+    time.sleep(120)
+"""
+
+# A forked test hangs (its child's stacks in its report), then a test hangs
+# in native code and ends the run.
+FORKED_HANGS_THEN_NATIVELY = FORKED_HANGS + """
+
+@pytest.mark.timeout(1)
+def test_hangs_natively():
+    import signal
+    signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGALRM])
+    time.sleep(120)
+"""
+
+
+def run_probe(tmp_path, probe, *options):
     """(status, pytest's output, the running test's file, the hang file,
-    seconds taken) of the suite of `probe`."""
+    seconds taken, the failed tests' file) of the suite of `probe`, run
+    with `options`."""
     (tmp_path / "test_probe.py").write_text(probe)
     running = tmp_path / "running"
     started = time.monotonic()
     done = subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "pytest_run.py"), "-q",
-                           "-p", "no:cacheprovider", "-p", "conftest", str(tmp_path / "test_probe.py")],
+                           "-p", "no:cacheprovider", "-p", "conftest", *options, str(tmp_path / "test_probe.py")],
                           cwd=tmp_path, capture_output=True, text=True, timeout=100,
                           env=qxtest.child_env(os.path.dirname(__file__), QX_RUNNING_TEST=str(running)))
     hang, failed = tmp_path / "running.hang", tmp_path / "running.failed"
@@ -142,3 +165,24 @@ def test_a_test_forks_with_no_thread_running_and_the_watchdog_stays_with_the_par
     os.waitpid(pid, 0)
     assert not [str(w.message) for w in seen if "multi-threaded" in str(w.message)]
     assert qxtest._watchdog  # taken up again
+
+
+@pytest.mark.parametrize("options", [["--timeout=1"], ["-o", "timeout=1"]], ids=["--timeout", "-o timeout"])
+def test_the_run_s_time_limit_given_on_the_command_line_ends_a_native_hang_at_it(tmp_path, options):
+    status, said, running, hang, taken, _ = run_probe(tmp_path, HANGS_NATIVELY_UNMARKED, *options)
+    assert status != 0 and running == f"{tmp_path / 'test_probe.py'}::test_hangs_natively\n", said
+    assert "Timeout (0:00:02)!" in hang and "in test_hangs_natively" in hang, hang
+    assert taken < 60
+
+
+def test_the_stacks_of_a_forked_child_that_hung_stay_when_a_later_hang_ends_the_run(tmp_path):
+    pid_file = tmp_path / "child"
+    status, said, running, hang, _, failed = run_probe(tmp_path, FORKED_HANGS_THEN_NATIVELY.format(
+        pid_file=str(pid_file)))
+    assert status != 0 and running == f"{tmp_path / 'test_probe.py'}::test_hangs_natively\n", said
+    assert "in test_hangs_natively" in hang and "test_hangs_forked" not in hang, hang
+    # the forked test's summary line, and below it its child's stacks
+    line, stacks = failed.split("\n", 1)
+    assert line == f"FAILED {tmp_path / 'test_probe.py'}::test_hangs_forked - Failed: Timeout >2.0s", failed
+    assert stacks.startswith("    the test's forked child hung; its threads when it was ended:\n"), failed
+    assert re.search(r"\n {6,}File \"[^\"]*test_probe\.py\", line 10 in test_hangs_forked\n", stacks), failed

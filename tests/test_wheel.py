@@ -24,6 +24,7 @@ import subprocess
 import sys
 import sysconfig
 import tarfile
+import tempfile
 import warnings
 import zipfile
 
@@ -139,10 +140,10 @@ def test_the_wheel_is_tagged_for_this_interpreter_and_holds_the_modules_their_st
     assert os.path.basename(path) == f"qx_python-{SIM_VERSION}-{TAG}.whl"
     dist_info = f"qx_python-{SIM_VERSION}.dist-info"
     modules = ["_qx_api", "_qx_api_can", "_qx_storage"]
-    # the proxy modules' byte code for every optimisation level, which pip
-    # uninstall then takes away with them
+    # the proxy modules' byte code for -O and -OO, which pip uninstall then
+    # takes away with them (pip compiles the plain level's as it installs)
     byte_code = {importlib.util.cache_from_source(m[1:] + ".py", optimization=level)
-                 for m in modules for level in ("", 1, 2)}
+                 for m in modules for level in (1, 2)}
     files = wheel_files(path)
     assert set(files) == ({m + SUFFIX for m in modules} | {m[1:] + ".py" for m in modules} | byte_code
                           | {f"{m}-stubs/__init__.pyi" for m in modules + [m[1:] for m in modules]}
@@ -172,6 +173,9 @@ def test_the_wheel_is_tagged_for_this_interpreter_and_holds_the_modules_their_st
     assert [step for step in dict.fromkeys(steps) if not step.startswith(("qx-python", "writing"))] == [
         "configuring", "building", "installing into a staging folder"], steps
     assert re.search(rf"building: cmake --build \S+ -j{len(os.sched_getaffinity(0))}\n", said), said
+    # nothing of the test suite's is built (the helper module, and SWIG's
+    # warning of its interface)
+    assert "testhelpers" not in said and "Warning 451" not in said, said
 
 
 def test_pip_installs_lists_shows_and_uninstalls_the_wheel_leaving_nothing(wheel, sim, tmp_path):
@@ -192,6 +196,23 @@ def test_pip_installs_lists_shows_and_uninstalls_the_wheel_leaving_nothing(wheel
     shown = run(python, "-m", "pip", "show", "-f", "qx-python", env=pip_env())
     assert f"Version: {SIM_VERSION}" in shown.splitlines()
     assert {line.strip() for line in shown.split("Files:")[1].splitlines()} >= set(wheel_files(path))
+    # RECORD lists each installed file once, with the hash of the file as it
+    # is on disk (the byte code pip compiled too)
+    dist_info = os.path.join(site, f"qx_python-{SIM_VERSION}.dist-info")
+    with open(os.path.join(dist_info, "RECORD")) as f:
+        record = list(csv.reader(f))
+    listed = [row[0] for row in record]
+    assert len(listed) == len(set(listed)), sorted(listed)
+    assert "__pycache__/qx_api.cpython-%d%d.pyc" % sys.version_info[:2] in listed
+    for name, digest, size in record:
+        if digest:
+            with open(os.path.join(site, name), "rb") as f:
+                data = f.read()
+            expected = base64.urlsafe_b64encode(hashlib.sha256(data).digest()).rstrip(b"=").decode()
+            assert (digest, size) == (f"sha256={expected}", str(len(data))), name
+    # and every file the install wrote is listed
+    assert {os.path.relpath(os.path.join(site, name), tmp_path / "env") for name in listed} == (
+        files_below(tmp_path / "env") - before)
     assert run(python, "-c", "import importlib.metadata as m; print(m.version('qx-python'))",
                env=pip_env()).strip() == SIM_VERSION
     # the modules and the device answer from the environment, no path given:
@@ -264,9 +285,29 @@ def test_a_wheel_for_native_libraries_holds_no_simulated_device_and_replaces_the
     assert libraries == {os.path.join(os.path.realpath(NATIVE), "libqx_api.so")}
 
 
+@pytest.mark.parametrize("requirement, picks", [
+    ("qx-python==<version>+sim", "simulated"),
+    ("qx-python===<version>", "native"),
+    # a public version matches its local versions too, and pip takes the
+    # highest match: the local label sorts above the bare version
+    ("qx-python==<version>", "simulated"),
+    ("qx-python", "simulated"),
+    ("qx-python~=<version>.0", "simulated"),
+    ("qx-python===<version>+sim", "simulated"),
+])
+def test_a_pin_picks_the_build_the_readme_says_from_a_folder_holding_both(
+        builder, wheel, native_wheel, tmp_path, requirement, picks):
+    for path in (wheel[0], native_wheel):
+        shutil.copy(path, tmp_path)
+    said = run(builder, "-m", "pip", "install", "--dry-run", "--no-deps", "--find-links", str(tmp_path),
+               requirement.replace("<version>", VERSION), env=pip_env())
+    assert f"Would install qx-python-{SIM_VERSION if picks == 'simulated' else VERSION}\n" in said, said
+
+
 def test_a_kept_build_folder_builds_with_the_options_of_this_build_alone(rebuilt_wheel, kept):
     # Built against the native libraries in that folder first: now, with
-    # QX_NATIVE_LIB_DIR not given, against the simulated device.
+    # QX_NATIVE_LIB_DIR not given, against the simulated device. (It is the
+    # wheel the sdist's build is compared with, below.)
     path, said = rebuilt_wheel
     assert f"{kept} was configured before" in said
     assert os.path.basename(path) == f"qx_python-{SIM_VERSION}-{TAG}.whl"
@@ -275,10 +316,30 @@ def test_a_kept_build_folder_builds_with_the_options_of_this_build_alone(rebuilt
     assert "QX_NATIVE_LIB_DIR:PATH=\n" in (kept / "CMakeCache.txt").read_text()
 
 
-def test_two_builds_of_one_source_in_two_folders_give_the_same_wheel(builder, rebuilt_wheel, tmp_path):
-    # The other build's folder path is longer, and fresh.
-    path, _ = build_wheel(builder, tmp_path, qxtest.only_libraries("base"),
-                          tmp_path / "a folder of another length" / "build")
+def test_the_sdist_installs_by_name_from_a_folder_and_builds_the_wheel_the_checkout_builds(
+        rebuilt_wheel, tmp_path):
+    # The sdist in a folder, installed by name as from a local index: pip
+    # takes the version from the file's name and checks it against the
+    # metadata the sdist's build gives. pip unpacks it into a folder of its
+    # own below TMPDIR and the backend builds it in another: paths of other
+    # lengths than the checkout's and the kept build folder's, which the
+    # wheel, kept in pip's cache, does not show.
+    sdists, cache, temporary = tmp_path / "sdists", tmp_path / "cache", tmp_path / "temporary"
+    sdists.mkdir()
+    temporary.mkdir()
+    qx_backend.build_sdist(str(sdists))
+    python = venv(tmp_path / "env")
+    env = pip_env(CMAKE_ARGS=qxtest.only_libraries("base"), PIP_CACHE_DIR=str(cache), TMPDIR=str(temporary))
+    del env["PIP_NO_CACHE_DIR"]
+    done = subprocess.run([python, "-m", "pip", "install", "-v", "--find-links", str(sdists), "qx-python"], env=env,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=1200)
+    said = done.stdout
+    assert done.returncode == 0 and f"Successfully installed qx-python-{SIM_VERSION}" in said, said[-6000:]
+    source = re.search(r"qx-python: qx-python \S+: building (.+) for ", said).group(1)
+    assert source.startswith(str(temporary)) and len(source) != len(ROOT), source
+    built = [os.path.join(top, name) for top, _, names in os.walk(cache) for name in names if name.endswith(".whl")]
+    assert [os.path.basename(wheel) for wheel in built] == [f"qx_python-{SIM_VERSION}-{TAG}.whl"], built
+    path = built[0]
     first, second = wheel_files(rebuilt_wheel[0]), wheel_files(path)
     assert set(first) == set(second)
     assert [name for name in first if first[name] != second[name]] == []
@@ -292,12 +353,31 @@ def test_two_builds_of_one_source_in_two_folders_give_the_same_wheel(builder, re
     assert runpath(str(tmp_path / "unpacked" / LIBS / "libqx_api.so")) == ["$ORIGIN"]
 
 
-@pytest.mark.parametrize("cmake_args, version", [("", SIM_VERSION), (f"-DQX_NATIVE_LIB_DIR={NATIVE}", VERSION)],
-                         ids=["simulated device", "native libraries"])
-def test_pip_learns_the_version_with_nothing_built(builder, tmp_path, cmake_args, version):
-    said = run(builder, "-m", "pip", "install", "--dry-run", "--no-deps", "--config-settings",
-               f"build-dir={tmp_path / 'build'}", ROOT, env=pip_env(CMAKE_ARGS=cmake_args))
-    assert f"Would install qx-python-{version}" in said, said
+@pytest.mark.parametrize("what, cmake_args, version", [
+    ("the checkout", "", SIM_VERSION),
+    ("the checkout", f"-DQX_NATIVE_LIB_DIR={NATIVE}", VERSION),
+    ("the sdist by name", "", SIM_VERSION),
+    ("the sdist by its path", "", SIM_VERSION),
+    ("the sdist by its path", f"-DQX_NATIVE_LIB_DIR={NATIVE}", VERSION),
+    # its name says the version of the build with no options: pip refuses
+    # another by name, as the README says
+    ("the sdist by name", f"-DQX_NATIVE_LIB_DIR={NATIVE}", None),
+])
+def test_pip_learns_the_version_with_nothing_built(builder, tmp_path, what, cmake_args, version):
+    if what == "the checkout":
+        requirement = ROOT
+    else:
+        (tmp_path / "dist").mkdir()
+        name = qx_backend.build_sdist(str(tmp_path / "dist"))
+        requirement = "qx-python" if what == "the sdist by name" else str(tmp_path / "dist" / name)
+    done = subprocess.run([builder, "-m", "pip", "install", "--dry-run", "--no-deps", "--find-links",
+                           str(tmp_path / "dist"), "--config-settings", f"build-dir={tmp_path / 'build'}",
+                           requirement], env=pip_env(CMAKE_ARGS=cmake_args), capture_output=True, text=True,
+                          timeout=300)
+    if version:
+        assert done.returncode == 0 and f"Would install qx-python-{version}\n" in done.stdout, done
+    else:
+        assert done.returncode != 0 and "inconsistent version" in done.stdout + done.stderr, done
     assert not (tmp_path / "build").exists()
 
 
@@ -337,15 +417,25 @@ def test_a_build_step_shows_its_output_as_it_comes_and_says_it_still_runs_when_q
                "(bash scripts/setup.sh installs every package the build needs)"),
     (["cmake"], True, "qx-python: there is no swig on PATH, which the build needs: install the Debian package swig "
                       "(bash scripts/setup.sh installs every package the build needs)"),
+    (["cmake", "swig"], True, "qx-python: there is no C compiler (cc, gcc or clang) on PATH, which the build needs: "
+                              "install the Debian package gcc (bash scripts/setup.sh installs every package the "
+                              "build needs)"),
+    (["cmake", "swig", "gcc:CC=/nonexistent/gcc -m64"], True,
+     "qx-python: CC=/nonexistent/gcc -m64 names no C compiler on PATH, which the build needs: name one that is "
+     "there, or install the Debian package gcc (bash scripts/setup.sh installs every package the build needs)"),
     (["cmake", "swig"], False, f"qx-python: {sys.executable} has no development headers (no Python.h in <folder>), "
                                "which the build needs: install them (python3-dev for Debian's python3, python3-dbg for "
                                "its debug interpreter; bash scripts/setup.sh installs every package the build needs)"),
-], ids=["no cmake", "no swig", "no Python.h"])
+], ids=["no cmake", "no swig", "no C compiler", "CC names none", "no Python.h"])
 def test_a_missing_tool_or_header_stops_the_build_before_it_starts_saying_what_to_install(
         tmp_path, monkeypatch, tools, headers, says):
     (tmp_path / "bin").mkdir()
+    monkeypatch.delenv("CC", raising=False)
     for tool in tools:
+        tool, _, compiler = tool.partition(":CC=")
         os.symlink(shutil.which(tool), tmp_path / "bin" / tool)
+        if compiler:
+            monkeypatch.setenv("CC", compiler)
     monkeypatch.setenv("PATH", str(tmp_path / "bin"))
     if not headers:
         include = sysconfig.get_path
@@ -355,6 +445,30 @@ def test_a_missing_tool_or_header_stops_the_build_before_it_starts_saying_what_t
         qx_backend.build_wheel(str(tmp_path), {"build-dir": str(tmp_path / "build")})
     assert str(stopped.value) == says.replace("<folder>", str(tmp_path))
     assert not (tmp_path / "build").exists() and os.listdir(tmp_path) == ["bin"]
+
+
+@pytest.mark.parametrize("given, libraries, says", [
+    ("<tmp>/libs", ["libqx_api.so"], "QX_NATIVE_LIB_DIR=<tmp>/libs does not hold libqx_api_can.so, which the modules "
+                                     "link against"),
+    ("<tmp>/no such folder", [], "QX_NATIVE_LIB_DIR=<tmp>/no such folder: there is no such folder"),
+    ("native/lib", [], "QX_NATIVE_LIB_DIR=native/lib is a relative path: name the folder of the native libraries by "
+                       "its full path"),
+], ids=["a library missing", "no such folder", "relative"])
+def test_a_native_folder_that_cannot_serve_stops_the_build_in_one_line_pointing_at_nothing_removed(
+        tmp_path, monkeypatch, capfd, given, libraries, says):
+    (tmp_path / "libs").mkdir()
+    for library in libraries:
+        shutil.copy(os.path.join(NATIVE, library), tmp_path / "libs")
+    given, says = (text.replace("<tmp>", str(tmp_path)) for text in (given, says))
+    monkeypatch.setenv("CMAKE_ARGS", f"'-DQX_NATIVE_LIB_DIR={given}' {qxtest.only_libraries('base', 'can')}")
+    monkeypatch.setattr(tempfile, "tempdir", str(tmp_path))  # the backend's temporary build folder here
+    with pytest.raises(SystemExit) as stopped:
+        qx_backend.build_wheel(str(tmp_path))
+    assert str(stopped.value) == f"qx-python: {says}"
+    shown = capfd.readouterr().out
+    assert "CMake Error" not in shown and "Call Stack" not in shown and "See also" not in shown, shown
+    assert "-- Configuring incomplete, errors occurred!" in shown, shown
+    assert sorted(os.listdir(tmp_path)) == ["libs"]  # the temporary build folder removed
 
 
 def test_the_build_runs_as_many_jobs_as_the_process_has_cpus():
@@ -376,16 +490,17 @@ def sdist_members(sdist):
 
 def test_the_sdist_holds_the_tracked_sources_and_nothing_built(tmp_path):
     name = qx_backend.build_sdist(str(tmp_path))
-    assert name == f"qx_python-{VERSION}.tar.gz"
+    # named and versioned as what it builds with no options
+    assert name == f"qx_python-{SIM_VERSION}.tar.gz"
     listed = subprocess.run(["git", "-C", ROOT, "ls-files", "-z"], capture_output=True, text=True,
                             check=True).stdout.split("\0")
     sources = {path for path in listed if path and os.path.isfile(os.path.join(ROOT, path))}
     members = sdist_members(tmp_path / name)
     with tarfile.open(tmp_path / name) as sdist:
-        info = sdist.extractfile(f"qx_python-{VERSION}/PKG-INFO").read().decode()
-    assert sorted(members) == sorted(f"qx_python-{VERSION}/{path}" for path in sources | {"PKG-INFO"})
+        info = sdist.extractfile(f"qx_python-{SIM_VERSION}/PKG-INFO").read().decode()
+    assert sorted(members) == sorted(f"qx_python-{SIM_VERSION}/{path}" for path in sources | {"PKG-INFO"})
     assert {"pyproject.toml", "CMakeLists.txt", "backend/qx_backend.py", "README.md"} <= sources
-    assert f"Version: {VERSION}" in info.splitlines()
+    assert f"Version: {SIM_VERSION}" in info.splitlines()
 
 
 def test_an_sdist_never_takes_an_untracked_file_and_an_unpacked_one_packs_the_same(tmp_path):
@@ -408,13 +523,18 @@ def test_an_sdist_never_takes_an_untracked_file_and_an_unpacked_one_packs_the_sa
                    env=qxtest.tool_env())
         return out / said.split()[-1]
 
-    base = f"qx_python-{VERSION}"
+    base = f"qx_python-{SIM_VERSION}"
     first = sdist(project, tmp_path / "first")
     unpack(first, project)  # in the checkout, untracked
     unpack(first, tmp_path / "unpacked")
     assert sorted(sdist_members(first)) == sorted(f"{base}/{path}" for path in tracked + ["PKG-INFO"])
     assert sorted(sdist_members(sdist(project, tmp_path / "second"))) == sorted(sdist_members(first))
-    # packed again from the unpacked sdist: the same files, PKG-INFO once
+    # packed again from the unpacked sdist, after tools ran there: the same
+    # files, PKG-INFO once, none of the tools' caches
+    for cache in (".pytest_cache/v/cache/lastfailed", "backend/__pycache__/qx_backend.cpython-312.pyc",
+                  ".hypothesis/examples/0/1", ".mypy_cache/3.12/qx_backend.json", "backend/qx_backend.pyc"):
+        (tmp_path / "unpacked" / base / cache).parent.mkdir(parents=True, exist_ok=True)
+        (tmp_path / "unpacked" / base / cache).write_text("cached\n")
     again = sdist_members(sdist(tmp_path / "unpacked" / base, tmp_path / "again"))
     assert sorted(again) == sorted(sdist_members(first))
 
