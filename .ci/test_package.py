@@ -11,7 +11,7 @@ each environment, with no PYTHONPATH and from outside the checkout:
     against the checkout's own build of CPython 3.12;
   - pyright in strict mode finds no error in the examples against the stubs
     installed in the 3.12 environment, and Debian's mypy none in the 3.11
-    one beyond the limit of its version the README names (an assignment to
+    one beyond the limit of its version the guides name (an assignment to
     a member checked against the type its getter returns);
   - after the modules are imported under -O and -OO too, pip uninstall
     leaves nothing of the package behind.

@@ -25,7 +25,7 @@ import qx_api  # noqa: E402
 import qx_api_common  # noqa: E402
 import qx_storage  # noqa: E402
 
-if TYPE_CHECKING:  # names for the type checker alone (README, "Type checking and editors")
+if TYPE_CHECKING:  # names for the type checker alone (docs/type-checking.md)
     from _qx_storage import Pointer
 
 

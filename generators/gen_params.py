@@ -83,7 +83,7 @@ the same for the caller's storage that the native side reads or writes but
 that no binding can size (data whose layout only the library knows, storage
 whose count cell the library gives its meaning): the binding passes it
 unchecked, EXPR is also what the stand-in reads or writes there, and the
-README names every binding with such a line. Either EXPR may call a lookup
+guides name every binding with such a line. Either EXPR may call a lookup
 of the stand-in, declared in sim/<key>/journal_sizes.h.
 
 `single` names a pointer through which the native side reads or writes one
@@ -209,7 +209,7 @@ journal(EXPR)            PARAM ...              |                               
 # bytes): refused when it is known to hold none (qx_records.i).
 terminated               PARAM ...              | PARAM                            | PARAM: PARAM ? __builtin_strlen((const char *)PARAM) + 1 : 0
 # Caller's storage that no binding can size, passed unchecked: EXPR is what
-# the stand-in reads or writes there (the README names every such binding).
+# the stand-in reads or writes there (the guides name every such binding).
 unchecked(EXPR)          PARAM ...              |                                  | PARAM: EXPR
 # A pointer through which the native side reads or writes one element, of a
 # type that says nothing of it otherwise (a byte cell, a handle's cell): the

@@ -141,9 +141,10 @@ def module(name):
 
 
 # ---- variables that ask for another run than CI's ------------------------------
-# Each asks one test for more or other work than its default (README,
-# "Running one test file or one test"); CI unsets them all. A value that a
-# variable does not take stops the run before anything is collected
+# Each asks one test for more or other work than its default
+# (docs/first-script.md, "Running one test file or one test"); CI unsets
+# them all. A value that a variable does not take stops the run before
+# anything is collected
 # (conftest.py), naming the variable and what it takes: read as it stands,
 # it would fail the test as if the test had found a fault, or run it other
 # than asked.

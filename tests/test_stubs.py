@@ -1,7 +1,7 @@
 """The type stubs the build writes beside the modules (generators/gen_stubs.py;
 <build>/python/*.pyi), checked three ways:
   - pyright (pinned, installed into tools/node/ by scripts/setup.sh), in strict
-    mode, finds no error in the examples and the README's Python blocks, and
+    mode, finds no error in the examples and the guides' Python blocks, and
     finds the faults a script makes with the modules' types (a str for an int
     member, an int for a record, a list taken for a str, a misspelt member, a
     cell of another C type);
@@ -42,7 +42,7 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 PYRIGHT = os.path.join(ROOT, "tools", "node", "node_modules", ".bin", "pyright")
 PYTHON_DIR = qxtest.proxy_folder()
 
-# The entries of stubtest's allowlist (README, "Type checking and editors",
+# The entries of stubtest's allowlist (docs/type-checking.md
 # says why each is there): names that exist for type checkers alone.
 STUBTEST_ALLOWLIST = [
     "_qx_storage.Pointer",

@@ -116,7 +116,7 @@ After every operation it compares:
     more than their bound, and none of a member they made storage over;
   - that no storage the allocator hands out overlaps storage the model
     holds live (storage freed behind the model's back).
-Operations whose outcome the README leaves to the native library or to
+Operations whose outcome the guides leave to the native library or to
 storage nobody knows (reading through an address whose extent nobody
 knows, or writing or reading storage made outside the modules that was
 freed, a record a native call reads through an object that reaches less
@@ -273,7 +273,7 @@ class Refusal(Exception):
 
 
 class Skip(Exception):
-    """An operation whose outcome the README leaves to the native library."""
+    """An operation whose outcome the guides leave to the native library."""
 
 
 def null_reference(method, argument, ctype):

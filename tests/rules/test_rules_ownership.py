@@ -80,7 +80,7 @@ def record_array_item(qxt):
 
 
 def pointer_member_whose_array_was_taken_back(qxt):
-    """The README's shape: the array given to a record's pointer member and
+    """The guides' shape: the array given to a record's pointer member and
     taken back with acquire(); the member's getter returns a view of it."""
     can = qxtest.module("_qx_api_can")
     params = getattr(can, "new_" + CHECKSUM)()
