@@ -121,7 +121,7 @@ SWIGRUNTIME PyObject *qx_new_shadow_instance(SwigPyClientData *data, PyObject *s
  * it is freed here, once: robj holds a null address, and every note,
  * lifeline and view of the storage learns it was freed (qx_storage_freed).
  * A view owns nothing and stays as it is. */
-SWIGINTERN void qx_creation_failed(SwigPyObject *robj) {
+SWIGINTERN __attribute__((noinline)) void qx_creation_failed(SwigPyObject *robj) {
   void *storage = robj->ptr;
   if (robj->own != SWIG_POINTER_OWN || !storage || ((qx_pointer *)robj)->pins > 0) return;
   qx_storage_freed(robj);
@@ -172,8 +172,8 @@ SWIGRUNTIME PyObject *qx_make_object_aside(void *ptr, swig_type_info *type, int 
   return qx_make_object_from(ptr, type, flags, extent, keeper, frees, aside);
 }
 
-SWIGRUNTIME PyObject *qx_make_object(void *ptr, swig_type_info *type, int flags, size_t extent, PyObject *keeper,
-                                     int frees) {
+SWIGRUNTIME QX_HOT PyObject *qx_make_object(void *ptr, swig_type_info *type, int flags, size_t extent,
+                                            PyObject *keeper, int frees) {
   return qx_make_object_from(ptr, type, flags, extent, keeper, frees, NULL);
 }
 
@@ -208,8 +208,10 @@ SWIGRUNTIME PyObject *qx_new_view(void *ptr, swig_type_info *type, size_t size, 
 /* A result pointer of a wrapper (the default rule of `T *` results): an
  * owned object (a constructor's record) reaches `size` bytes, and a null
  * one is the constructor's allocation that failed: MemoryError; any other
- * is a view (above). */
-SWIGRUNTIME PyObject *qx_new_result(void *ptr, swig_type_info *type, int flags, size_t size, const qx_source *src) {
+ * is a view (above). Inlined into every wrapper that makes one: a
+ * constructor calls qx_make_object itself. */
+static inline __attribute__((always_inline)) PyObject *qx_new_result(void *ptr, swig_type_info *type, int flags,
+                                                                    size_t size, const qx_source *src) {
   if (flags & SWIG_POINTER_OWN) return ptr ? qx_make_object(ptr, type, flags, size, NULL, 0) : PyErr_NoMemory();
   return qx_new_view(ptr, type, size, src);
 }

@@ -191,7 +191,7 @@ typedef struct qx_member_note {
 
 #define QX_NOTE_OF_NODE(n) ((qx_member_note *)((char *)(n) - offsetof(qx_member_note, node)))
 
-SWIGINTERN void qx_lifeline_release(qx_lifeline *life) {
+SWIGINTERN __attribute__((noinline)) void qx_lifeline_release(qx_lifeline *life) {
   if (life && --life->refs == 0) free(life);
 }
 
@@ -396,7 +396,7 @@ SWIGINTERN void qx_note_newest_outside(qx_member_note *note) {
   qx_shared->newest_outside = note;
 }
 
-SWIGINTERN void qx_note_forget(qx_member_note *note) {
+SWIGINTERN __attribute__((noinline)) void qx_note_forget(qx_member_note *note) {
   qx_table_remove(&qx_shared->notes, &note->link);
   qx_note_unlink(note);
   if (!note->home) qx_index_remove(&qx_shared->outside, &note->node);
@@ -487,7 +487,7 @@ static inline qx_mark *qx_marks_around(uintptr_t at) {
 
 /* Takes the block out of the live blocks' table, with the notes lying in
  * it. */
-static inline void qx_blocks_remove(qx_block *block) {
+QX_HOT_INLINE void qx_blocks_remove(qx_block *block) {
   while (block->notes) qx_note_forget(block->notes);
   if (block == qx_shared->last_found) qx_shared->last_found = NULL;
   if (block->young >= 0)
@@ -498,7 +498,7 @@ static inline void qx_blocks_remove(qx_block *block) {
 
 /* Keeps a block record that no storage uses for the next one, or frees
  * it. */
-static inline void qx_block_spare(qx_block *block) {
+QX_HOT_INLINE void qx_block_spare(qx_block *block) {
   if (qx_shared->spares < QX_SPARE_BLOCKS) {
     block->next_spare = qx_shared->spare_blocks;
     qx_shared->spare_blocks = block;
@@ -510,7 +510,7 @@ static inline void qx_block_spare(qx_block *block) {
 
 /* Takes the live block out of the table and keeps it for the next one, or
  * frees it. */
-static inline void qx_made_forget(qx_block *block) {
+QX_HOT_INLINE void qx_made_forget(qx_block *block) {
   qx_blocks_remove(block);
   qx_block_spare(block);
 }
@@ -761,7 +761,7 @@ SWIGINTERN void qx_marks_trim(size_t limit) {
  * where one is given and holds one, which asks the C heap for nothing;
  * else it is a spare or a new one. The block, whose owner the caller sets;
  * NULL with MemoryError (nothing changed). */
-static inline qx_block *qx_made_enter(void *start, size_t size, qx_block **aside) {
+static QX_HOT qx_block *qx_made_enter(void *start, size_t size, qx_block **aside) {
   uintptr_t at = (uintptr_t)start, end;
   qx_block *block, *oldest;
   qx_area *stale;
@@ -818,7 +818,7 @@ static inline qx_block *qx_made_enter(void *start, size_t size, qx_block **aside
  * block's record goes. Nothing is allocated. Where the marks' index
  * refuses it (a tree deeper than a balanced one grows), the block goes
  * without a mark, as a mark forgotten at the bound does. */
-SWIGINTERN void qx_made_mark(qx_block *block, qx_lifeline *life) {
+SWIGINTERN __attribute__((noinline)) void qx_made_mark(qx_block *block, qx_lifeline *life) {
   qx_mark *mark = &((qx_marked_lifeline *)life)->mark;
   mark->area.start = block->area.start;
   mark->area.size = block->area.size;
@@ -838,7 +838,7 @@ SWIGINTERN void qx_made_mark(qx_block *block, qx_lifeline *life) {
  * notes it knows it is gone, the notes of the members that lay in it go,
  * and its block goes too or, where a pointer member may still hold an
  * address in it (the object has a lifeline), becomes a freed mark. */
-static inline void qx_storage_freed(SwigPyObject *link) {
+QX_HOT_INLINE void qx_storage_freed(SwigPyObject *link) {
   qx_pointer *maker = (qx_pointer *)link;
   qx_block *block = maker->block;
   maker->block = NULL;
@@ -856,7 +856,7 @@ static inline void qx_storage_freed(SwigPyObject *link) {
 /* `maker` goes without freeing the storage it was made owning (it had given
  * it away, or nothing frees it): the storage stays, with no maker to
  * keep. */
-static inline void qx_made_orphaned(qx_pointer *maker) {
+QX_HOT_INLINE void qx_made_orphaned(qx_pointer *maker) {
   if (!maker->block) return;
   maker->block->owner = NULL;
   qx_shared->marks_to_come -= maker->life != NULL; /* no mark comes from it */
