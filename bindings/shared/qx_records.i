@@ -280,6 +280,7 @@ SWIGINTERN PyObject *qx_record_copies(qx_records_room *room, const void *block, 
   Py_ssize_t i;
   PyObject *list = PyList_New(n);
   if (!list) return NULL;
+  qx_blocks_make_room_for(n);
   for (i = 0; i < n; i++) {
     /* n is clamped to the capacity, for which the room holds records */
     void *copy = room->records;

@@ -768,6 +768,25 @@ static inline int qx_records_room_make(qx_records_room *room, qx_records_room **
   return qx_records_room_fill(room, kept, n, size, binding);
 }
 
+/* Readies the live blocks' table for `n` more entries at once, the records
+ * of a list, which are filed together as they leave the newest: one rehash
+ * to the buckets they need, not a doubling after each of several sizes (a
+ * poll after poll, as each list's records are freed and the table halves
+ * again). Where the buckets cannot be made, the entries take their places
+ * all the same (qx_table_insert): nothing is refused. */
+SWIGINTERN void qx_blocks_make_room_for(Py_ssize_t n) {
+  qx_table *table;
+  size_t need;
+  unsigned bits;
+  if (!qx_shared || n <= QX_YOUNG) return;
+  table = &qx_shared->blocks.table;
+  need = table->count + (size_t)n;
+  if (!table->size || need <= table->size) return;
+  bits = 64 - table->shift;
+  while (((size_t)1 << bits) < need) bits++;
+  qx_table_resize(table, bits);
+}
+
 /* The records and block records the ring's rooms keep. */
 SWIGINTERN Py_ssize_t qx_rooms_kept(void) {
   Py_ssize_t kept = 0;

@@ -124,6 +124,20 @@ def test_the_lists_freed_give_their_block_records_to_the_next_poll(trial, monito
     assert asked[-1] == asked[0] - FRAMES and ids(held[-1]) == list(range(FRAMES))
 
 
+def test_a_list_grows_the_table_of_the_live_blocks_once(trial, monitor):
+    """The records of a list are filed together: the table of the live
+    blocks grows once to the buckets they need, not once for each doubling
+    on the way."""
+    trial.qxt_drop_rooms()
+    frames(monitor, FRAMES)
+    live, buckets = trial.qxt_known_storage()[0], trial.qxt_storage_shape()[1]
+    assert live + FRAMES > 2 * buckets  # (the table doubles twice on the way)
+    count, items = asked(trial, lambda: poll(monitor, FRAMES))
+    # the block, the records and their block records, and the table's buckets
+    assert (count, ids(items)) == (1 + 2 * FRAMES + 1, list(range(FRAMES)))
+    assert trial.qxt_storage_shape()[1] >= live + FRAMES
+
+
 def test_a_freed_mark_over_a_record_of_the_room_goes_as_the_room_makes_it(trial, sim, monitor):
     """Storage that a pointer member held leaves a freed mark; the C heap
     hands its address out again to a record the room makes, and the mark
