@@ -130,8 +130,8 @@ def test_a_list_grows_the_table_of_the_live_blocks_once(trial, monitor):
     on the way."""
     trial.qxt_drop_rooms()
     frames(monitor, FRAMES)
-    live, buckets = trial.qxt_known_storage()[0], trial.qxt_storage_shape()[1]
-    assert live + FRAMES > 2 * buckets  # (the table doubles twice on the way)
+    buckets, live = trial.qxt_fit_blocks_table(), trial.qxt_known_storage()[0]
+    assert live + FRAMES > 2 * buckets  # (the table would double twice on the way)
     count, items = asked(trial, lambda: poll(monitor, FRAMES))
     # the block, the records and their block records, and the table's buckets
     assert (count, ids(items)) == (1 + 2 * FRAMES + 1, list(range(FRAMES)))
