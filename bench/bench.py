@@ -340,15 +340,16 @@ SIZES = [8, 64, 512, 4096]
 # record after its call, as the modules did before they made the room
 # ahead. (case, binding, statement, reported, target ratio to the floor):
 # a poll that finds nothing within 1.2 of the floor; 256 frames read at a
-# capacity of 1,000 within 1.2 of the modules that made each record after
-# the call (1.45 of the floor: 1.7); a full list as the list-out cases.
+# capacity of 1,000, and a full list, as the list of records out (1.3): a
+# listed record costs, besides what the floor's does, a block record that
+# the room holds and its entry among the storage the modules made.
 POLL_CASES = [
     ("empty poll", "GetItems(port, 0, 64)", "items(1, 0, 64)", 0, 1.2),
     ("empty poll", "GetItems(port, 0, 1000)", "items(1, 0, 1000)", 0, 1.2),
     ("empty poll", "GetItems(port, 0, 10000)", "items(1, 0, 10000)", 0, 1.2),
     ("empty signal list", "GetSignalList(port, 1000)", "signal_list(1, 1000)", 0, 1.2),
-    ("256 frames waiting", "GetItems(port, 0, 1000)", "items(1, 0, 1000)", 256, 1.7),
-    ("full list", "GetItems(port, 0, 1000)", "items(1, 0, 1000)", None, 1.5),
+    ("256 frames waiting", "GetItems(port, 0, 1000)", "items(1, 0, 1000)", 256, 1.3),
+    ("full list", "GetItems(port, 0, 1000)", "items(1, 0, 1000)", None, 1.3),
 ]
 # The rooms kept after a poll of ROOM_CAPACITY that found nothing, each in a
 # fresh interpreter: (record, its size, statement).

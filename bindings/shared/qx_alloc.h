@@ -53,7 +53,7 @@ static qx_alloc_trial *const *qx_trial_slot = &qx_no_trial;
 
 /* Whether the allocation asked for now, in `function` at `line`, fails,
  * counted by the trial that runs. */
-static __attribute__((noinline, unused)) int qx_trial_fails(qx_alloc_trial *trial, const char *function, int line) {
+static __attribute__((noinline, cold, unused)) int qx_trial_fails(qx_alloc_trial *trial, const char *function, int line) {
   unsigned long long n = ++trial->asked;
   if (trial->site) trial->site(trial, function, line);
   if (!trial->fail_at || n < trial->fail_at || (n > trial->fail_at && !trial->fail_rest)) return 0;
@@ -63,7 +63,7 @@ static __attribute__((noinline, unused)) int qx_trial_fails(qx_alloc_trial *tria
 
 /* A new block asked for while a trial runs: the block the trial keeps, for
  * an allocation of its size, else the C library's (calloc's where `zero`). */
-static __attribute__((noinline, unused)) void *qx_trial_alloc(qx_alloc_trial *trial, size_t count, size_t size, int zero, const char *function,
+static __attribute__((noinline, cold, unused)) void *qx_trial_alloc(qx_alloc_trial *trial, size_t count, size_t size, int zero, const char *function,
                             int line) {
   void *block;
   if (qx_trial_fails(trial, function, line)) return NULL;
@@ -80,21 +80,23 @@ static __attribute__((noinline, unused)) void *qx_trial_alloc(qx_alloc_trial *tr
 }
 
 /* Outside a trial each is one load and one predicted branch before the C
- * library's own. */
-static inline void *qx_malloc_at(size_t size, const char *function, int line) {
+ * library's own, inlined wherever it is called (the compiler's choice
+ * would depend on how many callers the whole module has, and move the
+ * code of the hot paths with it); what a trial does is out of line. */
+static inline __attribute__((always_inline)) void *qx_malloc_at(size_t size, const char *function, int line) {
   qx_alloc_trial *trial = *qx_trial_slot;
   if (__builtin_expect(trial != NULL, 0)) return qx_trial_alloc(trial, 1, size, 0, function, line);
   return malloc(size);
 }
 
-static inline void *qx_calloc_at(size_t count, size_t size, const char *function, int line) {
+static inline __attribute__((always_inline)) void *qx_calloc_at(size_t count, size_t size, const char *function, int line) {
   qx_alloc_trial *trial = *qx_trial_slot;
   if (__builtin_expect(trial != NULL, 0)) return qx_trial_alloc(trial, count, size, 1, function, line);
   return calloc(count, size);
 }
 
 /* (A failed realloc leaves the block as it was.) */
-static inline void *qx_realloc_at(void *block, size_t size, const char *function, int line) {
+static inline __attribute__((always_inline)) void *qx_realloc_at(void *block, size_t size, const char *function, int line) {
   qx_alloc_trial *trial = *qx_trial_slot;
   if (__builtin_expect(trial != NULL, 0)) {
     if (!block) return qx_trial_alloc(trial, 1, size, 0, function, line);
@@ -112,15 +114,20 @@ static inline void *qx_shrink(void *block, size_t size) {
   return kept ? kept : block;
 }
 
-static inline void qx_free(void *block) {
-  qx_alloc_trial *trial = *qx_trial_slot;
-  if (__builtin_expect(trial != NULL, 0) && block) {
-    trial->held--;
-    if (block == trial->recycle && !trial->recycled) {
-      trial->recycled = 1;  /* kept, to be handed out again */
-      return;
-    }
+/* A block freed while a trial runs: 1 where the trial keeps it to hand
+ * out again (not freed), else 0, the block counted as given back. */
+static __attribute__((noinline, cold, unused)) int qx_trial_keeps(qx_alloc_trial *trial, void *block) {
+  trial->held--;
+  if (block == trial->recycle && !trial->recycled) {
+    trial->recycled = 1;  /* kept, to be handed out again */
+    return 1;
   }
+  return 0;
+}
+
+static inline __attribute__((always_inline)) void qx_free(void *block) {
+  qx_alloc_trial *trial = *qx_trial_slot;
+  if (__builtin_expect(trial != NULL, 0) && block && qx_trial_keeps(trial, block)) return;
   free(block);
 }
 

@@ -61,7 +61,7 @@
 }
 %typemap(argout, noblock=1, fragment="qx_owned_record") PARAM {
   {
-    PyObject *qx_object = qx_new_owned_record($1, sizeof(RECORD), $descriptor(RECORD *), &qx_aside$argnum);
+    PyObject *qx_object = qx_new_owned_record($1, sizeof(RECORD), $descriptor(RECORD *), &qx_aside$argnum, 0);
     /* The object owns the record now, or it has been freed: never twice. */
     $1 = NULL;
     $result = qx_append_output($result, qx_object);

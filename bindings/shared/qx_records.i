@@ -245,11 +245,13 @@ SWIGINTERN u32_t qx_room(size_t extent, int own, size_t unit) {
  * read, a setting changed, a command sent), and a MemoryError of theirs
  * always means that the native function was not called.
  *
- * qx_new_owned_record(record, size, type, aside) wraps a `size`-byte record
- * made with the runtime's allocator (calloc) in a new object that owns it
- * and reaches those bytes (an instance of the registered class where one
- * is registered), its block record drawn from `aside` (set aside before the
- * call; NULL: a spare or a new one). On failure NULL is returned with the
+ * qx_new_owned_record(record, size, type, aside, unmarked) wraps a
+ * `size`-byte record made with the runtime's allocator (calloc) in a new
+ * object that owns it and reaches those bytes (an instance of the
+ * registered class where one is registered), its block record drawn from
+ * `aside` (set aside before the call; NULL: a spare or a new one);
+ * `unmarked`: no freed mark lies over the record (a room's, whose marks
+ * went when the room made it). On failure NULL is returned with the
  * exception set, and the record was freed exactly once, unless the class's
  * __new__ or __setattr__ of "this" gave the object's ownership away before
  * it failed: then the record stays with its new holder
@@ -266,8 +268,9 @@ SWIGINTERN u32_t qx_room(size_t extent, int own, size_t unit) {
  * back what the list did not take, on every path, and allocates nothing.
  * ------------------------------------------------------------------------- */
 %fragment("qx_owned_record", "header") %{
-SWIGINTERN PyObject *qx_new_owned_record(void *record, size_t size, swig_type_info *type, qx_block **aside) {
-  PyObject *obj = qx_make_object_aside(record, type, SWIG_POINTER_OWN, size, NULL, 0, aside);
+SWIGINTERN PyObject *qx_new_owned_record(void *record, size_t size, swig_type_info *type, qx_block **aside,
+                                         int unmarked) {
+  PyObject *obj = qx_make_object_aside(record, type, SWIG_POINTER_OWN, size, NULL, 0, aside, unmarked);
   if (!obj && !PyErr_Occurred()) PyErr_NoMemory();
   return obj;
 }
@@ -277,6 +280,7 @@ SWIGINTERN PyObject *qx_record_copies(qx_records_room *room, const void *block, 
   Py_ssize_t i;
   PyObject *list = PyList_New(n);
   if (!list) return NULL;
+  qx_blocks_make_room_for(n);
   for (i = 0; i < n; i++) {
     /* n is clamped to the capacity, for which the room holds records */
     void *copy = room->records;
@@ -285,7 +289,8 @@ SWIGINTERN PyObject *qx_record_copies(qx_records_room *room, const void *block, 
     room->records = *(void **)copy; /* the object's from here on, also when it fails */
     room->count--;
     memcpy(copy, (const unsigned char *)block + (size_t)i * size, size);
-    item = qx_new_owned_record(copy, size, type, &room->aside);
+    /* (the room forgot the freed marks over its records as it made them) */
+    item = qx_new_owned_record(copy, size, type, &room->aside, 1);
     if (room->aside != aside) room->asides--; /* (an object draws one) */
     if (!item) {
       Py_DECREF(list);

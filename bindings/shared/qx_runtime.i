@@ -61,6 +61,25 @@
 #include "qx_alloc.h"
 #include "qx_convert.h"
 
+/* The functions that every record made and freed runs, besides the
+ * wrappers' own (converting the object, making it, entering its storage
+ * among those the modules made, its dealloc): kept in one section of their
+ * own, each from the start of a cache line, the section from the start of
+ * a page (QX_HOT_FIRST, on one of them), with what they inline fixed
+ * (QX_HOT_INLINE) and what they call only on rare paths out of line
+ * (noinline, cold). Their code and places then depend on their own source
+ * alone. Left to the compiler, both follow the module as a whole: its
+ * inlining stops once the module grew by some share, so that code added to
+ * the polls elsewhere once made these functions call the allocation
+ * entry's free and the storage's bookkeeping out of line, and moved them
+ * among the rest, which cost a record made and freed a tenth of its time
+ * while it ran fewer instructions. */
+#define QX_HOT __attribute__((hot, noinline, aligned(64), section(".text.hot.qx_objects")))
+#define QX_HOT_FIRST __attribute__((hot, noinline, aligned(4096), section(".text.hot.qx_objects")))
+/* What those functions inline, whatever the compiler would choose for the
+ * module as a whole (its choice depends on how large the module grew). */
+#define QX_HOT_INLINE static inline __attribute__((always_inline))
+
 /* Resolving "this" stops after this many attribute look-ups. */
 #define QX_THIS_DEPTH 32
 

@@ -51,7 +51,7 @@ SWIGRUNTIME void qx_pointer_finalize(PyObject *v) {
 static qx_pointer *qx_dying;
 static int qx_draining;
 
-SWIGRUNTIME void qx_pointer_dealloc(PyObject *v) {
+SWIGRUNTIME QX_HOT void qx_pointer_dealloc(PyObject *v) {
   SwigPyObject *sobj = (SwigPyObject *)v;
   if (sobj->own == SWIG_POINTER_OWN) {
     swig_type_info *ty = sobj->ty;

@@ -44,7 +44,8 @@
  * the objects made with none, the constructors' among them, test nothing
  * more for it.) */
 static inline __attribute__((always_inline)) PyObject *qx_new_pointer_object(
-    void *ptr, swig_type_info *ty, int own, size_t extent, PyObject *keeper, int frees, qx_block **aside) {
+    void *ptr, swig_type_info *ty, int own, size_t extent, PyObject *keeper, int frees, qx_block **aside,
+    int unmarked) {
   PyTypeObject *type = qx_runtime.object_type;
   qx_pointer *obj;
   qx_block *block = NULL;
@@ -53,7 +54,8 @@ static inline __attribute__((always_inline)) PyObject *qx_new_pointer_object(
   if (!type && (type = SwigPyObject_type())->tp_basicsize != sizeof(qx_pointer)) type->tp_basicsize = sizeof(qx_pointer);
   /* Storage of a known size that the object is made owning enters the
    * storage the modules made. */
-  if (own && ptr && extent != QX_EXTENT_UNKNOWN && qx_shared && !(block = qx_made_enter(ptr, extent, aside)))
+  if (own && ptr && extent != QX_EXTENT_UNKNOWN && qx_shared &&
+      !(block = qx_made_enter(ptr, extent, aside, unmarked)))
     return NULL;
   obj = PyObject_New(qx_pointer, type);
   if (!obj) {
@@ -121,7 +123,7 @@ SWIGRUNTIME PyObject *qx_new_shadow_instance(SwigPyClientData *data, PyObject *s
  * it is freed here, once: robj holds a null address, and every note,
  * lifeline and view of the storage learns it was freed (qx_storage_freed).
  * A view owns nothing and stays as it is. */
-SWIGINTERN void qx_creation_failed(SwigPyObject *robj) {
+SWIGINTERN __attribute__((noinline)) void qx_creation_failed(SwigPyObject *robj) {
   void *storage = robj->ptr;
   if (robj->own != SWIG_POINTER_OWN || !storage || ((qx_pointer *)robj)->pins > 0) return;
   qx_storage_freed(robj);
@@ -147,13 +149,15 @@ SWIGRUNTIME PyObject *qx_new_object(void *ptr, swig_type_info *type, int flags, 
 /* The same for any address, the null address included (an object that
  * every binding then refuses like a deleted record), owned storage entering
  * with a block record drawn from `aside` (qx_blocks_set_aside; NULL: a
- * spare or a new one): qx_make_object_aside, and qx_make_object with none. */
+ * spare or a new one; `unmarked`: storage over which no freed mark lies,
+ * qx_made_enter): qx_make_object_aside, and qx_make_object with none. */
 static inline __attribute__((always_inline)) PyObject *qx_make_object_from(
-    void *ptr, swig_type_info *type, int flags, size_t extent, PyObject *keeper, int frees, qx_block **aside) {
+    void *ptr, swig_type_info *type, int flags, size_t extent, PyObject *keeper, int frees, qx_block **aside,
+    int unmarked) {
   SwigPyClientData *data;
   PyObject *robj, *inst;
   robj = qx_new_pointer_object(ptr, type, (flags & SWIG_POINTER_OWN) ? SWIG_POINTER_OWN : 0, extent, keeper, frees,
-                               aside);
+                               aside, unmarked);
   if (!robj) {
     /* No Python code saw the storage: owned, it goes with the object. */
     if (flags & SWIG_POINTER_OWN) free(ptr);
@@ -167,14 +171,14 @@ static inline __attribute__((always_inline)) PyObject *qx_make_object_from(
   return inst;
 }
 
-SWIGRUNTIME PyObject *qx_make_object_aside(void *ptr, swig_type_info *type, int flags, size_t extent,
-                                           PyObject *keeper, int frees, qx_block **aside) {
-  return qx_make_object_from(ptr, type, flags, extent, keeper, frees, aside);
+SWIGRUNTIME QX_HOT PyObject *qx_make_object_aside(void *ptr, swig_type_info *type, int flags, size_t extent,
+                                                  PyObject *keeper, int frees, qx_block **aside, int unmarked) {
+  return qx_make_object_from(ptr, type, flags, extent, keeper, frees, aside, unmarked);
 }
 
-SWIGRUNTIME PyObject *qx_make_object(void *ptr, swig_type_info *type, int flags, size_t extent, PyObject *keeper,
-                                     int frees) {
-  return qx_make_object_from(ptr, type, flags, extent, keeper, frees, NULL);
+SWIGRUNTIME QX_HOT PyObject *qx_make_object(void *ptr, swig_type_info *type, int flags, size_t extent,
+                                            PyObject *keeper, int frees) {
+  return qx_make_object_from(ptr, type, flags, extent, keeper, frees, NULL, 0);
 }
 
 /* SWIG_NewPointerObj: an object of unknown extent, keeping nothing. */
@@ -208,8 +212,10 @@ SWIGRUNTIME PyObject *qx_new_view(void *ptr, swig_type_info *type, size_t size, 
 /* A result pointer of a wrapper (the default rule of `T *` results): an
  * owned object (a constructor's record) reaches `size` bytes, and a null
  * one is the constructor's allocation that failed: MemoryError; any other
- * is a view (above). */
-SWIGRUNTIME PyObject *qx_new_result(void *ptr, swig_type_info *type, int flags, size_t size, const qx_source *src) {
+ * is a view (above). Inlined into every wrapper that makes one: a
+ * constructor calls qx_make_object itself. */
+static inline __attribute__((always_inline)) PyObject *qx_new_result(void *ptr, swig_type_info *type, int flags,
+                                                                    size_t size, const qx_source *src) {
   if (flags & SWIG_POINTER_OWN) return ptr ? qx_make_object(ptr, type, flags, size, NULL, 0) : PyErr_NoMemory();
   return qx_new_view(ptr, type, size, src);
 }

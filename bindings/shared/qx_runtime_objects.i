@@ -187,7 +187,7 @@ typedef struct {
 
 /* Lets go of what a conversion holds; harmless on an origin that holds
  * nothing, and twice. */
-static inline void qx_release(qx_origin *origin) {
+QX_HOT_INLINE void qx_release(qx_origin *origin) {
   PyObject *held = origin->held;
   if (origin->pinned) {
     ((qx_pointer *)origin->pinned)->pins--;
@@ -221,8 +221,8 @@ SWIGINTERN int qx_link_is_dead(SwigPyObject *link) {
  * reached through "this" or a chain: `reached`), and a null address for a
  * view whose storage was deleted. A destructor (QX_POINTER_DELETE) given a
  * pinned link that owns its storage changes nothing: QX_ERROR_IN_USE. */
-static inline int qx_take_link(SwigPyObject *link, int reached, void **ptr, int flags, int *own,
-                               qx_origin *origin) {
+QX_HOT_INLINE int qx_take_link(SwigPyObject *link, int reached, void **ptr, int flags, int *own,
+                              qx_origin *origin) {
   PyObject *keeper = ((qx_pointer *)link)->keeper;
   if ((flags & SWIG_POINTER_RELEASE) == SWIG_POINTER_RELEASE && !link->own) return SWIG_ERROR_RELEASE_NOT_OWNED;
   if ((flags & QX_POINTER_DELETE) && link->own && ((qx_pointer *)link)->pins > 0) return QX_ERROR_IN_USE;
@@ -304,7 +304,8 @@ static inline void qx_disown_converted(PyObject *obj, const qx_origin *origin) {
 }
 
 /* SWIG_ConvertPtrAndOwn, reporting what `origin` says (NULL: nothing). */
-SWIGRUNTIME int qx_convert(PyObject *obj, void **ptr, swig_type_info *ty, int flags, int *own, qx_origin *origin) {
+SWIGRUNTIME QX_HOT_FIRST int qx_convert(PyObject *obj, void **ptr, swig_type_info *ty, int flags, int *own,
+                                     qx_origin *origin) {
   if (own) *own = 0;
   if (origin) {
     qx_release(origin);

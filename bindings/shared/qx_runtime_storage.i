@@ -191,7 +191,7 @@ typedef struct qx_member_note {
 
 #define QX_NOTE_OF_NODE(n) ((qx_member_note *)((char *)(n) - offsetof(qx_member_note, node)))
 
-SWIGINTERN void qx_lifeline_release(qx_lifeline *life) {
+SWIGINTERN __attribute__((noinline)) void qx_lifeline_release(qx_lifeline *life) {
   if (life && --life->refs == 0) free(life);
 }
 
@@ -396,7 +396,7 @@ SWIGINTERN void qx_note_newest_outside(qx_member_note *note) {
   qx_shared->newest_outside = note;
 }
 
-SWIGINTERN void qx_note_forget(qx_member_note *note) {
+SWIGINTERN __attribute__((noinline)) void qx_note_forget(qx_member_note *note) {
   qx_table_remove(&qx_shared->notes, &note->link);
   qx_note_unlink(note);
   if (!note->home) qx_index_remove(&qx_shared->outside, &note->node);
@@ -487,7 +487,7 @@ static inline qx_mark *qx_marks_around(uintptr_t at) {
 
 /* Takes the block out of the live blocks' table, with the notes lying in
  * it. */
-static inline void qx_blocks_remove(qx_block *block) {
+QX_HOT_INLINE void qx_blocks_remove(qx_block *block) {
   while (block->notes) qx_note_forget(block->notes);
   if (block == qx_shared->last_found) qx_shared->last_found = NULL;
   if (block->young >= 0)
@@ -498,7 +498,7 @@ static inline void qx_blocks_remove(qx_block *block) {
 
 /* Keeps a block record that no storage uses for the next one, or frees
  * it. */
-static inline void qx_block_spare(qx_block *block) {
+QX_HOT_INLINE void qx_block_spare(qx_block *block) {
   if (qx_shared->spares < QX_SPARE_BLOCKS) {
     block->next_spare = qx_shared->spare_blocks;
     qx_shared->spare_blocks = block;
@@ -508,10 +508,15 @@ static inline void qx_block_spare(qx_block *block) {
   }
 }
 
-/* Takes the live block out of the table and keeps it for the next one, or
- * frees it. */
-static inline void qx_made_forget(qx_block *block) {
+SWIGINTERN int qx_room_takes_block(qx_block *block);
+
+/* Takes the live block out of the table and keeps it for the next one: a
+ * spare while there are few, else in the room kept for records of its size
+ * where there is one that takes it (qx_room_takes_block), else it is
+ * freed. */
+QX_HOT_INLINE void qx_made_forget(qx_block *block) {
   qx_blocks_remove(block);
+  if (__builtin_expect(qx_shared->spares >= QX_SPARE_BLOCKS, 0) && qx_room_takes_block(block)) return;
   qx_block_spare(block);
 }
 
@@ -561,6 +566,11 @@ SWIGINTERN int qx_blocks_set_aside(qx_block **aside, size_t count) {
  * the C library first (qx_room_affordable). */
 #define QX_ROOM_PROBE_BYTES ((size_t)256 << 20)
 
+/* The block records that a room takes back, at most, from the storage of
+ * its record size that was freed (qx_room_takes_block): a list of that
+ * many records, freed, leaves the next one as many to draw. */
+#define QX_ROOM_BLOCKS_BACK 4096
+
 /* The bytes of a record's storage in a room: at least its link. */
 #define QX_ROOM_RECORD(size) ((size) > sizeof(void *) ? (size) : sizeof(void *))
 
@@ -593,6 +603,41 @@ static inline qx_records_room *qx_room_slot(size_t size) {
     if (!slot->size && !unused) unused = slot;
   }
   return unused;
+}
+
+/* The records a room of `size`-byte records keeps at most, and as many
+ * block records: QX_ROOM_KEPT_BYTES of the C heap. */
+static inline Py_ssize_t qx_room_bound(size_t size) {
+  return (Py_ssize_t)(QX_ROOM_KEPT_BYTES / qx_room_record_heap(size));
+}
+
+/* Keeps the block record of storage that was freed (the spares being full)
+ * in the room kept for records of the storage's size, where the ring has
+ * one: the next list of those records draws it, and asks the C heap for no
+ * block record of its own, as the records of a list are freed together and
+ * the next poll makes as many. At most QX_ROOM_BLOCKS_BACK and the room's
+ * bound. 1 where the room took it, else 0 (nothing changed). A room that a
+ * call holds meanwhile finds them when it is given back
+ * (qx_records_room_free). Allocates nothing. */
+static int qx_room_took_last; /* the ring's slot that took the last one */
+
+SWIGINTERN __attribute__((noinline)) int qx_room_takes_block(qx_block *block) {
+  size_t size = block->area.size;
+  int i, first = qx_room_took_last;
+  for (i = 0; i < QX_ROOM_SIZES; i++) {
+    qx_records_room *slot = &qx_shared->rooms[(first + i) % QX_ROOM_SIZES];
+    if (slot->size != size) continue;
+    qx_room_took_last = (first + i) % QX_ROOM_SIZES;
+    /* (the bound's product, not its quotient: no division per block) */
+    if (slot->asides >= QX_ROOM_BLOCKS_BACK ||
+        (size_t)(slot->asides + 1) * qx_room_record_heap(size) > QX_ROOM_KEPT_BYTES)
+      return 0;
+    block->next_spare = slot->aside;
+    slot->aside = block;
+    slot->asides++;
+    return 1;
+  }
+  return 0;
 }
 
 /* Frees the room's records beyond the first `keep`, and its block records
@@ -639,9 +684,20 @@ static inline int qx_room_slot_takes(const qx_records_room *slot, size_t size) {
  * takes it), up to QX_ROOM_KEPT_BYTES, the rest freed (the block records
  * kept for the next objects, or freed). Allocates nothing. */
 static inline void qx_records_room_free(qx_records_room *room, qx_records_room *slot) {
-  Py_ssize_t bound = (Py_ssize_t)(QX_ROOM_KEPT_BYTES / qx_room_record_heap(room->size));
+  Py_ssize_t bound = qx_room_bound(room->size);
   if (!qx_room_slot_takes(slot, room->size)) slot = qx_shared && room->size ? qx_room_slot(room->size) : NULL;
-  if (slot && !slot->records && !slot->aside) {
+  if (slot && !slot->records) {
+    if (__builtin_expect(slot->aside != NULL, 0)) {
+      /* (block records of freed storage that the slot took back while
+       * the call held the room join it) */
+      while (slot->aside) {
+        qx_block *block = slot->aside;
+        slot->aside = block->next_spare;
+        block->next_spare = room->aside;
+        room->aside = block;
+        room->asides++;
+      }
+    }
     if (__builtin_expect(room->count > bound || room->asides > bound, 0)) qx_room_trim(room, bound);
     *slot = *room;
   } else {
@@ -653,13 +709,20 @@ static inline void qx_records_room_free(qx_records_room *room, qx_records_room *
   room->count = room->asides = 0;
 }
 
-/* Makes what the room lacks of `n` records of `size` bytes (below). */
+SWIGINTERN void qx_marks_forget_over(uintptr_t at, uintptr_t end);
+
+/* Makes what the room lacks of `n` records of `size` bytes (below). The
+ * freed marks over a record go as it is made, where the allocator handed
+ * their storage out again: the room holds it from then on, so that none
+ * lies over it when an object takes it (qx_made_enter, `unmarked`), and a
+ * list's records enter without a search each. */
 static __attribute__((noinline)) int qx_records_room_fill(qx_records_room *room, qx_records_room *slot, Py_ssize_t n,
                                                           size_t size, const char *binding) {
   if (room->count < n && !qx_room_affordable(n - room->count, size)) goto no_memory;
   while (room->count < n) {
     void *record = malloc(QX_ROOM_RECORD(size));
     if (!record) goto no_memory;
+    if (qx_shared && qx_shared->marks.count) qx_marks_forget_over((uintptr_t)record, (uintptr_t)record + size);
     *(void **)record = room->records;
     room->records = record;
     room->count++;
@@ -703,6 +766,25 @@ static inline int qx_records_room_make(qx_records_room *room, qx_records_room **
   room->size = size;
   if (__builtin_expect(room->count >= n && room->asides >= n, 1)) return 0;
   return qx_records_room_fill(room, kept, n, size, binding);
+}
+
+/* Readies the live blocks' table for `n` more entries at once, the records
+ * of a list, which are filed together as they leave the newest: one rehash
+ * to the buckets they need, not a doubling after each of several sizes (a
+ * poll after poll, as each list's records are freed and the table halves
+ * again). Where the buckets cannot be made, the entries take their places
+ * all the same (qx_table_insert): nothing is refused. */
+SWIGINTERN void qx_blocks_make_room_for(Py_ssize_t n) {
+  qx_table *table;
+  size_t need;
+  unsigned bits;
+  if (!qx_shared || n <= QX_YOUNG) return;
+  table = &qx_shared->blocks.table;
+  need = table->count + (size_t)n;
+  if (!table->size || need <= table->size) return;
+  bits = 64 - table->shift;
+  while (((size_t)1 << bits) < need) bits++;
+  qx_table_resize(table, bits);
 }
 
 /* The records and block records the ring's rooms keep. */
@@ -754,17 +836,36 @@ SWIGINTERN void qx_marks_trim(size_t limit) {
   while (qx_shared->marks.count > limit) qx_mark_forget(qx_shared->oldest_mark);
 }
 
+/* Forgets the freed marks over any of the `end - at` bytes at `at`: the
+ * allocator handed that storage out again. */
+SWIGINTERN __attribute__((noinline)) void qx_marks_forget_over(uintptr_t at, uintptr_t end) {
+  qx_area *stale;
+  qx_index_node *node;
+  int wide = 0;
+  while ((stale = qx_grains_overlapping(&qx_shared->marked, at, end, &wide))) qx_mark_forget((qx_mark *)stale);
+  if (wide) {
+    /* storage much larger than some marks: their index in order of
+     * address, from the mark around its start on */
+    if ((node = qx_index_at_or_before(&qx_shared->marks, at)) &&
+        at - QX_MARK_KEY(node) < QX_MARK_OF_NODE(node)->area.size)
+      qx_mark_forget(QX_MARK_OF_NODE(node));
+    while ((node = qx_index_at_or_after(&qx_shared->marks, at)) && QX_MARK_KEY(node) < end)
+      qx_mark_forget(QX_MARK_OF_NODE(node));
+  }
+}
+
 /* Enters `size` bytes of live storage at `start`, with no owner yet. The
- * freed marks over any of its bytes go, and so do the notes of members
- * outside the modules that lay there: the allocator hands that storage out
- * again. The block record is drawn from the chain `aside` (qx_blocks_set_aside)
- * where one is given and holds one, which asks the C heap for nothing;
- * else it is a spare or a new one. The block, whose owner the caller sets;
- * NULL with MemoryError (nothing changed). */
-static inline qx_block *qx_made_enter(void *start, size_t size, qx_block **aside) {
+ * freed marks over any of its bytes go (unless `unmarked`: storage the
+ * modules held since they forgot those, a room's record,
+ * qx_records_room_fill), and so do the notes of members outside the
+ * modules that lay there: the allocator hands that storage out again. The
+ * block record is drawn from the chain `aside` (qx_blocks_set_aside) where
+ * one is given and holds one, which asks the C heap for nothing; else it
+ * is a spare or a new one. The block, whose owner the caller sets; NULL
+ * with MemoryError (nothing changed). */
+static QX_HOT qx_block *qx_made_enter(void *start, size_t size, qx_block **aside, int unmarked) {
   uintptr_t at = (uintptr_t)start, end;
   qx_block *block, *oldest;
-  qx_area *stale;
   qx_index_node *node;
   if (aside && (block = *aside)) {
     *aside = block->next_spare;
@@ -789,21 +890,9 @@ static inline qx_block *qx_made_enter(void *start, size_t size, qx_block **aside
   qx_shared->young_next = (qx_shared->young_next + 1) % QX_YOUNG;
   block->owner = NULL;
   block->notes = NULL;
-  if (!(qx_shared->marks.count | qx_shared->outside.count)) return block;
+  if (!((unmarked ? 0 : qx_shared->marks.count) | qx_shared->outside.count)) return block;
   end = at + (size ? size : 1);
-  if (qx_shared->marks.count) {
-    int wide = 0;
-    while ((stale = qx_grains_overlapping(&qx_shared->marked, at, end, &wide))) qx_mark_forget((qx_mark *)stale);
-    if (wide) {
-      /* storage much larger than some marks: their index in order of
-       * address, from the mark around its start on */
-      if ((node = qx_index_at_or_before(&qx_shared->marks, at)) &&
-          at - QX_MARK_KEY(node) < QX_MARK_OF_NODE(node)->area.size)
-        qx_mark_forget(QX_MARK_OF_NODE(node));
-      while ((node = qx_index_at_or_after(&qx_shared->marks, at)) && QX_MARK_KEY(node) < end)
-        qx_mark_forget(QX_MARK_OF_NODE(node));
-    }
-  }
+  if (!unmarked && qx_shared->marks.count) qx_marks_forget_over(at, end);
   /* (A member whose bytes began before the block would lie over the
    * allocator's own bytes in front of it: none does.) */
   while (qx_shared->outside.count && (node = qx_index_at_or_after(&qx_shared->outside, at)) &&
@@ -818,7 +907,7 @@ static inline qx_block *qx_made_enter(void *start, size_t size, qx_block **aside
  * block's record goes. Nothing is allocated. Where the marks' index
  * refuses it (a tree deeper than a balanced one grows), the block goes
  * without a mark, as a mark forgotten at the bound does. */
-SWIGINTERN void qx_made_mark(qx_block *block, qx_lifeline *life) {
+SWIGINTERN __attribute__((noinline)) void qx_made_mark(qx_block *block, qx_lifeline *life) {
   qx_mark *mark = &((qx_marked_lifeline *)life)->mark;
   mark->area.start = block->area.start;
   mark->area.size = block->area.size;
@@ -838,7 +927,7 @@ SWIGINTERN void qx_made_mark(qx_block *block, qx_lifeline *life) {
  * notes it knows it is gone, the notes of the members that lay in it go,
  * and its block goes too or, where a pointer member may still hold an
  * address in it (the object has a lifeline), becomes a freed mark. */
-static inline void qx_storage_freed(SwigPyObject *link) {
+QX_HOT_INLINE void qx_storage_freed(SwigPyObject *link) {
   qx_pointer *maker = (qx_pointer *)link;
   qx_block *block = maker->block;
   maker->block = NULL;
@@ -856,7 +945,7 @@ static inline void qx_storage_freed(SwigPyObject *link) {
 /* `maker` goes without freeing the storage it was made owning (it had given
  * it away, or nothing frees it): the storage stays, with no maker to
  * keep. */
-static inline void qx_made_orphaned(qx_pointer *maker) {
+QX_HOT_INLINE void qx_made_orphaned(qx_pointer *maker) {
   if (!maker->block) return;
   maker->block->owner = NULL;
   qx_shared->marks_to_come -= maker->life != NULL; /* no mark comes from it */

@@ -14,13 +14,18 @@ import qxtest
 from qxtest import isolated, raises_exactly as raises
 
 can = qxtest.module("_qx_api_can")
+st = qxtest.module("_qx_storage")
 
 GET = "Qx_Can_Monitor_BufferMode_GetItems"
+GENERAL_CRC = "Qx_Can_CyclicMsgs_Checksum_Define_GeneralCrc_Parameters_t"
 ITEM = "Qx_Can_Monitor_BufferItem_t"
 SIZE = 24  # bytes of a monitor item
 # What a kept record costs the C heap: its storage and its block record, each
 # in the C library's chunk (32 and 64 bytes); at most 2 MiB are kept a size.
 KEPT = 2 * 2**20 // (32 + 64)
+SPARES = 64  # block records kept for the next objects of any size
+BACK = 4096  # block records a room takes back, at most, from its records freed
+FRAMES = 256  # the frames the simulated monitor holds at most
 
 
 def frames(port, n):
@@ -92,6 +97,67 @@ def test_the_room_kept_is_bounded_and_a_list_returned_whole_is_unchanged(trial, 
     assert trial.qxt_rooms()[SIZE] == (KEPT - 64, KEPT - 64)
     assert trial.qxt_drop_rooms() == 2 * (KEPT - 64)
     assert trial.qxt_rooms() == {}
+
+
+@pytest.mark.parametrize("lists", [1, 17])
+def test_the_lists_freed_give_their_block_records_to_the_next_poll(trial, monitor, lists):
+    """A list's records are freed together, and the next poll makes as
+    many: their block records, past the spares, go back to the room (up to
+    its bound), and the next poll asks the C heap for its records alone."""
+    trial.qxt_drop_rooms()
+    trial.qxt_drop_spare_blocks()
+    held, asked = [], []
+    for _ in range(lists + 1):
+        can.Qx_Can_TxFifo_Reset(monitor)
+        frames(monitor, FRAMES)
+        before = trial.qxt_allocations()[0]
+        held.append(poll(monitor, FRAMES))
+        asked.append(trial.qxt_allocations()[0] - before)
+        if len(held) == lists:
+            for items in held:
+                assert ids(items) == list(range(FRAMES))
+                for item in items:
+                    getattr(can, f"delete_{ITEM}")(item)
+            assert trial.qxt_rooms()[SIZE] == (0, min(lists * FRAMES - SPARES, BACK))
+    # each poll before asked for the block, the records and their block records (and the
+    # table of the live blocks' growth); the one after, for as much less the block records
+    assert asked[-1] == asked[0] - FRAMES and ids(held[-1]) == list(range(FRAMES))
+
+
+def test_a_list_grows_the_table_of_the_live_blocks_once(trial, monitor):
+    """The records of a list are filed together: the table of the live
+    blocks grows once to the buckets they need, not once for each doubling
+    on the way."""
+    trial.qxt_drop_rooms()
+    frames(monitor, FRAMES)
+    buckets, live = trial.qxt_fit_blocks_table(), trial.qxt_known_storage()[0]
+    assert live + FRAMES > 2 * buckets  # (the table would double twice on the way)
+    count, items = asked(trial, lambda: poll(monitor, FRAMES))
+    # the block, the records and their block records, and the table's buckets
+    assert (count, ids(items)) == (1 + 2 * FRAMES + 1, list(range(FRAMES)))
+    assert trial.qxt_storage_shape()[1] >= live + FRAMES
+
+
+def test_a_freed_mark_over_a_record_of_the_room_goes_as_the_room_makes_it(trial, sim, monitor):
+    """Storage that a pointer member held leaves a freed mark; the C heap
+    hands its address out again to a record the room makes, and the mark
+    goes then, before the native call, whether or not the call lists the
+    record: the list's records enter without searching the marks."""
+    put = getattr(can, f"{GENERAL_CRC}_UserBytesBefore_set")
+    params = getattr(can, f"new_{GENERAL_CRC}")()
+    made = st.new_u8_array(SIZE)
+    put(params, made)
+    trial.qxt_recycle(int(made), SIZE, 0)
+    made.acquire()
+    st.delete_u8_array(made)
+    marks = trial.qxt_known_storage()[1]
+    trial.qxt_drop_rooms()
+    sim.fail(GET)
+    sim.error_text(b"no frames")
+    with raises(Exception, "no frames"):
+        can.Qx_Can_Monitor_BufferMode_GetItems(monitor, 0, 2)
+    assert trial.qxt_known_storage()[1] == marks - 1
+    getattr(can, f"delete_{GENERAL_CRC}")(params)
 
 
 def test_each_record_size_keeps_its_own_room(trial, monitor):

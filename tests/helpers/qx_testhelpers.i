@@ -262,6 +262,17 @@ PyObject *qxt_drop_spare_blocks(void) {
   return PyLong_FromSsize_t(dropped);
 }
 
+/* Rehashes the table of the live blocks into the fewest buckets that hold
+ * its entries (the table's least at fewest), so that a test sees how it
+ * grows from there, whatever the tests before left; its buckets then. */
+PyObject *qxt_fit_blocks_table(void) {
+  qx_table *table = &qx_shared->blocks.table;
+  unsigned bits = QX_TABLE_MIN_BITS;
+  while (((size_t)1 << bits) < table->count) bits++;
+  if (qx_table_resize(table, bits) < 0) return PyErr_NoMemory();
+  return PyLong_FromSize_t(table->size);
+}
+
 /* Makes the modules' `k`-th allocation from the C heap from now fail (k 1:
  * the next one), and with `rest` every one after it too; k 0 makes none
  * fail. */
