@@ -239,7 +239,8 @@ function(qx_stubs)
   file(GLOB layout_tables ${QX_API_DIR}/*/layout.txt)
   list(APPEND shared_args --layouts ${QX_API_DIR})
   set(generator_depends ${QX_STUBS_GEN} ${QX_PARAMS_GEN} ${QX_HEADER_WALK} ${QX_API_HEADERS} ${interfaces}
-      ${storage_interface} ${records} ${layout_tables} ${QX_GENERATORS_DIR}/layout_table.py)
+      ${storage_interface} ${records} ${layout_tables} ${QX_GENERATORS_DIR}/layout_table.py
+      ${QX_GENERATORS_DIR}/repr_shapes.py)
   set(stubs)
   foreach(key ${built_keys})
     get_property(lib GLOBAL PROPERTY QX_LIBRARY_${key})

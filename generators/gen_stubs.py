@@ -73,6 +73,7 @@ from pycparser import c_ast, c_generator
 import gen_params
 import header_walk
 import layout_table
+import repr_shapes
 
 GENERATE = c_generator.CGenerator()
 
@@ -1209,6 +1210,8 @@ def library_main(args):
         reprs = {name: "_qx_union_repr" if isinstance(node, c_ast.Union) else "_qx_record_repr"
                  for name, node in stubs.nodes.items() if name in proxy.classes}
         write_proxy(args.proxy, args.proxy_out, proxy_text, args.module, reprs)
+        repr_shapes.append(args.proxy_out, repr_shapes.shapes(
+            stubs.nodes, tables, {name: list(proxy.classes[name].properties) for name in reprs}))
 
 
 def main():
