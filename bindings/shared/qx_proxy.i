@@ -28,8 +28,9 @@
  *    since: its address is null) as `Name(<storage freed>)`, read nothing.
  * The record is read in C from its shape (qx_repr.i); a class without one
  * (a member the layout tables do not place) is printed from its member
- * properties. A repr never raises: where a member cannot be read, the
- * record prints in SWIG's form `<module.Name; proxy of <Swig Object ...> >`.
+ * properties. A repr never raises: where a member cannot be read (or the
+ * record's storage is known to be shorter than its class), the record
+ * prints in SWIG's form `<module.Name; proxy of <Swig Object ...> >`.
  */
 
 %include "qx_repr.i"
@@ -87,7 +88,7 @@ def _qx_members_repr(self, first_only):
 
 _qx_shapes = {}  # class name -> shape text (generators/repr_shapes.py), set at the module's end
 _qx_made = {}  # class name -> shape, as qx_repr.i reads it (made on a first repr)
-_qx_plans = {}  # class -> (shape, the names of a subclass's own properties), or None
+_qx_plans = {}  # the module's class -> (shape, the names of a subclass's own properties), or None
 _qx_c_repr = globals()["_" + __name__.rpartition(".")[2]]._qx_repr
 _QX_CODES = {"u1": (1, 1), "u2": (2, 2), "u4": (3, 4), "u8": (4, 8), "s4": (5, 4), "s8": (6, 8), "f8": (7, 8),
              "z": (8, "S"), "c": (9, 1), "r": (10, None), "p": (11, "P")}
@@ -153,7 +154,8 @@ def _qx_plan(cls):
             if [name for name in names if name not in own] == declared:
                 plan = (_qx_shape(base.__name__), own)
             break
-    _qx_plans[cls] = plan
+    if cls.__module__ == __name__:  # a script's subclasses are not kept alive here
+        _qx_plans[cls] = plan
     return plan
 
 
@@ -166,7 +168,7 @@ def _qx_with_own(self, cls, plan):
     try:
         text = _qx_c_repr(self.this, plan[0], cls.__name__)
         if text is None or text.endswith("(<storage freed>)"):
-            return text if text is not None else _qx_members_repr(self, False)
+            return text
         return text[:-1] + "".join(f", {n}={_qx_value_repr(getattr(self, n))}" for n in plan[1]) + ")"
     finally:
         _qx_in_repr.discard(key)
@@ -177,11 +179,9 @@ def _qx_repr_of(self, union):
     try:
         plan = _qx_plans[cls] if cls in _qx_plans else _qx_plan(cls)
         if plan is not None:
-            if plan[1]:
-                return _qx_with_own(self, cls, plan)
-            text = _qx_c_repr(self.this, plan[0], cls.__name__)
-            if text is not None:
-                return text
+            text = _qx_with_own(self, cls, plan) if plan[1] else _qx_c_repr(self.this, plan[0], cls.__name__)
+            # None: storage known to be shorter than the class, not read
+            return _swig_repr(self) if text is None else text
     except Exception:
         return _swig_repr(self)
     return _qx_members_repr(self, union)

@@ -4,7 +4,8 @@
  * qx_proxy.i into the lists below) and writes `Name(Member=value, ...)`.
  *
  *   _qx_repr(this, shape, name) -> str, or None where the record's storage
- *   is known to be shorter than its class (the caller prints it otherwise)
+ *   is known to be shorter than its class (read nothing; the caller prints
+ *   SWIG's form); a shape of another form raises ValueError, read nothing
  *
  * shape:  [class name, size, members]; a member (label "Name=", code,
  *         offset, count, argument); count 0 for one item.
@@ -88,15 +89,31 @@ static int qx_repr_put_repr(qx_repr_buffer *buf, PyObject *value) {
 static int qx_repr_record(qx_repr_buffer *buf, PyObject *shape, PyObject *name, const char *at,
                           const qx_repr_frame *outer);
 
+/* Whether `shape` has the form above (its members are looked at as they
+ * are printed). */
+static inline int qx_repr_is_shape(PyObject *shape) {
+  return PyList_CheckExact(shape) && PyList_GET_SIZE(shape) == 3 && PyUnicode_Check(PyList_GET_ITEM(shape, 0)) &&
+         PyLong_CheckExact(PyList_GET_ITEM(shape, 1)) && PyTuple_CheckExact(PyList_GET_ITEM(shape, 2));
+}
+
+static int qx_repr_malformed(void) {
+  PyErr_SetString(PyExc_ValueError, "a record's shape of another form");
+  return -1;
+}
+
 static inline size_t qx_repr_size(PyObject *shape) {
   return PyLong_AsSize_t(PyList_GET_ITEM(shape, 1));
 }
 
 /* The pointer member at `at`: see the rules above. */
 static int qx_repr_pointer(qx_repr_buffer *buf, PyObject *argument, const char *at, const qx_repr_frame *outer) {
-  PyObject *target = PyTuple_GET_ITEM(argument, 0);
+  PyObject *target;
   void *value;
   char text[40];
+  if (!PyTuple_CheckExact(argument) || PyTuple_GET_SIZE(argument) != 2 || !PyUnicode_Check(PyTuple_GET_ITEM(argument, 1)))
+    return qx_repr_malformed();
+  target = PyTuple_GET_ITEM(argument, 0);
+  if (target != Py_None && !qx_repr_is_shape(target)) return qx_repr_malformed();
   memcpy(&value, at, sizeof value);
   if (!value) return qx_repr_puts(buf, "None");
   if (target != Py_None) {
@@ -153,26 +170,41 @@ static int qx_repr_item(qx_repr_buffer *buf, long code, PyObject *argument, cons
   return qx_repr_puts(buf, text);
 }
 
-static int qx_repr_member(qx_repr_buffer *buf, PyObject *member, const char *start, const qx_repr_frame *outer) {
-  long code = PyLong_AsLong(PyTuple_GET_ITEM(member, 1));
-  Py_ssize_t offset = PyLong_AsSsize_t(PyTuple_GET_ITEM(member, 2));
-  Py_ssize_t count = PyLong_AsSsize_t(PyTuple_GET_ITEM(member, 3));
-  PyObject *argument = PyTuple_GET_ITEM(member, 4);
-  const char *at = start + offset;
+/* A member (label, code, offset, count, argument) of the record at
+ * `start`, whose shape gave `size` bytes: a member reaching past them is
+ * refused, read nothing. */
+static int qx_repr_member(qx_repr_buffer *buf, PyObject *member, const char *start, size_t size,
+                          const qx_repr_frame *outer) {
+  long code;
+  Py_ssize_t offset, count, i, shown;
+  PyObject *argument;
+  const char *at;
   size_t step, limit;
-  Py_ssize_t i, shown;
   char text[40];
-  if (qx_repr_put_str(buf, PyTuple_GET_ITEM(member, 0)) < 0) return -1;
-  if (count == 0 || code == 9) return qx_repr_item(buf, code, argument, at, count, outer);
+  if (!PyTuple_CheckExact(member) || PyTuple_GET_SIZE(member) != 5 || !PyUnicode_Check(PyTuple_GET_ITEM(member, 0)))
+    return qx_repr_malformed();
+  code = PyLong_AsLong(PyTuple_GET_ITEM(member, 1));
+  offset = PyLong_AsSsize_t(PyTuple_GET_ITEM(member, 2));
+  count = PyLong_AsSsize_t(PyTuple_GET_ITEM(member, 3));
+  argument = PyTuple_GET_ITEM(member, 4);
+  if (PyErr_Occurred()) return -1;
+  if (code == 10 && !qx_repr_is_shape(argument)) return qx_repr_malformed();
   switch (code) {
-    case 1: step = 1; break;
+    case 1: case 9: step = 1; break;
     case 2: step = 2; break;
     case 3: case 5: step = 4; break;
+    case 4: case 6: case 7: step = 8; break;
     case 8: step = sizeof(size_t); break;
     case 10: step = qx_repr_size(argument); break;
     case 11: step = sizeof(void *); break;
-    default: step = 8;
+    default: return qx_repr_malformed();
   }
+  if (offset < 0 || count < 0 || (size_t)offset > size ||
+      (count ? (size_t)count : 1) > (size - (size_t)offset) / (step ? step : 1))
+    return qx_repr_malformed();
+  at = start + offset;
+  if (qx_repr_put_str(buf, PyTuple_GET_ITEM(member, 0)) < 0) return -1;
+  if (count == 0 || code == 9) return qx_repr_item(buf, code, argument, at, count, outer);
   limit = code == 10 ? 4 : 16;
   shown = count <= (Py_ssize_t)limit ? count : (Py_ssize_t)limit;
   if (qx_repr_puts(buf, "[") < 0) return -1;
@@ -190,6 +222,7 @@ static int qx_repr_member(qx_repr_buffer *buf, PyObject *member, const char *sta
 static int qx_repr_record(qx_repr_buffer *buf, PyObject *shape, PyObject *name, const char *at,
                           const qx_repr_frame *outer) {
   PyObject *members = PyList_GET_ITEM(shape, 2);
+  size_t size = qx_repr_size(shape);
   qx_repr_frame frame = {shape, at, outer};
   const qx_repr_frame *seen;
   Py_ssize_t i;
@@ -201,7 +234,7 @@ static int qx_repr_record(qx_repr_buffer *buf, PyObject *shape, PyObject *name, 
   if (Py_EnterRecursiveCall(" while printing a record")) return -1;
   if (qx_repr_puts(buf, "(") < 0) res = -1;
   for (i = 0; !res && i < PyTuple_GET_SIZE(members); i++) {
-    if ((i && qx_repr_puts(buf, ", ") < 0) || qx_repr_member(buf, PyTuple_GET_ITEM(members, i), at, &frame) < 0)
+    if ((i && qx_repr_puts(buf, ", ") < 0) || qx_repr_member(buf, PyTuple_GET_ITEM(members, i), at, size, &frame) < 0)
       res = -1;
   }
   Py_LeaveRecursiveCall();
@@ -215,7 +248,7 @@ static PyObject *qx_repr_method(PyObject *SWIGUNUSEDPARM(module), PyObject *cons
   const char *start;
   PyObject *shape, *result = NULL;
   size_t size;
-  if (nargs != 3 || !qx_is_pointer_object(args[0]) || !PyList_CheckExact(args[1]) || !PyUnicode_Check(args[2])) {
+  if (nargs != 3 || !qx_is_pointer_object(args[0]) || !qx_repr_is_shape(args[1]) || !PyUnicode_Check(args[2])) {
     PyErr_SetString(PyExc_TypeError, "_qx_repr(this, shape, name)");
     return NULL;
   }
@@ -223,6 +256,7 @@ static PyObject *qx_repr_method(PyObject *SWIGUNUSEDPARM(module), PyObject *cons
   start = (const char *)qx_address_of(args[0]); /* null for a view of storage freed since */
   shape = args[1];
   size = qx_repr_size(shape);
+  if (size == (size_t)-1 && PyErr_Occurred()) return NULL;
   if (this->extent != QX_EXTENT_UNKNOWN && start && this->extent < size) Py_RETURN_NONE;
   buf.text = buf.local;
   buf.used = 0;
