@@ -18,8 +18,8 @@ or `u` (union), each member `<name>,<code>,<offset>,<count>,<argument>`:
   - count: the items of an array, empty for one item;
   - offsets and sizes: a byte count, or `<bytes>.<pointers>.<size_ts>` where
     the host's pointer and size_t widths are terms of it.
-bindings/shared/qx_proxy.i reads the texts (on a class's first repr) and
-bindings/shared/qx_repr.i prints a record from them.
+bindings/shared/qx_repr.i reads the texts (on a class's first repr,
+bindings/shared/qx_proxy.i) and prints a record from them.
 """
 import re
 

@@ -3,6 +3,10 @@
  * from the shape of its class (generators/repr_shapes.py, read by
  * qx_proxy.i into the lists below) and writes `Name(Member=value, ...)`.
  *
+ *   _qx_shape(texts, made, name) -> the shape of class `name` read from its
+ *   text in `texts` (generators/repr_shapes.py describes them) and kept in
+ *   `made`, with those of the records it holds and points to; a union
+ *   keeps its largest member alone, the first of the largest
  *   _qx_repr(this, shape, name) -> str, or None where the record's storage
  *   is known to be shorter than its class (read nothing; the caller prints
  *   SWIG's form); a shape of another form raises ValueError, read nothing
@@ -271,17 +275,150 @@ static PyObject *qx_repr_method(PyObject *SWIGUNUSEDPARM(module), PyObject *cons
   return result;
 }
 
-static PyMethodDef qx_repr_definition = {"_qx_repr", (PyCFunction)(void (*)(void))qx_repr_method, METH_FASTCALL, NULL};
+/* A byte count of a shape's text up to `stop`: `N`, or `N.pointers.size_ts`
+ * (the host's widths); -1 where the text is of another form. */
+static Py_ssize_t qx_shape_bytes(const char **at, char stop) {
+  Py_ssize_t terms[3] = {0, 0, 0}, widths[3] = {1, sizeof(void *), sizeof(size_t)};
+  int term = 0;
+  for (; **at && **at != stop; (*at)++) {
+    if (**at == '.' && term < 2) term++;
+    else if (**at >= '0' && **at <= '9') terms[term] = terms[term] * 10 + (**at - '0');
+    else return -1;
+  }
+  if (**at == stop) (*at)++;
+  return terms[0] * widths[0] + terms[1] * widths[1] + terms[2] * widths[2];
+}
+
+/* The text from `at` up to `stop` (or the end) as a str. */
+static PyObject *qx_shape_word(const char **at, char stop) {
+  const char *end = strchr(*at, stop);
+  PyObject *word;
+  if (!end) end = *at + strlen(*at);
+  word = PyUnicode_FromStringAndSize(*at, end - *at);
+  *at = *end ? end + 1 : end;
+  return word;
+}
+
+static PyObject *qx_shape_make(PyObject *texts, PyObject *made, PyObject *name) {
+  static const char *codes[] = {"u1", "u2", "u4", "u8", "s4", "s8", "f8", "z", "c", "r", "p"};
+  static const Py_ssize_t widths[] = {1, 2, 4, 8, 4, 8, 8, sizeof(size_t), 1, 0, sizeof(void *)};
+  PyObject *shape = PyDict_GetItemWithError(made, name), *text, *items = NULL;
+  const char *at;
+  char kind;
+  Py_ssize_t size, largest = -1;
+  if (shape || PyErr_Occurred()) return Py_XNewRef(shape);
+  text = PyDict_GetItemWithError(texts, name);
+  if (!text) {
+    if (!PyErr_Occurred()) PyErr_SetObject(PyExc_KeyError, name);
+    return NULL;
+  }
+  if (!(at = PyUnicode_AsUTF8(text))) return NULL;
+  kind = *at;
+  if ((kind != 's' && kind != 'u') || at[1] != '|') goto malformed;
+  at += 2;
+  if ((size = qx_shape_bytes(&at, '|')) < 0) goto malformed;
+  /* kept before its members are read: a pointer member may lead back to it */
+  if (!(shape = Py_BuildValue("[On()]", name, size)) || PyDict_SetItem(made, name, shape) < 0 || !(items = PyList_New(0)))
+    goto failed;
+  while (*at) {
+    PyObject *label = NULL, *argument = NULL, *item;
+    Py_ssize_t offset, count, width;
+    size_t code, n;
+    const char *comma = strchr(at, ',');
+    if (!comma) goto malformed;
+    label = PyUnicode_FromFormat("%.*s=", (int)(comma - at), at);
+    at = comma + 1;
+    for (code = 0; code < sizeof codes / sizeof *codes; code++) {
+      n = strlen(codes[code]);
+      if (!strncmp(at, codes[code], n) && at[n] == ',') break;
+    }
+    if (!label || code == sizeof codes / sizeof *codes) {
+      Py_XDECREF(label);
+      goto malformed;
+    }
+    at += strlen(codes[code]) + 1;
+    offset = qx_shape_bytes(&at, ',');
+    count = qx_shape_bytes(&at, ',');
+    width = widths[code];
+    if (codes[code][0] == 'r') {
+      PyObject *target = qx_shape_word(&at, ';');
+      argument = target ? qx_shape_make(texts, made, target) : NULL;
+      Py_XDECREF(target);
+      if (argument) width = PyLong_AsSsize_t(PyList_GET_ITEM(argument, 1));
+    } else if (codes[code][0] == 'p') {
+      PyObject *target = qx_shape_word(&at, ',');
+      PyObject *native = target ? qx_shape_word(&at, ';') : NULL;
+      PyObject *pointed = !native ? NULL : PyUnicode_GET_LENGTH(target) ? qx_shape_make(texts, made, target)
+                                                                           : Py_NewRef(Py_None);
+      argument = pointed ? PyTuple_Pack(2, pointed, native) : NULL;
+      Py_XDECREF(target);
+      Py_XDECREF(native);
+      Py_XDECREF(pointed);
+    } else {
+      argument = qx_shape_word(&at, ';'); /* empty */
+    }
+    if (!argument || offset < 0 || count < 0) {
+      Py_DECREF(label);
+      Py_XDECREF(argument);
+      if (argument) goto malformed;
+      goto failed;
+    }
+    width *= count ? count : 1;
+    item = Py_BuildValue("(NnnnN)", label, (Py_ssize_t)code + 1, offset, count, argument);
+    if (!item) goto failed;
+    if (kind == 'u' && width > largest && PyList_SetSlice(items, 0, PyList_GET_SIZE(items), NULL) < 0) {
+      Py_DECREF(item);
+      goto failed;
+    }
+    if ((kind == 's' || width > largest) && PyList_Append(items, item) < 0) {
+      Py_DECREF(item);
+      goto failed;
+    }
+    if (width > largest) largest = width;
+    Py_DECREF(item);
+  }
+  {
+    PyObject *members = PyList_AsTuple(items);
+    if (!members) goto failed;
+    Py_DECREF(items);
+    PyList_SetItem(shape, 2, members);
+    return shape;
+  }
+malformed:
+  PyErr_Format(PyExc_ValueError, "the shape of %R is of another form", name);
+failed:
+  Py_XDECREF(items);
+  if (shape && PyDict_DelItem(made, name) < 0) PyErr_Clear();
+  Py_XDECREF(shape);
+  return NULL;
+}
+
+/* _qx_shape(texts, made, name): see the top of this file. */
+static PyObject *qx_shape_method(PyObject *SWIGUNUSEDPARM(module), PyObject *const *args, Py_ssize_t nargs) {
+  if (nargs != 3 || !PyDict_CheckExact(args[0]) || !PyDict_CheckExact(args[1]) || !PyUnicode_Check(args[2])) {
+    PyErr_SetString(PyExc_TypeError, "_qx_shape(texts, made, name)");
+    return NULL;
+  }
+  return qx_shape_make(args[0], args[1], args[2]);
+}
+
+static PyMethodDef qx_repr_definitions[] = {
+  {"_qx_repr", (PyCFunction)(void (*)(void))qx_repr_method, METH_FASTCALL, NULL},
+  {"_qx_shape", (PyCFunction)(void (*)(void))qx_shape_method, METH_FASTCALL, NULL},
+};
 %}
 
 %init %{
   {
-    PyObject *qx_repr_function = PyCFunction_NewEx(&qx_repr_definition, NULL, NULL);
-    if (!qx_repr_function || PyDict_SetItemString(d, "_qx_repr", qx_repr_function) < 0) {
-      Py_XDECREF(qx_repr_function);
-      Py_DECREF(m);
-      return NULL;
+    size_t qx_at;
+    for (qx_at = 0; qx_at < sizeof qx_repr_definitions / sizeof *qx_repr_definitions; qx_at++) {
+      PyObject *qx_function = PyCFunction_NewEx(&qx_repr_definitions[qx_at], NULL, NULL);
+      if (!qx_function || PyDict_SetItemString(d, qx_repr_definitions[qx_at].ml_name, qx_function) < 0) {
+        Py_XDECREF(qx_function);
+        Py_DECREF(m);
+        return NULL;
+      }
+      Py_DECREF(qx_function);
     }
-    Py_DECREF(qx_repr_function);
   }
 %}
