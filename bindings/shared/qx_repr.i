@@ -326,7 +326,11 @@ static PyObject *qx_shape_make(PyObject *texts, PyObject *made, PyObject *name) 
     size_t code, n;
     const char *comma = strchr(at, ',');
     if (!comma) goto malformed;
-    label = PyUnicode_FromFormat("%.*s=", (int)(comma - at), at);
+    {
+      PyObject *member = PyUnicode_FromStringAndSize(at, comma - at);
+      label = member ? PyUnicode_FromFormat("%U=", member) : NULL;
+      Py_XDECREF(member);
+    }
     at = comma + 1;
     for (code = 0; code < sizeof codes / sizeof *codes; code++) {
       n = strlen(codes[code]);
