@@ -439,11 +439,18 @@ class Finder:
         return values
 
 
+def is_binding(attr, value):
+    """Whether a module's attribute is a function the driver calls: neither
+    the module's own dunders nor the proxy modules' helpers (_qx_*, what a
+    record's repr calls)."""
+    return callable(value) and not attr.startswith(("__", "_qx_"))
+
+
 def bindings(names):
     for name in names:
         module = importlib.import_module(name)
         for attr, function in vars(module).items():
-            if callable(function) and not attr.startswith("__"):
+            if is_binding(attr, function):
                 yield f"{name}.{attr}", function
 
 

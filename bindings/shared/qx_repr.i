@@ -1,7 +1,9 @@
 /*
  * The printer behind a record's repr (qx_proxy.i): reads a record's bytes
- * from the shape of its class (generators/repr_shapes.py, read by
- * qx_proxy.i into the lists below) and writes `Name(Member=value, ...)`.
+ * from the shape of its class (the texts generators/repr_shapes.py writes
+ * into the proxy module, read into the lists below) and writes
+ * `Name(Member=value, ...)`. Both functions go into every extension module
+ * under private names, without docstrings.
  *
  *   _qx_shape(texts, made, name) -> the shape of class `name` read from its
  *   text in `texts` (generators/repr_shapes.py describes them) and kept in
@@ -306,6 +308,10 @@ static PyObject *qx_shape_make(PyObject *texts, PyObject *made, PyObject *name) 
   const char *at;
   char kind;
   Py_ssize_t size, largest = -1;
+  if (shape && !qx_repr_is_shape(shape)) {
+    PyErr_Format(PyExc_ValueError, "the shape of %R is of another form", name);
+    return NULL;
+  }
   if (shape || PyErr_Occurred()) return Py_XNewRef(shape);
   text = PyDict_GetItemWithError(texts, name);
   if (!text) {
