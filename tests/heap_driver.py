@@ -439,18 +439,11 @@ class Finder:
         return values
 
 
-def is_binding(attr, value):
-    """Whether a module's attribute is a function the driver calls: neither
-    the module's own dunders nor the proxy modules' helpers (_qx_*, what a
-    record's repr calls)."""
-    return callable(value) and not attr.startswith(("__", "_qx_"))
-
-
 def bindings(names):
     for name in names:
         module = importlib.import_module(name)
         for attr, function in vars(module).items():
-            if is_binding(attr, function):
+            if callable(function) and not attr.startswith("__"):
                 yield f"{name}.{attr}", function
 
 

@@ -60,7 +60,8 @@ def test_every_binding_is_called_with_arguments_it_accepts_and_with_arguments_it
     counted = {found.group(1): tuple(map(int, found.groups()[1:]))
                for found in (re.match(r"(\S+) (\d+) callables, (\d+) accepted \(\d+ returned\), (\d+) refused$", line)
                              for line in lines(report, "heap"))}
-    every = {name: sum(1 for key, value in vars(qxtest.module(name)).items() if heap_driver.is_binding(key, value))
+    every = {name: sum(1 for key, value in vars(qxtest.module(name)).items()
+                       if callable(value) and not key.startswith("__"))
              for name in qxtest.built_modules()}
     assert counted == {name: (count, count, count) for name, count in every.items()}
     # SWIG_PyInstanceMethod_New wraps any object: only a call with an

@@ -63,8 +63,8 @@ _qx_in_repr = set()  # (thread, class, address) of a script's subclasses being p
 _qx_shapes = {}  # class name -> shape text (generators/repr_shapes.py), set at the module's end
 _qx_made = {}  # class name -> shape, as qx_repr.i reads it (made on a first repr)
 _qx_plans = {}  # the module's class -> (shape, the names of a subclass's own properties), or None
-_qx_flat = globals()["_" + __name__.rpartition(".")[2]]
-_qx_c_repr, _qx_c_shape = _qx_flat._qx_repr, _qx_flat._qx_shape
+_qx_c_repr = globals()["_" + __name__.rpartition(".")[2]]._qx_repr.record  # qx_repr.i
+_qx_c_shape = globals()["_" + __name__.rpartition(".")[2]]._qx_repr.shape
 
 
 def _qx_plan(cls):

@@ -2,14 +2,16 @@
  * The printer behind a record's repr (qx_proxy.i): reads a record's bytes
  * from the shape of its class (the texts generators/repr_shapes.py writes
  * into the proxy module, read into the lists below) and writes
- * `Name(Member=value, ...)`. Both functions go into every extension module
- * under private names, without docstrings.
+ * `Name(Member=value, ...)`. Both functions lie in a small module object
+ * that every extension module holds as `_qx_repr` (no function of the
+ * extension module, which keeps its method table and its callables as
+ * they were; no docstrings):
  *
- *   _qx_shape(texts, made, name) -> the shape of class `name` read from its
+ *   _qx_repr.shape(texts, made, name) -> the shape of class `name` read from its
  *   text in `texts` (generators/repr_shapes.py describes them) and kept in
  *   `made`, with those of the records it holds and points to; a union
  *   keeps its largest member alone, the first of the largest
- *   _qx_repr(this, shape, name) -> str, or None where the record's storage
+ *   _qx_repr.record(this, shape, name) -> str, or None where the record's storage
  *   is known to be shorter than its class (read nothing; the caller prints
  *   SWIG's form); a shape of another form raises ValueError, read nothing
  *
@@ -247,7 +249,7 @@ static int qx_repr_record(qx_repr_buffer *buf, PyObject *shape, PyObject *name, 
   return res ? res : qx_repr_puts(buf, ")");
 }
 
-/* _qx_repr(this, shape, name): see the top of this file. */
+/* _qx_repr.record(this, shape, name): see the top of this file. */
 static PyObject *qx_repr_method(PyObject *SWIGUNUSEDPARM(module), PyObject *const *args, Py_ssize_t nargs) {
   qx_repr_buffer buf;
   qx_pointer *this;
@@ -255,7 +257,7 @@ static PyObject *qx_repr_method(PyObject *SWIGUNUSEDPARM(module), PyObject *cons
   PyObject *shape, *result = NULL;
   size_t size;
   if (nargs != 3 || !qx_is_pointer_object(args[0]) || !qx_repr_is_shape(args[1]) || !PyUnicode_Check(args[2])) {
-    PyErr_SetString(PyExc_TypeError, "_qx_repr(this, shape, name)");
+    PyErr_SetString(PyExc_TypeError, "record(this, shape, name)");
     return NULL;
   }
   this = (qx_pointer *)args[0];
@@ -403,32 +405,31 @@ failed:
   return NULL;
 }
 
-/* _qx_shape(texts, made, name): see the top of this file. */
+/* _qx_repr.shape(texts, made, name): see the top of this file. */
 static PyObject *qx_shape_method(PyObject *SWIGUNUSEDPARM(module), PyObject *const *args, Py_ssize_t nargs) {
   if (nargs != 3 || !PyDict_CheckExact(args[0]) || !PyDict_CheckExact(args[1]) || !PyUnicode_Check(args[2])) {
-    PyErr_SetString(PyExc_TypeError, "_qx_shape(texts, made, name)");
+    PyErr_SetString(PyExc_TypeError, "shape(texts, made, name)");
     return NULL;
   }
   return qx_shape_make(args[0], args[1], args[2]);
 }
 
 static PyMethodDef qx_repr_definitions[] = {
-  {"_qx_repr", (PyCFunction)(void (*)(void))qx_repr_method, METH_FASTCALL, NULL},
-  {"_qx_shape", (PyCFunction)(void (*)(void))qx_shape_method, METH_FASTCALL, NULL},
+  {"record", (PyCFunction)(void (*)(void))qx_repr_method, METH_FASTCALL, NULL},
+  {"shape", (PyCFunction)(void (*)(void))qx_shape_method, METH_FASTCALL, NULL},
+  {NULL, NULL, 0, NULL},
 };
 %}
 
 %init %{
   {
-    size_t qx_at;
-    for (qx_at = 0; qx_at < sizeof qx_repr_definitions / sizeof *qx_repr_definitions; qx_at++) {
-      PyObject *qx_function = PyCFunction_NewEx(&qx_repr_definitions[qx_at], NULL, NULL);
-      if (!qx_function || PyDict_SetItemString(d, qx_repr_definitions[qx_at].ml_name, qx_function) < 0) {
-        Py_XDECREF(qx_function);
-        Py_DECREF(m);
-        return NULL;
-      }
-      Py_DECREF(qx_function);
+    PyObject *qx_helpers = PyModule_New("_qx_repr");
+    if (!qx_helpers || PyModule_AddFunctions(qx_helpers, qx_repr_definitions) < 0 ||
+        PyDict_SetItemString(d, "_qx_repr", qx_helpers) < 0) {
+      Py_XDECREF(qx_helpers);
+      Py_DECREF(m);
+      return NULL;
     }
+    Py_DECREF(qx_helpers);
   }
 %}
