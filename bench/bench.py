@@ -682,6 +682,52 @@ def best_import_times(modules_dir, runs):
     return names, modules, floor
 
 
+# What a record's repr costs at the prompt, in a log line or a traceback's
+# locals, beside a dataclass of the same fields and values (for
+# information): a monitor frame, and an XCP DTO frame, whose repr shows 16
+# of its 65,536 data bytes. Measured in a fresh interpreter, since the
+# proxy modules register their classes.
+REPR_CODE = """
+import dataclasses, json, sys, timeit
+sys.path.insert(0, {folder!r})
+import qx_api_can, qx_api_common, qx_storage
+
+@dataclasses.dataclass
+class Frame:
+    Timestamp: int
+    Id: int
+    Flags: int
+    Dlc: int
+    DataLength: int
+    Data: list
+
+frame = qx_api_can.Qx_Can_Monitor_BufferItem_t()
+frame.Timestamp, frame.Id, frame.Dlc, frame.DataLength, frame.Data = 2 ** 32 + 5, 0x123, 3, 3, [1, 2, 3] + [0] * 5
+same = Frame(2 ** 32 + 5, 0x123, 0, 3, 3, [1, 2, 3, 0, 0, 0, 0, 0])
+assert repr(frame) == repr(same).replace("Frame", "Qx_Can_Monitor_BufferItem_t", 1), repr(frame)
+dto = qx_api_common.Qx_Common_Xcp_ReadDtoRxFifo_Frame_t()
+qx_storage.memmove(dto, bytes([0, 0, 8, 0]) + bytes(range(1, 9)))
+out = []
+for value in (same, frame, dto):
+    number = max(1, int(timeit.Timer(lambda: repr(value)).autorange()[0]))
+    out.append(min(timeit.repeat(lambda: repr(value), number=number, repeat={repeats})) / number * 1e9)
+print(json.dumps(out))
+"""
+
+
+def repr_table(modules_dir, repeats):
+    names = [line.strip() for line in open(os.path.join(modules_dir, "qx_modules.txt")) if line.strip()]
+    if not {"_qx_api_can", "_qx_api_common"} <= set(names):
+        return
+    result = subprocess.run([sys.executable, "-c", REPR_CODE.format(folder=modules_dir, repeats=repeats)],
+                            check=True, capture_output=True, text=True)
+    dataclass, frame, dto = json.loads(result.stdout)
+    print("\nrepr of a record (ns per call, for information)")
+    print(f"  {'dataclass':<34} {dataclass:9.0f}   the six fields and values of a monitor frame")
+    print(f"  {'monitor frame':<34} {frame:9.0f}   {frame / dataclass:5.2f} x the dataclass")
+    print(f"  {'XCP DTO frame (65,536 data bytes)':<34} {dto:9.0f}   {dto / frame:5.2f} x the monitor frame")
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--modules", required=True, help="folder of the modules built against the null libraries")
@@ -776,6 +822,8 @@ def main():
     poll_tables((mod, flo), args.null, args.repeats, target_ns, over)
 
     memory_table(MEMORY_OBJECTS)
+
+    repr_table(args.modules, args.repeats)
 
     print(f"\nGrowth: Qx_Command with n items in, Qx_CommandWithResponse with capacity n out (ns per call)")
     head = f"{'n':>6} {'in module':>10} {'floor':>9} {'ctypes':>9} {'ratio':>6}   {'out module':>10} {'floor':>9} {'ctypes':>9} {'ratio':>6}"

@@ -242,7 +242,7 @@ function(qx_stubs)
   # are files of their own beside it.
   set(generator_depends ${QX_STUBS_GEN} ${QX_PARAMS_GEN} ${QX_HEADER_WALK} ${QX_API_HEADERS} ${interfaces}
       ${storage_interface} ${records} ${layout_tables} ${QX_GENERATORS_DIR}/layout_table.py)
-  foreach(part stub_tables stub_names stub_texts write_stubs write_proxy write_site)
+  foreach(part stub_tables stub_names stub_texts write_stubs write_proxy write_site repr_shapes)
     list(APPEND generator_depends ${QX_GENERATORS_DIR}/${part}.py)
   endforeach()
   # The site's API pages of each module (write_site.py), which the site's

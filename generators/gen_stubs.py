@@ -43,6 +43,7 @@ from pycparser import c_ast
 import gen_params
 import header_walk
 import layout_table
+import repr_shapes
 from stub_names import NO_ARRAYS, LibraryNames, StorageNames, storage_arrays
 from stub_tables import KIND_SHAPES, StubError, interface_summary, made_types, read_proxy, read_rules, read_table
 from write_proxy import write_proxy
@@ -92,6 +93,8 @@ def library_main(args):
         reprs = {name: "_qx_union_repr" if isinstance(node, c_ast.Union) else "_qx_record_repr"
                  for name, node in stubs.nodes.items() if name in proxy.classes}
         write_proxy(args.proxy, args.proxy_out, proxy_text, args.module, reprs)
+        repr_shapes.append(args.proxy_out, repr_shapes.shapes(
+            stubs.nodes, tables, {name: list(proxy.classes[name].properties) for name in reprs}))
     if args.site_out:
         write_library_pages(args.site_out, stubs)
 

@@ -4,9 +4,11 @@
   - inspect.signature of every function and class gives its stub's
     parameters with their annotations, as text (importing evaluates none);
   - a record prints its members (bindings/shared/qx_proxy.i): in declared
-    order, nested records nested, a union's first member, a pointer member as
-    its object or None, long arrays cut with their length, a freed record
-    as such without reading it; a repr never raises;
+    order, values as values (also those a getter gives as pointer objects),
+    nested records nested, a union's largest member, a pointer member as the
+    record it points to or None, long arrays cut with their length, a freed
+    record as such without reading it; a repr never raises (what it reads
+    and does not: test_record_repr.py);
   - a storage array prints its class, length and first items; a cell made by
     new_u32_p is a pointer object and keeps SWIG's repr;
   - the flat modules keep their empty documentation and SWIG's reprs.
@@ -191,11 +193,41 @@ def scripted_frames(sim, port):
 
 def nested(sim, port):
     import qx_api
+    import qx_storage
+    from layouts import pack
     info = qx_api.Qx_InterfaceInfo_t()
-    info.Type = qx_api.QX_INTERFACE_TYPE__CAN  # 4
-    info.Parameters.ControllerNumber = 2
-    info.Parameters.InterfaceNumber = 3
+    qx_storage.memmove(info, pack("Qx_InterfaceInfo_t", Type=qx_api.QX_INTERFACE_TYPE__CAN, Parameters={
+        "ControllerNumber": 2, "InterfaceNumber": 3, "Flags": 0x102,
+        "u": {"Ethernet": {"PortNumber": 80, "IpAddress": [0x20, 1, 0xD, 0xB8] + [0] * 11 + [1]}}}))
     return info
+
+
+def ip6_address(sim, port):
+    import qx_api_common
+    import qx_storage
+    address = qx_api_common.Qx_Common_IpAddress_t()
+    qx_storage.memmove(address, bytes([0x20, 1, 0xD, 0xB8] + [0] * 11 + [1]))
+    return address
+
+
+def values_of_pointer_objects(sim, port):
+    """Members whose getters give `float64_t *` objects."""
+    import qx_api_trovix
+    import qx_storage
+    from layouts import pack
+    info = qx_api_trovix.Qx_Trovix_SignalInfo_t()
+    qx_storage.memmove(info, pack("Qx_Trovix_SignalInfo_t", Name=b"Speed", Offset=-1.25, Factor=0.5))
+    return info
+
+
+def dto_frame(sim, port):
+    """An XCP DTO frame: its u16_t Length (a `u16_t *` object from its
+    getter) and the first 16 of its 65536 data bytes."""
+    import qx_api_common
+    import qx_storage
+    frame = qx_api_common.Qx_Common_Xcp_ReadDtoRxFifo_Frame_t()
+    qx_storage.memmove(frame, bytes([1, 0, 5, 0]) + bytes(range(1, 6)))
+    return frame
 
 
 def union(sim, port):
@@ -223,6 +255,24 @@ def long_array(sim, port):
     command = qx_api_common.Qx_Common_Xcp_CommandWithResponse_Cmd_t()
     command.Data = data  # copies the 4096 bytes
     return command
+
+
+def pointer_member_freed(sim, port):
+    """A byte copy of a command whose pointer member pointed at storage
+    freed since (its mark kept): that record prints as freed, read
+    nothing."""
+    import qx_api
+    import qx_storage
+    from layouts import size
+    command = qx_api.Qx_Interface_UpdateAllInterfaces_Cmd_t()
+    data = qx_storage.new_Qx_InterfaceData_t_array(2)
+    command.InterfaceData = data
+    copy = qx_api.Qx_Interface_UpdateAllInterfaces_Cmd_t()
+    qx_storage.memmove(copy, qx_storage.cdata(command, size("Qx_Interface_UpdateAllInterfaces_Cmd_t")))
+    command.InterfaceData = None
+    data.acquire()
+    qx_storage.delete_Qx_InterfaceData_t_array(data)
+    return copy
 
 
 def freed(sim, port):
@@ -281,17 +331,28 @@ RECORDS = {
         "Data=[0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, ..., (64 items)]), "
         "Qx_Can_Monitor_BufferItem_Large_t(Timestamp=8, Id=256, Flags=0, reserved=0, Dlc=1, DataLength=1, "
         "Data=[170, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ..., (64 items)])]"),
-    "nested records, a union among them showing its first member": (
+    "nested records, a union among them showing its largest member": (
         nested,
-        re.compile(r"Qx_InterfaceInfo_t\(Type=4, Parameters=Qx_InterfaceInfo_t_Parameters\(ControllerNumber=2, "
-                   r"InterfaceNumber=3, Flags=<Swig Object of type 'u16_t \*' at 0x[0-9a-f]+>, "
-                   r"u=Qx_InterfaceInfo_t_Parameters_u\(CardNumber=0\)\)\)")),
-    "a union: its first member alone": (
+        "Qx_InterfaceInfo_t(Type=4, Parameters=Qx_InterfaceInfo_t_Parameters(ControllerNumber=2, InterfaceNumber=3, "
+        "Flags=258, u=Qx_InterfaceInfo_t_Parameters_u(Ethernet=Qx_InterfaceInfo_t_Parameters_u_Ethernet("
+        "PortNumber=80, reserved1=0, reserved2=0, IpAddress=[32, 1, 13, 184, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1]))))"),
+    "a union of members of one size: the first alone": (
         union, "Qx_IpAddress_t(Byte=Qx_IpAddress_t_Byte(B1=1, B2=0, B3=0, B4=10))"),
+    "a union holding an IPv6 address: its largest member, all 16 bytes": (
+        ip6_address, "Qx_Common_IpAddress_t(Ip6=Qx_Common_Ip6Address_t(Addr32=[3087860000, 0, 0, 16777216]))"),
+    "members a getter gives as float64_t * objects: their values": (
+        values_of_pointer_objects,
+        re.compile(r"Qx_Trovix_SignalInfo_t\(Name='Speed', Offset=-1\.25, Factor=0\.5, Internal=.*\)")),
+    "an XCP DTO frame: its Length, its first 16 data bytes": (
+        dto_frame, "Qx_Common_Xcp_ReadDtoRxFifo_Frame_t(Flags=1, reserved=0, Length=5, "
+                   "Data=[1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ..., (65536 items)])"),
     "a pointer member: the record it points to": (
         pointer_member,
         re.compile(r"Qx_Interface_UpdateAllInterfaces_Cmd_t\(.*NumberOfInterfaces=1, "
                    r"InterfaceData=Qx_InterfaceData_t\(InterfaceType=9, .*\)\)")),
+    "a pointer member into storage freed since: the record, freed": (
+        pointer_member_freed,
+        re.compile(r"Qx_Interface_UpdateAllInterfaces_Cmd_t\(.*, InterfaceData=Qx_InterfaceData_t\(<storage freed>\)\)")),
     "a pointer member holding no address: None": (
         lambda sim, port: __import__("qx_api").Qx_Interface_UpdateAllInterfaces_Cmd_t(),
         re.compile(r"Qx_Interface_UpdateAllInterfaces_Cmd_t\(.*NumberOfInterfaces=0, InterfaceData=None\)")),
@@ -308,7 +369,10 @@ RECORDS = {
 
 # The cases that read records of a module a build may leave out.
 NEEDS = {"a frame the monitor read": "_qx_api_can", "a list of scripted frames, each cut at 16 bytes": "_qx_api_can",
-         "an array of 4096 bytes, cut": "_qx_api_common"}
+         "an array of 4096 bytes, cut": "_qx_api_common",
+         "a union holding an IPv6 address: its largest member, all 16 bytes": "_qx_api_common",
+         "members a getter gives as float64_t * objects: their values": "_qx_api_trovix",
+         "an XCP DTO frame: its Length, its first 16 data bytes": "_qx_api_common"}
 
 
 @pytest.mark.parametrize("name", [
