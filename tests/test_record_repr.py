@@ -26,9 +26,9 @@ from test_stubs import import_proxies
 
 PROXIES = [name[1:] for name in qxtest.built_modules()]
 POINTER = struct.calcsize("P")
-HOST_UNITS = {"sizeof(void *)": POINTER, "sizeof(size_t)": struct.calcsize("N")}
+HOST_UNITS = {"sizeof(void*)": POINTER, "sizeof(size_t)": struct.calcsize("N")}
 CLASS_DOC = re.compile(r"The native (struct|union) \w+, (.+) bytes?\.")
-MEMBER_DOC = re.compile(r"(.+); offset (.+), (.+) bytes?\.")
+MEMBER_DOC = re.compile(r"[^;]+?: (.+); offset (.+), (.+) bytes?\.")  # "int: u32_t Id; offset 8, 4 bytes."
 
 # ---- a pointer member holding an address: printed in a child process --------------
 CHILD = """
@@ -119,7 +119,7 @@ def test_bytes_over_every_pointer_member_print_as_addresses_unread(module, name,
 
 # ---- every record class: each value where its getter finds it ----------------------
 def byte_count(text):
-    """A byte count of the docstrings: `16 + sizeof(void *)`, `2 * sizeof(size_t)`."""
+    """A byte count of the docstrings: `16 + sizeof(void*)`, `2 * sizeof(size_t)`."""
     total = 0
     for term in text.split(" + "):
         product = 1
