@@ -96,15 +96,16 @@ def test_a_constants_value_on_its_page_is_the_modules(proxy):
     SWIG's, from the compiler."""
     import_proxies()
     module = __import__(proxy)
-    wrong, checked = [], 0
+    wrong, entries = [], 0
     for path in glob.glob(os.path.join(SITE_API, proxy, "*.rst")):
         with open(path) as f:
             text = f.read()
+        # a constant of an enumeration carries its value; a macro's line has none
+        entries += len(re.findall(r"^\.\. data:: \w+$", text, flags=re.M))
         for name, value in re.findall(r"^\.\. data:: (\w+)\n   :value: (-?\d+)$", text, flags=re.M):
-            checked += 1
             if getattr(module, name) != int(value):
                 wrong.append(f"{name}: {value} on {os.path.basename(path)}, {getattr(module, name)} in the module")
-    assert checked and not wrong, wrong[:20]
+    assert entries and not wrong, wrong[:20]
 
 
 TYPING = {"Any", "Callable", "Literal", "Sequence", "Iterable", "Iterator", "None"}

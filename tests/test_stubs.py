@@ -675,12 +675,12 @@ RAISED = {
 
 
 @pytest.mark.parametrize("given, phrase, raised, text, called", RAISED.values(), ids=RAISED.keys())
+@qxtest.skip_if_left_out("can")
 @qxtest.isolated  # it imports the proxy modules, which register their classes
 def test_a_docstring_names_what_the_call_raises(sim, port, given, phrase, raised, text, called):
     """The Raises line of a function's docstring names each exception the
     call raises: the native failure as plain Exception carrying the
     library's last-error text, the argument refusals before any call."""
-    qxtest.skip_if_left_out("can")
     import qx_api_can
     name = "Qx_Can_CyclicMsgs_DefineDisturbance"
     record = qx_api_can.Qx_Can_Data_t()
