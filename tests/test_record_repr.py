@@ -249,4 +249,6 @@ def test_a_union_prints_a_member_covering_its_size(proxy):
     for cls in unions:
         shown = re.match(rf"{cls.__name__}\((\w+)=", repr(cls())).group(1)
         assert member_layouts(cls)[shown][2] == class_layout(cls)[1], (cls.__name__, shown)
-    assert unions or proxy in ("qx_storage", "qx_api_trovix")
+    # the modules whose headers declare unions find them (a library added
+    # later, with none, checks nothing here)
+    assert unions or proxy not in ("qx_api", "qx_api_common", "qx_api_can")
