@@ -52,7 +52,10 @@
  *    when the call is over, one room for each record size, up to
  *    QX_ROOM_KEPT_BYTES of the C heap each: the next call of that size
  *    makes only what the last one's list took, so that a poll costs what
- *    it returns, not its capacity. A call takes the kept room whole before
+ *    it returns, not its capacity. The records of a list freed give their
+ *    storage and block records back to the room of their size (past the
+ *    spares, within its bound), unless their storage leaves a freed mark:
+ *    a poll after poll of as many records asks the C heap for none. A call takes the kept room whole before
  *    anything of it is used, and gives it back once the list is made:
  *    Python code that runs in between (a later argument's conversion, a
  *    registered class's __new__, a finalizer, another thread while the
