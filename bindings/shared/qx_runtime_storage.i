@@ -707,6 +707,28 @@ static inline int qx_room_slot_takes(const qx_records_room *slot, size_t size) {
   return slot && (slot->size == size || !slot->size);
 }
 
+/* Joins to the room what its slot took while a call held it: the block
+ * records and storage of records freed meanwhile, or the room of a call
+ * that ran in between and gave it back first. (Out of line: the polls
+ * inline the give-back below.) */
+SWIGINTERN __attribute__((noinline)) void qx_room_join(qx_records_room *room, qx_records_room *slot) {
+  while (slot->aside) {
+    qx_block *block = slot->aside;
+    slot->aside = block->next_spare;
+    block->next_spare = room->aside;
+    room->aside = block;
+    room->asides++;
+  }
+  while (slot->records) {
+    void *record = slot->records;
+    slot->records = *(void **)record;
+    *(void **)record = room->records;
+    room->records = record;
+    room->count++;
+  }
+  slot->count = slot->asides = 0;
+}
+
 /* Gives the room back once its call is over: kept for the next call of
  * its size (in `slot`, the ring's slot it came from, where that still
  * takes it), up to QX_ROOM_KEPT_BYTES, the rest freed (the block records
@@ -715,25 +737,7 @@ static inline void qx_records_room_free(qx_records_room *room, qx_records_room *
   Py_ssize_t bound = qx_room_bound(room->size);
   if (!qx_room_slot_takes(slot, room->size)) slot = qx_shared && room->size ? qx_room_slot(room->size) : NULL;
   if (slot) {
-    if (__builtin_expect(slot->aside != NULL || slot->records != NULL, 0)) {
-      /* (what the slot took meanwhile joins it: the block records and
-       * storage of records freed while the call held the room, or the
-       * room of a call that ran in between and gave it back first) */
-      while (slot->aside) {
-        qx_block *block = slot->aside;
-        slot->aside = block->next_spare;
-        block->next_spare = room->aside;
-        room->aside = block;
-        room->asides++;
-      }
-      while (slot->records) {
-        void *record = slot->records;
-        slot->records = *(void **)record;
-        *(void **)record = room->records;
-        room->records = record;
-        room->count++;
-      }
-    }
+    if (__builtin_expect(slot->aside != NULL || slot->records != NULL, 0)) qx_room_join(room, slot);
     if (__builtin_expect(room->count > bound || room->asides > bound, 0)) qx_room_trim(room, bound);
     *slot = *room;
   } else {
