@@ -341,8 +341,9 @@ SIZES = [8, 64, 512, 4096]
 # ahead. (case, binding, statement, reported, target ratio to the floor):
 # a poll that finds nothing within 1.2 of the floor; 256 frames read at a
 # capacity of 1,000, and a full list, as the list of records out (1.3): a
-# listed record costs, besides what the floor's does, a block record that
-# the room holds and its entry among the storage the modules made.
+# listed record costs, besides what the floor's does, its entry among the
+# storage the modules made; its storage and block record the room holds,
+# given back by the records of the list before.
 POLL_CASES = [
     ("empty poll", "GetItems(port, 0, 64)", "items(1, 0, 64)", 0, 1.2),
     ("empty poll", "GetItems(port, 0, 1000)", "items(1, 0, 1000)", 0, 1.2),

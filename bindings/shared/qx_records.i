@@ -59,9 +59,13 @@ static const int SWIGUNUSED qx_result_is_view = 0;
 
 /* The storage a destructor frees: the converted address when the link that
  * converted owned it (its ownership is already taken away by the conversion,
- * QX_POINTER_DELETE), else NULL. */
+ * QX_POINTER_DELETE), else NULL; NULL too where the conversion gave it to
+ * the room kept for records of its size (qx_room_kept_storage), which is
+ * read once. */
 SWIGINTERN void *qx_disown(void *ptr, int own) {
-  return (own & SWIG_POINTER_OWN) ? ptr : NULL;
+  void *kept = qx_room_kept_storage;
+  qx_room_kept_storage = NULL;
+  return (own & SWIG_POINTER_OWN) && ptr != kept ? ptr : NULL;
 }
 %}
 

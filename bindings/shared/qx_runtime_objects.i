@@ -245,8 +245,9 @@ QX_HOT_INLINE int qx_take_link(SwigPyObject *link, int reached, void **ptr, int 
   }
   if (own) *own |= link->own;
   if ((flags & QX_POINTER_DELETE) && link->own) {
-    /* The destructor frees the storage. */
-    qx_storage_freed(link);
+    /* The destructor frees the storage, unless the room kept for records
+     * of its size takes it (qx_made_forget_keeping, qx_disown). */
+    qx_storage_freed_keeping(link, link->ptr);
     link->ptr = 0;
   }
   if (flags & (SWIG_POINTER_DISOWN | QX_POINTER_DELETE)) link->own = 0;

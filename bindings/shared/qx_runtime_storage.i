@@ -52,7 +52,10 @@
  *    when the call is over, one room for each record size, up to
  *    QX_ROOM_KEPT_BYTES of the C heap each: the next call of that size
  *    makes only what the last one's list took, so that a poll costs what
- *    it returns, not its capacity. A call takes the kept room whole before
+ *    it returns, not its capacity. The records of a list freed give their
+ *    storage and block records back to the room of their size (past the
+ *    spares, within its bound), unless their storage leaves a freed mark:
+ *    a poll after poll of as many records asks the C heap for none. A call takes the kept room whole before
  *    anything of it is used, and gives it back once the list is made:
  *    Python code that runs in between (a later argument's conversion, a
  *    registered class's __new__, a finalizer, another thread while the
@@ -508,16 +511,28 @@ QX_HOT_INLINE void qx_block_spare(qx_block *block) {
   }
 }
 
-SWIGINTERN int qx_room_takes_block(qx_block *block);
+SWIGINTERN int qx_room_takes_block(qx_block *block, void *storage);
+
+/* The storage that the room of its record size took from the destructor
+ * converting it (qx_room_takes_block), for that destructor, which then
+ * frees nothing (qx_disown, qx_records.i); NULL where none. */
+static void *qx_room_kept_storage;
 
 /* Takes the live block out of the table and keeps it for the next one: a
  * spare while there are few, else in the room kept for records of its size
  * where there is one that takes it (qx_room_takes_block), else it is
- * freed. */
-QX_HOT_INLINE void qx_made_forget(qx_block *block) {
+ * freed. `storage`, where not NULL, is the block's storage, about to be
+ * freed by a destructor and known to leave no freed mark: the room that
+ * takes the block record takes it too where it has place for it
+ * (qx_room_kept_storage tells the destructor). */
+QX_HOT_INLINE void qx_made_forget_keeping(qx_block *block, void *storage) {
   qx_blocks_remove(block);
-  if (__builtin_expect(qx_shared->spares >= QX_SPARE_BLOCKS, 0) && qx_room_takes_block(block)) return;
+  if (__builtin_expect(qx_shared->spares >= QX_SPARE_BLOCKS, 0) && qx_room_takes_block(block, storage)) return;
   qx_block_spare(block);
+}
+
+QX_HOT_INLINE void qx_made_forget(qx_block *block) {
+  qx_made_forget_keeping(block, NULL);
 }
 
 /* Gives back the block records of a chain set aside (below) that the call
@@ -615,13 +630,19 @@ static inline Py_ssize_t qx_room_bound(size_t size) {
  * in the room kept for records of the storage's size, where the ring has
  * one: the next list of those records draws it, and asks the C heap for no
  * block record of its own, as the records of a list are freed together and
- * the next poll makes as many. At most QX_ROOM_BLOCKS_BACK and the room's
- * bound. 1 where the room took it, else 0 (nothing changed). A room that a
- * call holds meanwhile finds them when it is given back
+ * the next poll makes as many. `storage`, where not NULL, is that block's
+ * storage, which leaves no freed mark (its object has no lifeline): the
+ * room takes it as one of its records too (and sets qx_room_kept_storage
+ * to it, so that its destructor does not free it), so that the next list neither
+ * makes that record anew nor looks for marks over it (none can lie over
+ * storage the modules held since it was made). Each at most
+ * QX_ROOM_BLOCKS_BACK and the room's bound. 1 where the room took the
+ * block record, else 0 (nothing changed). A room
+ * that a call holds meanwhile finds them when it is given back
  * (qx_records_room_free). Allocates nothing. */
 static int qx_room_took_last; /* the ring's slot that took the last one */
 
-SWIGINTERN __attribute__((noinline)) int qx_room_takes_block(qx_block *block) {
+SWIGINTERN __attribute__((noinline)) int qx_room_takes_block(qx_block *block, void *storage) {
   size_t size = block->area.size;
   int i, first = qx_room_took_last;
   for (i = 0; i < QX_ROOM_SIZES; i++) {
@@ -635,6 +656,13 @@ SWIGINTERN __attribute__((noinline)) int qx_room_takes_block(qx_block *block) {
     block->next_spare = slot->aside;
     slot->aside = block;
     slot->asides++;
+    if (!storage || size < sizeof(void *) || slot->count >= QX_ROOM_BLOCKS_BACK ||
+        (size_t)(slot->count + 1) * qx_room_record_heap(size) > QX_ROOM_KEPT_BYTES)
+      return 1;
+    *(void **)storage = slot->records;
+    slot->records = storage;
+    slot->count++;
+    qx_room_kept_storage = storage;
     return 1;
   }
   return 0;
@@ -679,6 +707,28 @@ static inline int qx_room_slot_takes(const qx_records_room *slot, size_t size) {
   return slot && (slot->size == size || !slot->size);
 }
 
+/* Joins to the room what its slot took while a call held it: the block
+ * records and storage of records freed meanwhile, or the room of a call
+ * that ran in between and gave it back first. (Out of line: the polls
+ * inline the give-back below.) */
+SWIGINTERN __attribute__((noinline)) void qx_room_join(qx_records_room *room, qx_records_room *slot) {
+  while (slot->aside) {
+    qx_block *block = slot->aside;
+    slot->aside = block->next_spare;
+    block->next_spare = room->aside;
+    room->aside = block;
+    room->asides++;
+  }
+  while (slot->records) {
+    void *record = slot->records;
+    slot->records = *(void **)record;
+    *(void **)record = room->records;
+    room->records = record;
+    room->count++;
+  }
+  slot->count = slot->asides = 0;
+}
+
 /* Gives the room back once its call is over: kept for the next call of
  * its size (in `slot`, the ring's slot it came from, where that still
  * takes it), up to QX_ROOM_KEPT_BYTES, the rest freed (the block records
@@ -686,22 +736,11 @@ static inline int qx_room_slot_takes(const qx_records_room *slot, size_t size) {
 static inline void qx_records_room_free(qx_records_room *room, qx_records_room *slot) {
   Py_ssize_t bound = qx_room_bound(room->size);
   if (!qx_room_slot_takes(slot, room->size)) slot = qx_shared && room->size ? qx_room_slot(room->size) : NULL;
-  if (slot && !slot->records) {
-    if (__builtin_expect(slot->aside != NULL, 0)) {
-      /* (block records of freed storage that the slot took back while
-       * the call held the room join it) */
-      while (slot->aside) {
-        qx_block *block = slot->aside;
-        slot->aside = block->next_spare;
-        block->next_spare = room->aside;
-        room->aside = block;
-        room->asides++;
-      }
-    }
+  if (slot) {
+    if (__builtin_expect(slot->aside != NULL || slot->records != NULL, 0)) qx_room_join(room, slot);
     if (__builtin_expect(room->count > bound || room->asides > bound, 0)) qx_room_trim(room, bound);
     *slot = *room;
   } else {
-    /* (a call that ran in between gave its room back first) */
     qx_room_trim(room, 0);
   }
   room->records = NULL;
@@ -927,12 +966,12 @@ SWIGINTERN __attribute__((noinline)) void qx_made_mark(qx_block *block, qx_lifel
  * notes it knows it is gone, the notes of the members that lay in it go,
  * and its block goes too or, where a pointer member may still hold an
  * address in it (the object has a lifeline), becomes a freed mark. */
-QX_HOT_INLINE void qx_storage_freed(SwigPyObject *link) {
+QX_HOT_INLINE void qx_storage_freed_keeping(SwigPyObject *link, void *storage) {
   qx_pointer *maker = (qx_pointer *)link;
   qx_block *block = maker->block;
   maker->block = NULL;
   if (!maker->life) {
-    if (block) qx_made_forget(block);
+    if (block) qx_made_forget_keeping(block, storage);
     return;
   }
   maker->life->gone = 1;
@@ -940,6 +979,10 @@ QX_HOT_INLINE void qx_storage_freed(SwigPyObject *link) {
     qx_shared->marks_to_come--;
     qx_made_mark(block, maker->life);
   }
+}
+
+QX_HOT_INLINE void qx_storage_freed(SwigPyObject *link) {
+  qx_storage_freed_keeping(link, NULL);
 }
 
 /* `maker` goes without freeing the storage it was made owning (it had given

@@ -100,10 +100,11 @@ def test_the_room_kept_is_bounded_and_a_list_returned_whole_is_unchanged(trial, 
 
 
 @pytest.mark.parametrize("lists", [1, 17])
-def test_the_lists_freed_give_their_block_records_to_the_next_poll(trial, monitor, lists):
+def test_the_lists_freed_give_their_records_to_the_next_poll(trial, monitor, lists):
     """A list's records are freed together, and the next poll makes as
-    many: their block records, past the spares, go back to the room (up to
-    its bound), and the next poll asks the C heap for its records alone."""
+    many: their storage and block records, past the spares, go back to the
+    room (up to its bound), and the next poll asks the C heap for the rest
+    alone; the records it lists from them are the frames it read."""
     trial.qxt_drop_rooms()
     trial.qxt_drop_spare_blocks()
     held, asked = [], []
@@ -118,10 +119,36 @@ def test_the_lists_freed_give_their_block_records_to_the_next_poll(trial, monito
                 assert ids(items) == list(range(FRAMES))
                 for item in items:
                     getattr(can, f"delete_{ITEM}")(item)
-            assert trial.qxt_rooms()[SIZE] == (0, min(lists * FRAMES - SPARES, BACK))
+            back = min(lists * FRAMES - SPARES, BACK)
+            assert trial.qxt_rooms()[SIZE] == (back, back)
     # each poll before asked for the block, the records and their block records (and the
-    # table of the live blocks' growth); the one after, for as much less the block records
-    assert asked[-1] == asked[0] - FRAMES and ids(held[-1]) == list(range(FRAMES))
+    # table of the live blocks' growth); the one after, for none of the block records (the
+    # spares make up the rest) and for the records the room lacked
+    assert asked[-1] == asked[0] - FRAMES - min(back, FRAMES) and ids(held[-1]) == list(range(FRAMES))
+
+
+def test_freed_storage_that_a_pointer_member_held_leaves_its_mark_not_its_storage(trial, monitor):
+    """Storage that a pointer member was set to leaves a freed mark where it
+    is freed: the room of its size takes its block record but not the
+    storage, which goes back to the C heap (no mark lies over a room's
+    record); storage that no member held goes to the room whole."""
+    put = getattr(can, f"{GENERAL_CRC}_UserBytesBefore_set")
+    trial.qxt_drop_rooms()
+    poll(monitor, 1)  # (a room of the item's size, holding one record)
+    made = [st.new_u8_array(SIZE) for _ in range(SPARES + 2)]
+    params = getattr(can, f"new_{GENERAL_CRC}")()
+    put(params, made[-1])
+    made[-1].acquire()
+    marks, held = trial.qxt_known_storage()[1], trial.qxt_allocations()[2]
+    trial.qxt_drop_spare_blocks()
+    for array in made:
+        st.delete_u8_array(array)
+    assert trial.qxt_known_storage()[1] == marks + 1
+    assert trial.qxt_rooms()[SIZE] == (2, 3)
+    # the spares' 64 block records and the one kept record are still held; the
+    # storage of those 64 arrays and of the marked one is not
+    assert trial.qxt_allocations()[2] == held - SPARES - 1
+    getattr(can, f"delete_{GENERAL_CRC}")(params)
 
 
 def test_a_list_grows_the_table_of_the_live_blocks_once(trial, monitor):
@@ -173,7 +200,8 @@ def test_each_record_size_keeps_its_own_room(trial, monitor):
 def test_a_call_made_while_another_holds_the_room_makes_its_own(qxt, sim, monitor):
     """A registered class's __new__ runs while the list is made from the
     room, and polls again: the inner call finds no room kept, both lists
-    hold their own frames, and the room given back is one of theirs."""
+    hold their own frames, and the room given back holds what both left
+    (within the bound)."""
     inner = []
 
     class Frame:
@@ -193,7 +221,7 @@ def test_a_call_made_while_another_holds_the_room_makes_its_own(qxt, sim, monito
     # (the inner call made its list of the two frames sent during the outer one)
     assert [ids(outer), ids(inner[0])] == [[0, 1, 2], [0, 1]]
     assert len({int(item.this) for item in outer + inner[0]}) == 5
-    assert qxt.qxt_rooms()[SIZE] in [(100 - 3, 100 - 3), (50 - 2, 50 - 2)]
+    assert qxt.qxt_rooms()[SIZE] == (100 - 3 + 50 - 2, 100 - 3 + 50 - 2)
 
 
 @pytest.mark.parametrize("fails", ["the block", "a record", "a block record"])

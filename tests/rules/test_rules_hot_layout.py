@@ -16,7 +16,7 @@ import qxtest
 HOT = {"qx_convert", "qx_make_object", "qx_made_enter", "qx_pointer_dealloc"}
 HOT_WHERE_USED = {"qx_make_object_aside"}  # (only the modules that return records made before the call)
 INLINED = {"qx_free", "qx_malloc_at", "qx_calloc_at", "qx_realloc_at", "qx_new_result", "qx_storage_freed",
-           "qx_made_forget", "qx_blocks_remove", "qx_block_spare", "qx_made_orphaned", "qx_take_link",
+           "qx_storage_freed_keeping", "qx_made_forget", "qx_made_forget_keeping", "qx_blocks_remove", "qx_block_spare", "qx_made_orphaned", "qx_take_link",
            "qx_release"}
 
 
