@@ -242,7 +242,7 @@ function(qx_stubs)
   # are files of their own beside it.
   set(generator_depends ${QX_STUBS_GEN} ${QX_PARAMS_GEN} ${QX_HEADER_WALK} ${QX_API_HEADERS} ${interfaces}
       ${storage_interface} ${records} ${layout_tables} ${QX_GENERATORS_DIR}/layout_table.py)
-  foreach(part stub_tables stub_names stub_texts write_stubs write_proxy write_site repr_shapes)
+  foreach(part stub_tables stub_names stub_texts purpose_table write_stubs write_proxy write_site repr_shapes)
     list(APPEND generator_depends ${QX_GENERATORS_DIR}/${part}.py)
   endforeach()
   # The site's API pages of each module (write_site.py), which the site's
@@ -255,6 +255,14 @@ function(qx_stubs)
     file(GLOB binding_files ${CMAKE_SOURCE_DIR}/bindings/${key}/*)
     qx_header_args(args ${key})
     set(depends)
+    # The purpose table (api/<key>/purpose.txt) is read where it exists: a
+    # library with none has no purpose texts, its pages grouped by name. A
+    # table added later configures the build again (CONFIGURE_DEPENDS).
+    file(GLOB purpose CONFIGURE_DEPENDS ${QX_API_DIR}/${key}/purpose.txt)
+    if(purpose)
+      list(APPEND args --purpose ${purpose})
+      list(APPEND depends ${purpose})
+    endif()
     foreach(optional ${QX_API_DIR}/${key}/params.txt:--table ${CMAKE_SOURCE_DIR}/bindings/${key}/kinds.txt:--kinds)
       string(REPLACE ":" ";" optional ${optional})
       list(GET optional 0 file)

@@ -24,6 +24,8 @@ names to one writer per output. The concerns, each in a file of its own:
     their properties (read-only where SWIG wrote no setter), the constants,
     and every flat function it calls;
   - stub_names.py: the model, what each name is in Python (its types);
+  - purpose_table.py: what each function is for and its parameters mean,
+    and the groups of the site's pages (api/<key>/purpose.txt);
   - stub_texts.py: what the docstrings say of each name: a function's native
     declaration and what it returns in order; a record class's native size
     and each member's declaration, offset and bytes, from the layout tables
@@ -43,6 +45,7 @@ from pycparser import c_ast
 import gen_params
 import header_walk
 import layout_table
+from purpose_table import PurposeError, PurposeTable
 import repr_shapes
 from stub_names import NO_ARRAYS, LibraryNames, StorageNames, storage_arrays
 from stub_tables import KIND_SHAPES, StubError, interface_summary, made_types, read_proxy, read_rules, read_table
@@ -84,6 +87,8 @@ def library_main(args):
     tables = layout_table.load(args.layouts or os.path.join(args.root, "api"))
     stubs = LibraryNames(library, rules, lines, proxy, args.module,
                          made_types(args.shared_interface), libraries, arrays, tables)
+    stubs.purpose = PurposeTable(args.purpose)
+    stubs.purpose.check_names(set(stubs.functions), {r.name: [m.name for m in r.members] for r in library.records})
     source = ", ".join(os.path.relpath(p, args.root) for p in [args.interface] + ([args.table] if args.table else []))
     proxy_text = proxy_stub(stubs, source, interface_summary(args.interface))
     flat_text = flat_stub(stubs, source)
@@ -121,6 +126,8 @@ def main():
     ap.add_argument("--stub", default=header_walk.STUB)
     ap.add_argument("--cc")
     ap.add_argument("--table")
+    ap.add_argument("--purpose", help="the library's purpose table, api/<key>/purpose.txt (purpose_table.py); "
+                                      "a missing file gives no purpose texts")
     ap.add_argument("--kinds", action="append", default=[])
     ap.add_argument("--shared-interface", action="append", default=[],
                     help="the interface of every module built (their pointer classes)")
@@ -132,7 +139,7 @@ def main():
             storage_main(args)
         else:
             library_main(args)
-    except (StubError, gen_params.TableError, header_walk.WalkError, layout_table.LayoutError) as e:
+    except (StubError, PurposeError, gen_params.TableError, header_walk.WalkError, layout_table.LayoutError) as e:
         print(f"gen_stubs: {e}", file=sys.stderr)
         return 1
     return 0

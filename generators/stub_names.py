@@ -45,6 +45,7 @@ import layout_table
 from stub_tables import (KIND_SHAPES, RULES_WITHOUT_TYPES, TYPE_RULES, C_NUMBERS, Shape, StubError, macro_calls,
                          shown, split_union, union, unknown_macro, visible_typedefs)
 from stub_texts import class_text, member_text
+from purpose_table import PurposeTable
 
 GENERATE = c_generator.CGenerator()
 
@@ -341,7 +342,10 @@ class Model:
 # status: the function's result is a status the binding raises on; takes,
 # gives: the record classes of its arguments, and of its result and outputs
 # (another module's qualified by it), each once.
-Signature = namedtuple("Signature", "arguments result outputs declaration overloads value status takes gives")
+# purpose: the function's line of the purpose table (purpose_table.Purpose),
+# or None.
+Signature = namedtuple("Signature", "arguments result outputs declaration overloads value status takes gives "
+                       "purpose", defaults=(None,))
 
 
 NO_SHAPE = Shape("=", "-")
@@ -595,6 +599,7 @@ class LibraryNames:
         self.model.alias(made)
         self.model.owned(module, libraries)
         self.functions = {f.name: f for f in library.functions}
+        self.purpose = PurposeTable()
 
     def with_context(self, flat):
         self.model.flat_context = flat
@@ -602,7 +607,8 @@ class LibraryNames:
 
     def function(self, name, flat):
         model = self.with_context(flat)
-        return signature(model, self.functions[name], self.lines + self.rules.lines, self.proxy.functions[name])
+        sig = signature(model, self.functions[name], self.lines + self.rules.lines, self.proxy.functions[name])
+        return sig._replace(purpose=self.purpose.functions.get(name))
 
     def member(self, cls, member, flat):
         """(getter type, setter type) of a property."""
@@ -617,6 +623,16 @@ class LibraryNames:
         decl = next(d for d in self.nodes[cls].decls if d.name == member)
         layout = self.layouts.get(cls)
         return member_text(decl, layout.members.get(member) if layout else None)
+
+    def member_meaning(self, cls, member):
+        """What the purpose table says a member means, or None: a member of
+        a record declared in place (class R_P) is named by its outer
+        record's name (R.Member)."""
+        found = self.purpose.members.get((cls, member))
+        while found is None and "_" in cls:
+            cls = cls.rsplit("_", 1)[0]
+            found = self.purpose.members.get((cls, member))
+        return found
 
     def class_doc(self, cls):
         """The record's kind, name and size (stub_texts.class_text)."""

@@ -9,23 +9,57 @@ import textwrap
 
 from pycparser import c_ast, c_generator
 
+from purpose_table import plain
 from stub_tables import split_union
 
 GENERATE = c_generator.CGenerator()
 
 
 def docstring(sig):
-    """A function's docstring: its native declaration as a C block, what the
-    call returns in order, the record classes it takes and gives, and what
-    it raises."""
-    prose = [wrapped(part) for part in (returns_text(sig), records_text(sig), raises_text(sig)) if part]
-    return "\n\n".join([declaration_block(sig.declaration)] + prose)
+    """A function's docstring: what it is for (its line of the purpose
+    table), its parameters' meanings and what the call returns in order as
+    a field list (the site's Parameters and Returns), its native
+    declaration as a C block, and the record classes it takes and gives.
+    The exceptions every binding raises (a failed status, a refused
+    argument) are the module's docstring's and the site page's, once."""
+    head = [wrapped(plain(sig.purpose.text))] if sig.purpose else []
+    fields = parameter_fields(sig)
+    returns = returns_text(sig)
+    if returns:
+        fields.append(field("returns", returns[len("Returns "):] + outputs_text(sig)))
+    prose = [wrapped(part) for part in (records_text(sig),) if part]
+    return "\n\n".join(head + (["\n".join(fields)] if fields else []) + [declaration_block(sig.declaration)] + prose)
 
 
 def wrapped(text):
     """A paragraph in lines of at most 76 characters, as help() shows it (a
     reference such as :class:`Qx_Can_Data_t` is never cut)."""
     return textwrap.fill(text, 76, break_long_words=False, break_on_hyphens=False)
+
+
+def field(name, text):
+    """A field of a field list, its lines wrapped under its name."""
+    return textwrap.fill(f":{name}: {text}", 76, subsequent_indent="   ", break_long_words=False,
+                         break_on_hyphens=False)
+
+
+def meanings(sig):
+    return dict(sig.purpose.params) if sig.purpose else {}
+
+
+def parameter_fields(sig):
+    """`:param name: meaning` of each Python argument the purpose table
+    gives a meaning."""
+    meaning = meanings(sig)
+    return [field(f"param {name}", plain(meaning[name])) for name, _ in sig.arguments if meaning.get(name)]
+
+
+def outputs_text(sig):
+    """What each output is, where the purpose table says: " ``count``:
+    filled with the item count."."""
+    meaning = meanings(sig)
+    said = [f"``{name}``: {plain(meaning[name]).rstrip('.')}." for name in sig.outputs if meaning.get(name)]
+    return "".join(" " + text for text in said)
 
 
 def declaration_block(declaration):
@@ -72,29 +106,20 @@ def records_text(sig):
     return "; ".join(parts) + "." if parts else None
 
 
-def raises_text(sig):
-    """What the call raises: Exception with the library's last-error text
-    where a status says the native call failed (QX_STATUS_CHECK of
-    bindings/shared/qx_scalars.i); where an argument is refused before the
-    call, TypeError (not of its type), OverflowError (a number out of the
-    range its rule takes, which may be wider than its C type: an unsigned
-    scalar takes up to 2**32 - 1 and keeps its width) and ValueError (a
-    record or list refused: None where one is needed, too few items), as
-    the rules of bindings/shared raise them."""
-    types = " ".join(t for _, t in sig.arguments)
-    refusals = []
-    if sig.arguments:
-        refusals.append("TypeError where an argument is not of its type")
-    if re.search(r"\b(int|float)\b", types):
-        refusals.append("OverflowError where a number is out of the argument's range (a negative one for an "
-                        "unsigned type)")
-    if any("Sequence[" in t or "Ref[" in t and "None" not in split_union(t) for _, t in sig.arguments):
-        refusals.append("ValueError where a record or list is refused (None where one is needed, too few items)")
-    failure = "Exception with the library's last-error text where the function fails" if sig.status else None
-    parts = ([failure] if failure else []) + refusals
-    if not parts:
-        return None
-    return "Raises " + "; ".join(parts) + "."
+# What every function of a library module raises, said once (the module's
+# docstring, each API page): Exception with the library's last-error text
+# where a status says the native call failed (QX_STATUS_CHECK of
+# bindings/shared/qx_scalars.i); where an argument is refused before the
+# call, TypeError (not of its type), OverflowError (a number out of the range
+# its rule takes, which may be wider than its C type: an unsigned scalar
+# takes up to 2**32 - 1 and keeps its width) and ValueError (a record or list
+# refused: None where one is needed, too few items), as the rules of
+# bindings/shared raise them.
+RAISES_TEXT = ("Where the native function returns a failure status, the call raises the built-in Exception "
+               "with the library's last-error text. Where an argument is refused before the call, it raises "
+               "TypeError (an argument not of its type), OverflowError (a number out of the argument's range, a "
+               "negative one for an unsigned type) or ValueError (a record or list refused: None where one is "
+               "needed, too few items).")
 
 
 def size_text(size):
@@ -136,11 +161,14 @@ def member_text(decl, place):
     return text
 
 
-def property_text(python_type, text):
+def property_text(python_type, text, meaning=None):
     """A member property's docstring: its Python type beside its native
     declaration and place (member_text), "int: u32_t Id; offset 8, 4
-    bytes."."""
-    return f"{python_type}: {text}."
+    bytes.", then what the purpose table says it means."""
+    doc = f"{python_type}: {text}."
+    if meaning:
+        doc += "\n\n" + wrapped(plain(meaning[:1].upper() + meaning[1:]).rstrip(".") + ".")
+    return doc
 
 
 def class_text(kind, name, size):
@@ -158,7 +186,8 @@ def module_text(module, summary):
                 "with their Python types.")
     else:
         what = (f"The proxy module over the extension module _{module}: its functions with their Python types, "
-                "its records as classes. Each function's docstring gives its native declaration, what it returns "
-                "and what it raises; each record class its native size, and each member property its Python "
-                "type, native declaration, offset and bytes.")
+                "its records as classes. Each function's docstring gives what it is for, its parameters, what it "
+                "returns and its native declaration; each record class its native size, and each member "
+                "property its Python type, native declaration, offset and bytes.")
+        return "\n\n".join(textwrap.fill(paragraph, 76) for paragraph in (summary, what, RAISES_TEXT))
     return "\n\n".join(textwrap.fill(paragraph, 76) for paragraph in (summary, what))

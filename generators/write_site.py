@@ -3,22 +3,34 @@ the same names and texts as the stubs:
 
     <site>/<module>/index.rst   the module: its docstring and a table of its
                                 pages
-    <site>/<module>/<page>.rst  one page per group of related functions (by
-                                the subsystem their names give), with the
-                                records they use and the constants of the
-                                enumerations they and the records use
+    <site>/<module>/<page>.rst  one page per group of functions of the
+                                library's purpose table (purpose_table.py), in
+                                its order, titled by the group, opening with
+                                its paragraph, its example and what every
+                                function raises; then the records they use and
+                                the constants of the enumerations they and the
+                                records use
+    <site>/<module>/enumerations.json
+                                each enumeration's label and constants, which
+                                the site's extension (docs/_ext/qx_api_pages.py)
+                                links a text's ``PREFIX*`` to
     <site>/types.rst            the stubs' type names (Pointer, Holds, Ref,
                                 AnyRef), written by the storage module's run
 
 Owns the pages' grouping and layout alone. Each function, record class and
 constant of a module is documented once, on one page: a function through
 autodoc (its run-time docstring and signature, which the stubs' generator
-wrote), a record class through autodoc and a table of its members (name,
-Python type, C declaration, offset, size), a constant as data with its
-value. A group that would run past PAGE_LINES is split into pages of
-consecutive functions.
+wrote), a record class through autodoc and a table of its members (name and
+meaning, Python type, C declaration, offset, size), a constant as data with
+its value (an enumerator's, or a macro's as its header defines it) under
+its enumeration's heading, which has an anchor and says which functions and
+members take it. A group that would run past PAGE_LINES is split at its
+topics, each page titled by its topic. Functions the purpose table has no
+line for are grouped by the subsystem their names give, after the table's
+groups.
 """
 import ast
+import json
 import os
 import re
 import shutil
@@ -27,7 +39,8 @@ from collections import namedtuple
 from pycparser import c_ast
 
 from stub_names import STORAGE_KINDS
-from stub_texts import bytes_text, docstring, member_declaration, size_text
+from purpose_table import PREFIX, plain
+from stub_texts import RAISES_TEXT, bytes_text, docstring, member_declaration, size_text
 from write_stubs import SHARED
 
 # The estimated height a page may have, in lines of text of about 90
@@ -42,7 +55,13 @@ CONSTANT_LINES = 1.6
 ROW_LINES = 1.6
 LINE_CHARS = 90
 
-Page = namedtuple("Page", "key title functions records constants classes")
+# opening: the reST lines a page opens with (its group's paragraph and
+# example, what its functions raise).
+Page = namedtuple("Page", "key title functions records constants classes opening", defaults=((),))
+# A run of a module's functions that become pages together: its slug, title,
+# paragraph and example (None: a group by name), and its topics, [(title,
+# paragraph, functions)] (title None: the group's own).
+Section = namedtuple("Section", "slug title paragraph example topics")
 
 
 # ---------------------------------------------------------------------------
@@ -159,10 +178,11 @@ def text_lines(text):
     return sum(1 + len(line) // LINE_CHARS for line in text.split("\n"))
 
 
-def split(key, title, entries, cost):
-    """(slug, title, entries) of the pages of one group: its entries in
-    order, a page closed before the entry that would take it past
-    PAGE_LINES (`cost`: entry -> its lines)."""
+def split(slug, title, entries, cost):
+    """(slug, title, entries) of the pages of a run of entries: in order, a
+    page closed before the entry that would take it past PAGE_LINES (`cost`:
+    entry -> its lines); a page after the first is titled as continuing
+    it."""
     parts, current, used = [], [], 0
     for entry in entries:
         lines = cost(entry)
@@ -173,10 +193,39 @@ def split(key, title, entries, cost):
         used += lines
     if current:
         parts.append(current)
-    slug = key.lower()
     for at, part in enumerate(parts, 1):
-        suffix = f", part {at} of {len(parts)}" if len(parts) > 1 else ""
-        yield (f"{slug}-{at}" if len(parts) > 1 else slug), f"{title}{suffix}", part
+        yield (f"{slug}-{at}" if at > 1 else slug), (f"{title}, continued" if at > 1 else title), part
+
+
+def slugify(text):
+    return re.sub(r"[^a-z0-9]+", "-", text.lower()).strip("-") or "group"
+
+
+def macro_values(library):
+    """{name: value} of the integer macros the library's own headers
+    define (`#define QX_..._SIZE 512`)."""
+    found = {}
+    for header in filter(os.path.exists, library.headers):
+        with open(header) as f:
+            for name, value in re.findall(r"^\s*#\s*define\s+(\w+)\s+\(?\s*(-?(?:0[xX][0-9a-fA-F]+|\d+))[uUlL]*\s*\)?\s*$",
+                                          f.read(), re.M):
+                found[name] = int(value, 16) if value.lower().startswith(("0x", "-0x")) else int(value, 10) \
+                    if not re.fullmatch(r"-?0\d+", value) else int(value, 8)
+    return found
+
+
+def label(module, enum):
+    """The anchor of an enumeration's heading (`enum`: its name, or its
+    first constant's where it has none)."""
+    return f"{module}-enum-{enum}".lower()
+
+
+def enumeration_of(prefix, enums):
+    """The index of the enumeration (`enums`: [(name, [(constant, value)])])
+    most of whose constants begin with `prefix`, or None."""
+    counts = [sum(c.startswith(prefix) for c, _ in values) for _, values in enums]
+    best = max(range(len(enums)), key=lambda at: counts[at], default=None)
+    return best if best is not None and counts[best] else None
 
 
 def write_pages(folder, module, pages):
@@ -214,8 +263,8 @@ class LibraryPages:
 
     # -- what uses what --------------------------------------------------------
     def member_rows(self, record):
-        """(name, Python type, C declaration, offset, size) of each member of
-        a record class."""
+        """(name, Python type, C declaration, offset, size, meaning) of each
+        member of a record class."""
         rows = []
         layout = self.names.layouts.get(record)
         decls = {d.name: d for d in self.names.nodes[record].decls}
@@ -224,7 +273,8 @@ class LibraryPages:
             offset, size = (layout.members[member] if layout and member in layout.members else (None, None))
             rows.append((member, get_type, member_declaration(decls[member]),
                          literal(size_text(offset)) if offset is not None else "",
-                         literal(bytes_text(size)) if size is not None else ""))
+                         literal(bytes_text(size)) if size is not None else "",
+                         plain(self.names.member_meaning(record, member) or "")))
         return rows
 
     def records_of(self, types):
@@ -249,38 +299,110 @@ class LibraryPages:
         return types
 
     # -- the pages -------------------------------------------------------------
-    def pages(self):
-        """The module's Pages: a group's functions in order, each followed by
-        the records it is the first to use and the enumerations whose
-        type it or those records are the first to name; then what no
-        function uses (records, enumerations, other constants, the
-        pointer classes)."""
+    def sections(self):
+        """The module's Sections: the purpose table's groups in order (the
+        functions the module binds), then the functions it has no line for,
+        by the subsystem their names give."""
+        names, purpose = self.names, self.names.purpose
+        bound = list(names.proxy.functions)
+        found, placed = [], set()
+        for group in purpose.groups:
+            topics = [(t.title, t.paragraph, [f for f in t.functions if f in names.proxy.functions])
+                      for t in group.topics]
+            topics = [t for t in topics if t[2]]
+            if topics:
+                found.append(Section(slugify(group.title), group.title, group.paragraph, group.example, topics))
+                placed.update(f for t in topics for f in t[2])
+        for key, functions in groups([f for f in bound if f not in placed], function_prefix(bound)):
+            title = key or "General functions"
+            if purpose.groups:
+                title = f"{title} (functions not yet described)"
+            found.append(Section((key or "general").lower(), title, None, None, [(None, None, functions)]))
+        taken = set()
+        for at, section in enumerate(found):
+            slug = section.slug
+            while slug in taken or slug in ("index", "other"):
+                slug += "-x"
+            taken.add(slug)
+            found[at] = section._replace(slug=slug)
+        return found
+
+    def enumerations(self):
+        """[(name, [(constant, value)])] of the module's constants: its
+        enumerations, then a family of macros for each `{PREFIX}` of the
+        purpose table that names macros alone, then the other constants
+        (macros, with their values)."""
         names = self.names
-        prefix = function_prefix(names.proxy.functions)
         enums = [(e, [(c, v) for c, v in values if c in names.proxy.constants])
                  for e, values in enumerations(names.library)]
-        enums = [(e, values) for e, values in enums if values]
+        enums = [(e or values[0][0], values) for e, values in enums if values]
         placed = {c for _, values in enums for c, _ in values}
-        others = [(c, None) for c in names.proxy.constants if c not in placed]
+        macros = macro_values(names.library)
+        others = [(c, macros.get(c)) for c in names.proxy.constants if c not in placed]
+        for prefix in sorted(names.purpose.prefixes(), key=len):
+            if enumeration_of(prefix, enums) is None:
+                family = [(c, v) for c, v in others if c.startswith(prefix)]
+                if family:
+                    enums.append((f"{prefix}*", family))
+                    others = [item for item in others if item not in family]
         if others:
             enums.append(("Other constants", others))
-        grouped = groups(list(names.proxy.functions), prefix)
+        return enums
+
+    def takers(self, enums):
+        """{enumeration index: [reST references]}: the functions and record
+        members whose purpose texts link it."""
+        found = {}
+        for prefix, users in self.names.purpose.prefixes().items():
+            at = enumeration_of(prefix, enums)
+            if at is None:
+                continue
+            for name, param in users:
+                if "." in name:
+                    record, member = name.split(".", 1)
+                    ref = f":class:`{record}.{member} <{self.module}.{record}>`"
+                else:
+                    ref = f":func:`{self.module}.{name}` ({param})"
+                if ref not in found.setdefault(at, []):
+                    found[at].append(ref)
+        return found
+
+    def pages(self):
+        """The module's Pages: a section's functions in order, each followed
+        by the records it is the first to use and the enumerations whose
+        type it or those records are the first to name (or whose constants
+        its purpose text links); then what no function uses (records,
+        enumerations, other constants, the pointer classes)."""
+        names = self.names
+        sections = self.sections()
+        enums = self.enumerations()
+        self.enums = enums
+        self.enum_takers = self.takers(enums)
+        ordered = [f for section in sections for _, _, functions in section.topics for f in functions]
         record_home, enum_home = {}, {}
-        for _, functions in grouped:
-            for name in functions:
-                for record in self.records_of(self.function_types(name)):
-                    record_home.setdefault(record, name)
+        for name in ordered:
+            for record in self.records_of(self.function_types(name)):
+                record_home.setdefault(record, name)
         declarations = {name: self.signatures[name].declaration for name in names.proxy.functions}
         for record, home in record_home.items():
             declarations[home] += "".join(f" {row[2]}" for row in self.member_rows(record))
+        linked = {}
+        for prefix, users in names.purpose.prefixes().items():
+            at = enumeration_of(prefix, enums)
+            for name, _ in users:
+                home = record_home.get(name.split(".")[0]) if "." in name else name
+                if at is not None and home in declarations:
+                    linked.setdefault(at, []).append(home)
+        prefix = function_prefix(names.proxy.functions)
         for at, (enum, values) in enumerate(enums):
-            home = next((n for _, functions in grouped for n in functions
-                         if enum and re.search(rf"\b{enum}\b", declarations[n])), None)
-            if home is None and values[0][1] is not None:
+            home = next((n for n in ordered if re.search(rf"\b{re.escape(enum)}\b", declarations[n])), None)
+            if home is None and at in linked:
+                home = min(linked[at], key=ordered.index)
+            if home is None and values[0][1] is not None and enum != "Other constants":
                 # by the subsystem the constants' names give (QX_CAN__NODE__...: Node)
                 words = set(values[0][0].split("__"))
-                home = next((functions[0] for key, functions in grouped
-                             if key and re.sub(r"(?<=[a-z0-9])(?=[A-Z])", "_", key).upper() in words), None)
+                home = next((n for n in ordered if group_key(n, prefix) and
+                             re.sub(r"(?<=[a-z0-9])(?=[A-Z])", "_", group_key(n, prefix)).upper() in words), None)
             if home:
                 enum_home[at] = home
 
@@ -288,26 +410,53 @@ class LibraryPages:
             for name in functions:
                 yield "function", name
                 yield from (("record", r) for r, home in record_home.items() if home == name)
-                yield from (("constants", enums[at]) for at, home in sorted(enum_home.items()) if home == name)
+                yield from (("constants", (at, enums[at])) for at, home in sorted(enum_home.items()) if home == name)
 
         out = []
-        for key, functions in grouped:
-            title = key or "General functions"
-            out += self.paged(key or "general", title, list(entries(functions)))
+        for section in sections:
+            opening = self.opening(section)
+            whole = [entry for _, _, functions in section.topics for entry in entries(functions)]
+            if sum(map(self.cost, whole)) + text_lines("\n".join(opening)) <= PAGE_LINES:
+                out += self.paged(section.slug, section.title, whole, opening)
+                continue
+            for title, paragraph, functions in section.topics:
+                slug = section.slug if title is None else f"{section.slug}-{slugify(title)}"
+                out += self.paged(slug, title or section.title, list(entries(functions)),
+                                  self.opening(section, title, paragraph))
         rest = [("record", r) for r in self.records if r not in record_home]
-        rest += [("constants", item) for at, item in enumerate(enums) if at not in enum_home]
+        rest += [("constants", (at, item)) for at, item in enumerate(enums) if at not in enum_home]
         rest += [("cell", c) for c in self.pointer_classes]
         if rest:
-            out += self.paged("other", "Records, constants and cells no function names", rest)
+            out += self.paged("other", f"{self.module}: records, constants and cells outside the signatures", rest,
+                              [f"The records, constants and pointer cells of ``{self.module}`` that no function's "
+                               "declaration names: records a script fills or reads through another record or the "
+                               "storage module, constants a script compares or passes as plain numbers.", ""])
         return out
 
-    def paged(self, key, title, entries):
+    def opening(self, section, topic=None, paragraph=None):
+        """The lines a page of `section` opens with: the group's paragraph
+        (and the topic's), its example as a code block, and what every
+        function raises."""
+        out = []
+        if section.paragraph:
+            out += [plain(section.paragraph), ""]
+        if topic and paragraph:
+            out += [f"**{topic}.** {plain(paragraph)}", ""]
+        if section.example:
+            out += [".. code-block:: python", ""] + ["   " + line if line else "" for line in section.example] + [""]
+        out += [".. rubric:: Errors", "",
+                RAISES_TEXT.replace("Exception", "``Exception``", 1).replace("TypeError", "``TypeError``", 1)
+                .replace("OverflowError", "``OverflowError``", 1).replace("ValueError", "``ValueError``", 1)
+                + " See :ref:`errors`.", ""]
+        return out
+
+    def paged(self, key, title, entries, opening=()):
         """The Pages of one group's entries."""
         pages = []
         for slug, page_title, part in split(key, title, entries, self.cost):
             chosen = lambda kind: [what for k, what in part if k == kind]
             pages.append(Page(slug, page_title, chosen("function"), chosen("record"), chosen("constants"),
-                              chosen("cell")))
+                              chosen("cell"), tuple(opening)))
         return pages
 
     def cost(self, entry):
@@ -317,10 +466,10 @@ class LibraryPages:
             sig = self.signatures[what]
             return ENTRY_LINES + text_lines(self.signature_text(what)) + text_lines(docstring(sig))
         if kind == "record":
-            return ENTRY_LINES + TABLE_LINES + 2 + sum(ROW_LINES + max(len(r[1]), len(r[2]) * 1.5) // 40
-                                                       for r in self.member_rows(what))
+            return ENTRY_LINES + TABLE_LINES + 2 + sum(ROW_LINES + max(len(r[1]), len(r[2]) * 1.5, len(r[5]) * 0.8)
+                                                       // 40 for r in self.member_rows(what))
         if kind == "constants":
-            return 2 + CONSTANT_LINES * len(what[1])
+            return 3 + CONSTANT_LINES * len(what[1][1]) + len(self.enum_takers.get(what[0], [])) * 0.3
         return 8
 
     def signature_text(self, name):
@@ -330,7 +479,7 @@ class LibraryPages:
     def page_lines(self, page):
         m = self.module
         out = [f".. Generated by generators/gen_stubs.py: a page of the API of {m}.", ""]
-        out += heading(page.title, "=") + [f".. currentmodule:: {m}", ""]
+        out += heading(page.title, "=") + [f".. currentmodule:: {m}", ""] + list(page.opening)
         if page.functions:
             out += heading("Functions", "-")
             for name in page.functions:
@@ -339,15 +488,19 @@ class LibraryPages:
             out += heading("Records", "-")
             for record in page.records:
                 out += [f".. autoclass:: {m}.{record}", ""]
-                rows = [(f"``{r[0]}``", literal(r[1]), literal(r[2]), r[3], r[4]) for r in self.member_rows(record)]
+                rows = [(f"``{r[0]}``" + (f": {r[5]}" if r[5] else ""), literal(r[1]), literal(r[2]), r[3], r[4])
+                        for r in self.member_rows(record)]
                 if rows:
                     out += ["   " + line if line else "" for line in
                             table(("Member", "Python type", "C declaration", "Offset", "Size"), rows,
-                                  (16, 30, 34, 8, 12))]
+                                  (24, 26, 30, 8, 12))]
         if page.constants:
             out += heading("Constants", "-")
-            for enum, values in page.constants:
-                out += [f".. rubric:: {enum or 'Unnamed enumeration'}", ""]
+            for at, (enum, values) in page.constants:
+                out += [f".. _`{label(m, enum)}`:", "", f".. rubric:: {enum}", ""]
+                takers = self.enum_takers.get(at)
+                if takers:
+                    out += ["Taken by " + ", ".join(takers) + ".", ""]
                 for constant, value in values:
                     out += [f".. data:: {constant}"] + ([f"   :value: {value}"] if value is not None else []) + [""]
         if page.classes:
@@ -361,6 +514,9 @@ def write_library_pages(folder, names):
     pages = LibraryPages(names)
     found = pages.pages()
     write_pages(folder, names.module, [(page, pages.page_lines(page)) for page in found])
+    # what the site's extension links a text's ``PREFIX*`` to
+    write(os.path.join(folder, names.module, "enumerations.json"),
+          json.dumps([[label(names.module, enum), [c for c, _ in values]] for enum, values in pages.enums]))
 
 
 # ---------------------------------------------------------------------------
@@ -418,7 +574,7 @@ def types_page():
             "``if typing.TYPE_CHECKING:`` (``from _qx_storage import Pointer, Ref``).", ""]
     for node in tree.body:
         if isinstance(node, ast.ClassDef) and node.name in ("Pointer", "Holds"):
-            out += [f".. py:class:: {node.name}", ""]
+            out += index_entry(node.name) + [f".. py:class:: {node.name}", "   :noindexentry:", ""]
             out += ["   " + line if line else "" for line in literals(ast.get_docstring(node)).split("\n")] + [""]
             for item in node.body:
                 if isinstance(item, ast.FunctionDef) and ast.get_docstring(item):
@@ -432,9 +588,17 @@ def types_page():
             while at >= 0 and lines[at].startswith("#"):
                 comment.insert(0, lines[at].lstrip("# "))
                 at -= 1
-            out += [f".. py:class:: {node.targets[0].id}", "", f"   Alias of ``{ast.unparse(node.value)}``.", "",
+            out += index_entry(node.targets[0].id) + [f".. py:class:: {node.targets[0].id}", "   :noindexentry:", "",
+                                                      f"   Alias of ``{ast.unparse(node.value)}``.", "",
                     "   " + literals(" ".join(comment)), ""]
     return out
+
+
+def index_entry(name):
+    """The general index's entry of a type name: a class of the stubs
+    (``_qx_storage.pyi``), not of Python (Sphinx calls a class outside any
+    module "built-in")."""
+    return [f".. index:: single: {name} (type name of the stubs, _qx_storage.pyi)", ""]
 
 
 def literals(text):

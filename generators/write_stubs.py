@@ -123,7 +123,8 @@ def proxy_class(names, cls):
         for member, (getter, setter) in cls.properties.items():
             get_type, set_type = names.member(cls.name, member, False)
             out += ["", "    @property"] + def_lines(member, [("self", None)], get_type,
-                                                    property_text(get_type, names.member_doc(cls.name, member)),
+                                                    property_text(get_type, names.member_doc(cls.name, member),
+                                                                  names.member_meaning(cls.name, member)),
                                                     indent=4)
             if setter:
                 out += [f"    @{member}.setter"] + def_lines(member, [("self", None), ("value", set_type)],

@@ -1,0 +1,164 @@
+"""The purpose table of a library, api/<key>/purpose.txt: what each function
+is for and what each of its parameters means, what some record members
+mean, and the groups of functions the site's pages are made of, in order.
+The docstrings (stub_texts.py: help(), the stubs) and the site's API pages
+(write_site.py) read it through this module alone.
+
+The file's lines:
+
+    # a comment (whole line only)
+
+    == <group title> | <paragraph: what the group is for, for a new user>
+        <example code line, indented four spaces>
+        <example code line>
+    -- <topic title> | <paragraph>
+    <Function> | <what it is for: one or two sentences> | <param>: <meaning> | ...
+    <Record_t>.<Member> | <meaning>
+
+- `==` opens a group: one site page (or several, split at its topics),
+  titled by the group title, opening with the paragraph and then the
+  example. Groups are listed in the file's order, and the functions of a
+  group in the file's order. A title says what the group does in words,
+  never "part N of M".
+- Indented lines directly after a `==` line are the group's example: a
+  short Python script that runs as it stands against the simulated device,
+  with the build's python/ folder on PYTHONPATH and nothing else, from any
+  folder (tests/test_purpose.py runs each). A `#` comment inside it is
+  code: the line is indented.
+- `--` opens a topic inside the group: where a group's page would run past
+  ten screens, the page splits at its topics, each titled by its topic.
+- A function line: the native function's exact name, what it is for (a
+  sentence with a verb in the third person), then one `name: meaning`
+  field for each parameter of the C declaration, in order, named as the
+  declaration names them (the outputs the native library fills and the
+  capacities among them). Every function the module binds has exactly
+  one line, in the file of its library.
+- `{PREFIX}` inside any text links the constants whose names begin with
+  PREFIX (an enumeration); the docstrings spell it ``PREFIX*``, the site
+  links it to the enumeration's heading.
+- A member line (`Qx_Can_X_t.Mode | ...`): the meaning of a record
+  member, written for every member that takes an enumeration's values and
+  for those whose meaning is known.
+
+Plain text; `code` in backticks; no `|` inside a text (it separates the
+fields); one line each. The texts say only what the library's own
+description says, and never what every binding does (the exceptions of a
+failed status and of the argument rules, which each page says once).
+
+A missing file, or a function with no line, gives no text (the function
+keeps its declaration and outputs alone; the site groups it by its name);
+tests/test_purpose.py holds every library's table complete. A line that
+names no function or record member of the library, or that the reader
+cannot read, fails the generation (PurposeError), as params.txt's do.
+"""
+import os
+import re
+from collections import namedtuple
+
+# A group: its title, paragraph, example (lines) and topics in order; a
+# topic: its title (None: the functions before the group's first topic),
+# paragraph and function names in order.
+Group = namedtuple("Group", "title paragraph example topics where")
+Topic = namedtuple("Topic", "title paragraph functions")
+# A function's line: what it is for, [(parameter, meaning)] in order.
+Purpose = namedtuple("Purpose", "text params where")
+
+PREFIX = re.compile(r"\{([A-Za-z0-9_]+)\}")
+
+
+class PurposeError(Exception):
+    pass
+
+
+class PurposeTable:
+    """A library's purpose table: its groups, function lines and member
+    lines (all empty for a missing file)."""
+
+    def __init__(self, path=None):
+        self.path = path
+        self.groups, self.functions, self.members = [], {}, {}
+        if path and os.path.exists(path):
+            with open(path, encoding="utf-8") as f:
+                self.read(f.read().split("\n"))
+
+    def read(self, lines):
+        group, topic, example = None, None, None
+        for no, line in enumerate(lines, 1):
+            where = f"{self.path}:{no}"
+            if example is not None and line.startswith("    "):
+                example.append(line[4:])
+                continue
+            example = None
+            if not line.strip() or line.startswith("#"):
+                continue
+            fields = [field.strip() for field in line.split("|")]
+            if line.startswith(("== ", "-- ")):
+                if len(fields) != 2 or not fields[1]:
+                    raise PurposeError(f"{where}: a group or topic line is '== title | paragraph'")
+                title = fields[0][3:].strip()
+                if line.startswith("== "):
+                    example = []
+                    topic = Topic(None, None, [])
+                    group = Group(title, fields[1], example, [topic], where)
+                    self.groups.append(group)
+                else:
+                    if group is None:
+                        raise PurposeError(f"{where}: a topic before any group")
+                    topic = Topic(title, fields[1], [])
+                    group.topics.append(topic)
+                continue
+            name = fields[0]
+            if "." in name:
+                if len(fields) != 2 or not fields[1]:
+                    raise PurposeError(f"{where}: a member line is 'Record_t.Member | meaning'")
+                record, member = name.split(".", 1)
+                self.members[(record, member)] = fields[1]
+                continue
+            if not re.fullmatch(r"\w+", name) or len(fields) < 2 or not fields[1]:
+                raise PurposeError(f"{where}: a function line is 'Function | what it is for | param: meaning ...'")
+            if name in self.functions:
+                raise PurposeError(f"{where}: {name} again (first at {self.functions[name].where})")
+            params = []
+            for field in fields[2:]:
+                found = re.fullmatch(r"(\w+)\s*:\s*(\S.*)", field)
+                if not found:
+                    raise PurposeError(f"{where}: a parameter field is 'name: meaning', not {field!r}")
+                params.append((found.group(1), found.group(2)))
+            self.functions[name] = Purpose(fields[1], params, where)
+            if group is not None:
+                topic.functions.append(name)
+
+    def check_names(self, functions, records):
+        """Fails on a line naming no function of the library (`functions`:
+        names) or no member of its records (`records`: {record:
+        [members]})."""
+        for name, purpose in self.functions.items():
+            if name not in functions:
+                raise PurposeError(f"{purpose.where}: {name} is no function of the library")
+        for record, member in self.members:
+            if member not in records.get(record, ()):
+                raise PurposeError(f"{self.path}: {record}.{member} is no member of a record of the library")
+
+    def meaning(self, function, param):
+        purpose = self.functions.get(function)
+        return dict(purpose.params).get(param) if purpose else None
+
+    def prefixes(self):
+        """{PREFIX: [(function or Record.Member, parameter or None)]}: who
+        takes each enumeration a text links, in the file's order."""
+        found = {}
+        for name, purpose in self.functions.items():
+            for param, meaning in purpose.params:
+                for prefix in PREFIX.findall(meaning):
+                    found.setdefault(prefix, []).append((name, param))
+        for (record, member), meaning in self.members.items():
+            for prefix in PREFIX.findall(meaning):
+                found.setdefault(prefix, []).append((f"{record}.{member}", None))
+        return found
+
+
+def plain(text):
+    """A text as help() shows it: `{PREFIX}` as ``PREFIX*``, `code` as
+    reStructuredText's inline literal."""
+    text = re.sub(r"(?<!`)`([^`]+)`(?!`)", r"``\1``", text)
+    return PREFIX.sub(lambda m: f"``{m.group(1)}*``", text)
