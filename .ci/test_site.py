@@ -17,7 +17,15 @@ python3-selenium; scripts/setup.sh --browser installs them).
   wider than it;
 - objects.inv has an entry, of the right kind, for every function, record
   class and constant of the five proxy modules (imported from the build
-  the site was made from).
+  the site was made from);
+- every function of a purpose table (api/<key>/purpose.txt) says on its page
+  what it is for, and its parameters in a Parameters list; every enumeration
+  a text names (``PREFIX*``) is a link, which lands on the enumeration's
+  heading, whose "Taken by" line links the function back; a macro constant
+  shows its value; no page is titled "part N of M", and every page of a
+  library's groups opens with a paragraph, the group's example and what its
+  functions raise (once, the functions' own entries saying no Raises); the
+  general index calls none of the stubs' type names a built-in class.
 
 Runs under Debian's python3, with the site built first (.ci/run does both).
 """
@@ -337,3 +345,141 @@ def test_objects_inv_has_every_function_record_and_constant_of_the_proxy_modules
     assert {module for _, name in objects for module in [name.split(".")[0]]} == set(MODULES)
     missing = [entry for entry in objects if entry not in inventory()]
     assert missing == []
+
+
+# ---- what the reference says of each name ---------------------------------------
+sys.path.insert(0, os.path.join(ROOT, "generators"))
+from purpose_table import PREFIX, PurposeTable, plain  # noqa: E402
+
+LIBRARIES = {"base": "qx_api", "common": "qx_api_common", "can": "qx_api_can", "trovix": "qx_api_trovix"}
+# Macros whose values a script needs (buffer sizes), with their values.
+MACROS = {"qx_api.MAX_NUMBER_OF_CONTROL_DATA_BYTES": 16, "qx_api_common.QX_COMMON__XCP__DAQ__MAX_KEY_LENGTH": 256}
+
+
+@functools.lru_cache(maxsize=None)
+def tables():
+    """{module: PurposeTable} of the libraries that have one."""
+    return {module: PurposeTable(os.path.join(ROOT, "api", key, "purpose.txt")) for key, module in LIBRARIES.items()
+            if os.path.exists(os.path.join(ROOT, "api", key, "purpose.txt"))}
+
+
+def words(text):
+    """A text as a page shows it, in words: tags gone, entities read,
+    whitespace single, Sphinx's typographic quotes and dashes as typed."""
+    text = html.unescape(re.sub(r"<[^>]*>", "", text))
+    for shown, typed in (("\u2019", "'"), ("\u2018", "'"), ("\u201c", '"'), ("\u201d", '"'), ("\u2014", "---"),
+                         ("\u2013", "--"), ("\u2026", "...")):
+        text = text.replace(shown, typed)
+    return " ".join(text.split())
+
+
+@functools.lru_cache(maxsize=None)
+def page_html(page):
+    with open(os.path.join(SITE, page), encoding="utf-8") as f:
+        return f.read()
+
+
+def entry_html(name):
+    """The HTML of an object's entry (its <dl>: signature and text)."""
+    page, anchor = uri(name).split("#")
+    text = page_html(page)
+    start = text.index(f'id="{anchor}"')
+    end = text.find('<dl class="py', start)
+    return text[start:end if end > 0 else len(text)]
+
+
+def test_every_function_of_a_purpose_table_says_what_it_is_for_and_its_parameters_on_its_page():
+    assert tables(), "no purpose table"
+    wrong, checked = [], 0
+    for module, table in tables().items():
+        for name, purpose in table.functions.items():
+            if (f"py:function", f"{module}.{name}") not in inventory():
+                continue
+            entry = entry_html(f"{module}.{name}")
+            shown = words(entry)
+            said = words(re.sub(r"``([^`]*)``", r"\1", plain(purpose.text)))
+            if said not in shown:
+                wrong.append(f"{module}.{name}: no {said!r}")
+            params = [p for p, meaning in purpose.params if f"{p}:" in shown.split("→")[0] or f"{p}=" in shown]
+            if params and ("Parameters" not in shown or not all(f"{p} -- " in shown for p in params)):
+                wrong.append(f"{module}.{name}: its parameters {params} are not listed")
+            if "Raises" in shown:
+                wrong.append(f"{module}.{name}: says what every function raises")
+            checked += 1
+    assert checked and wrong == []
+
+
+def test_every_enumeration_a_text_names_is_a_link_to_its_heading():
+    """No API page shows a ``PREFIX*`` unlinked, and every such link lands
+    on an enumeration's heading (a rubric with an anchor) under which
+    constants begin with the prefix."""
+    unlinked, wrong, links = [], [], 0
+    for page in pages():
+        if not page.startswith("api/"):
+            continue
+        text = page_html(page)
+        unlinked += [(page, m) for m in re.findall(r'<span class="pre">([A-Z][A-Z0-9_]*\*)</span>', text)]
+        for href, prefix in re.findall(r'<a class="reference internal" href="([^"]*)"><span class="std std-ref">'
+                                       r'([A-Z][A-Z0-9_]*)\*</span></a>', text):
+            links += 1
+            target, anchor = urllib.parse.urljoin(page, href).split("#")
+            landing = page_html(target)
+            at = landing.find(f'id="{anchor}"')
+            heading = re.match(r'[^>]*class="rubric"', landing[landing.rfind("<", 0, at):]) if at > 0 else None
+            # the constants under the heading, up to the next heading
+            under = landing[at:].split('class="rubric"')[0] if at > 0 else ""
+            constants = re.findall(r'<dt class="sig sig-object py" id="[\w.]+\.(\w+)"', under)
+            if not heading or not any(c.startswith(prefix) for c in constants):
+                wrong.append((page, prefix, href))
+    assert links and (unlinked, wrong) == ([], [])
+
+
+def test_a_parameter_link_lands_on_its_enumeration_whose_taken_by_line_links_back(server, browser):
+    from selenium.webdriver.common.by import By
+    module, table = next(iter(tables().items()))
+    name, param, prefix = next((n, p, PREFIX.findall(m)[0]) for n, purpose in table.functions.items()
+                               for p, m in purpose.params if PREFIX.search(m))
+    load(browser, server + uri(f"{module}.{name}"))
+    entry = browser.find_element(By.ID, f"{module}.{name}").find_element(By.XPATH, "./ancestor::dl[1]")
+    link = [a for a in entry.find_elements(By.TAG_NAME, "a") if a.text == f"{prefix}*"]
+    assert link, f"{name}'s {param} links no {prefix}*"
+    browser.execute_script("arguments[0].click()", link[0])
+    target, heading, taken = browser.execute_script(
+        "const t = document.querySelector(':target'); const n = t.nextElementSibling;"
+        "return [t.className, t.textContent, n.tagName == 'P' ? n.innerHTML : '']")
+    assert "rubric" in target, (target, heading)
+    assert taken.startswith("Taken by"), taken
+    back = re.findall(r'href="([^"]*)"', taken)
+    assert any(urllib.parse.urljoin(browser.current_url, h) == server + uri(f"{module}.{name}") for h in back), \
+        back
+
+
+@pytest.mark.parametrize("name, value", MACROS.items())
+def test_a_macro_constant_shows_its_value(name, value):
+    assert f"{name.split('.')[1]} = {value}" in words(entry_html(name)).replace("\u00a0", " ")
+
+
+def test_no_page_is_titled_part_of_and_every_group_page_opens_with_paragraph_example_and_errors():
+    titled, opening = [], []
+    for page in pages():
+        title = words(re.search(r"<title>(.*?)</title>", page_html(page), re.S).group(1))
+        if re.search(r"\bpart \d+ of \d+", title, re.I):
+            titled.append((page, title))
+        parts = page.split("/")
+        if len(parts) != 3 or parts[1] not in LIBRARIES.values() or parts[2] in ("index.html", "other.html"):
+            continue
+        body = page_html(page)
+        body = body[body.index("<h1"):]
+        first = body.find('<dl class="py')
+        head = body[:first if first > 0 else len(body)]
+        example = head.find('class="highlight-python')
+        if not (0 < head.find("<p>") < example and "Errors" in head and "built-in" in head):
+            opening.append(page)
+    assert (titled, opening) == ([], [])
+
+
+def test_the_general_index_calls_no_type_name_of_the_stubs_built_in():
+    index = words(page_html("genindex.html"))
+    for name in ("Pointer", "Holds", "Ref", "AnyRef"):
+        assert f"{name} (built-in class)" not in index
+        assert f"{name} (type name of the stubs" in index

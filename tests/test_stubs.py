@@ -653,7 +653,7 @@ def test_a_docstring_names_the_value_a_call_returns_beside_its_output(sim, text)
             alone = re.search(r"(\w+) alone where the (\w+) is NULL", doc)
             assert not isinstance(result, list) and alone and alone.group(1) in parameters, doc
         else:
-            listed = re.search(r"Returns \[([\w, ]+)\]", doc)
+            listed = re.search(r":returns: \[([\w, ]+)\]", doc)
             assert listed, f"{stub}: {doc}"
             names = listed.group(1).split(", ")
             assert result[0] == text.decode() and len(names) == len(result), doc
@@ -663,24 +663,29 @@ def test_a_docstring_names_the_value_a_call_returns_beside_its_output(sim, text)
 # ---- what the docstrings say of errors and records ---------------------------------
 # What Qx_Can_CyclicMsgs_DefineDisturbance(portHandle, id, mode, numberOfMsgs:
 # u16_t, mask, data: Qx_Can_Data_t) is given ("d": a record, "port": an open
-# port), the phrase its docstring's Raises line has for the case, the
-# exception and its text (None: any), and whether the device was called.
+# port), the phrase the module's docstring has for the case, the exception and
+# its text (None: any), and whether the device was called.
 RAISED = {
-    "a failure status": (["port", 0, 0, 1, "d", "d"], "Exception with the library's last-error text",
-                         Exception, "bus off", True),
-    "a number out of range": (["port", 0, 0, -1, "d", "d"], "OverflowError", OverflowError, None, False),
-    "an argument not of its type": (["port", 0, 0, "1", "d", "d"], "TypeError", TypeError, None, False),
-    "None for a record": (["port", 0, 0, 1, None, "d"], "ValueError", ValueError, None, False),
+    "a failure status": (["port", 0, 0, 1, "d", "d"], "raises the built-in Exception with the library's last-error "
+                         "text", Exception, "bus off", True),
+    "a number out of range": (["port", 0, 0, -1, "d", "d"], "OverflowError (a number out of the argument's range",
+                              OverflowError, None, False),
+    "an argument not of its type": (["port", 0, 0, "1", "d", "d"], "TypeError (an argument not of its type)",
+                                    TypeError, None, False),
+    "None for a record": (["port", 0, 0, 1, None, "d"], "ValueError (a record or list refused: None where one is "
+                          "needed", ValueError, None, False),
 }
 
 
 @pytest.mark.parametrize("given, phrase, raised, text, called", RAISED.values(), ids=RAISED.keys())
 @qxtest.skip_if_left_out("can")
 @qxtest.isolated  # it imports the proxy modules, which register their classes
-def test_a_docstring_names_what_the_call_raises(sim, port, given, phrase, raised, text, called):
-    """The Raises line of a function's docstring names each exception the
-    call raises: the native failure as plain Exception carrying the
-    library's last-error text, the argument refusals before any call."""
+def test_the_module_docstring_names_what_a_call_raises(sim, port, given, phrase, raised, text, called):
+    """What every binding raises is said once, in the module's docstring
+    (and on each page of the site), not in each function's: the native
+    failure as the built-in Exception carrying the library's last-error
+    text, the argument refusals before any call. A function's own docstring
+    keeps what is its own (its outputs) and no Raises line."""
     import qx_api_can
     name = "Qx_Can_CyclicMsgs_DefineDisturbance"
     record = qx_api_can.Qx_Can_Data_t()
@@ -690,9 +695,8 @@ def test_a_docstring_names_what_the_call_raises(sim, port, given, phrase, raised
         getattr(qx_api_can, name)(*args)
     assert type(error.value) is raised and (text is None or str(error.value) == text), repr(error.value)
     assert sim.calls(name) == (1 if called else 0)
-    doc = " ".join(getattr(qx_api_can, name).__doc__.split())
-    raises = re.search(r"Raises (.*?)\.(?: |$)", doc)
-    assert raises and phrase in raises.group(1), doc
+    assert phrase in " ".join(qx_api_can.__doc__.split()), qx_api_can.__doc__
+    assert "Raises" not in getattr(qx_api_can, name).__doc__
 
 
 def class_names(annotation):
@@ -856,8 +860,9 @@ def test_a_record_class_and_its_members_give_their_native_layout(proxy):
                                                               for d in prop.decorator_list)):
                 continue
             members += 1
-            doc = ast.get_docstring(prop) or ""
-            # "<Python type>: <declaration>; offset <offset>, <size> bytes."
+            # "<Python type>: <declaration>; offset <offset>, <size> bytes.", then
+            # what the member means where the purpose table says
+            doc = (ast.get_docstring(prop) or "").split("\n\n")[0]
             python_type, _, doc = doc.partition(": ")
             if ast.unparse(ast.parse(python_type, mode="eval").body) != ast.unparse(prop.returns):
                 wrong.append(f"{proxy}.{node.name}.{prop.name}: its docstring's type {python_type!r}, its getter's "

@@ -1,0 +1,166 @@
+"""The purpose tables (api/<key>/purpose.txt, generators/purpose_table.py):
+each library of the registry has one, with exactly one line for every
+function its module binds, the parameters named as the declaration names
+them, every `{PREFIX}` the prefix of constants of the module, and groups
+titled in words; each group's example runs as a user runs it (a fresh
+interpreter, a folder of its own, the build's python/ folder on PYTHONPATH
+and nothing else: exit 0, nothing on stderr); the generator refuses a line
+that names no function or record member of the library."""
+import glob
+import importlib
+import inspect
+import os
+import re
+import subprocess
+import sys
+
+import pytest
+
+import qxtest
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
+GENERATORS = os.path.join(ROOT, "generators")
+sys.path.insert(0, GENERATORS)
+import header_walk  # noqa: E402
+from purpose_table import PREFIX, PurposeError, PurposeTable  # noqa: E402
+
+
+def table_path(key):
+    return os.path.join(ROOT, "api", key, "purpose.txt")
+
+
+def library(key):
+    """The functions ({name: [parameter names]}) and records ({name:
+    [member names]}) the library's headers declare."""
+    headers = sorted(glob.glob(os.path.join(ROOT, "api", key, "*.h")))
+    includes = [os.path.join(ROOT, "api")] + sorted(glob.glob(os.path.join(ROOT, "api", "*")))
+    lib = header_walk.read(headers, includes=[i for i in includes if os.path.isdir(i)])
+    return ({f.name: [p.name for p in f.params if p.name] for f in lib.functions},
+            {r.name: [m.name for m in r.members] for r in lib.records})
+
+
+def built(key):
+    """The library's proxy module, imported; skips where the build leaves it
+    out."""
+    module = qxtest.registry()[key][1:]
+    if "_" + module in qxtest.left_out_modules():
+        pytest.skip(f"{module} is left out of this build (QX_SKIP_LIBRARIES)")
+    return importlib.import_module(module)
+
+
+@pytest.mark.parametrize("key", list(qxtest.registry()))
+@qxtest.isolated  # it imports the proxy modules, which register their classes
+def test_every_function_of_a_library_has_one_line_of_its_parameters(key):
+    module = built(key)
+    assert os.path.exists(table_path(key)), f"library {key} has no purpose table ({table_path(key)})"
+    table = PurposeTable(table_path(key))  # refuses a function's second line
+    functions, records = library(key)
+    table.check_names(set(functions), records)
+    bound = [name for name, value in vars(module).items()
+             if inspect.isfunction(value) and value.__module__ == module.__name__ and name in functions]
+    assert bound
+    assert [name for name in bound if name not in table.functions] == [], "functions with no line"
+    wrong = {name: ([p for p, _ in purpose.params], functions[name]) for name, purpose in table.functions.items()
+             if [p for p, _ in purpose.params] != functions[name]}
+    assert wrong == {}, "parameters against the declaration's"
+    constants = [name for name, value in vars(module).items() if type(value) is int and name.isupper()]
+    texts = [meaning for purpose in table.functions.values() for _, meaning in purpose.params]
+    texts += list(table.members.values())
+    unmatched = {prefix for text in texts for prefix in PREFIX.findall(text)
+                 if not any(c.startswith(prefix) for c in constants)}
+    assert unmatched == set(), "prefixes that match no constant of the module"
+    titles = [group.title for group in table.groups] + [t.title for g in table.groups for t in g.topics if t.title]
+    assert [t for t in titles if re.search(r"\bpart \d+ of\b", t, re.I)] == []
+    assert len(set(g.title for g in table.groups)) == len(table.groups), "two groups of one title"
+
+
+def examples():
+    found = []
+    for key in qxtest.registry():
+        if os.path.exists(table_path(key)):
+            found += [pytest.param(key, group.title, "\n".join(group.example) + "\n", id=f"{key}: {group.title}")
+                      for group in PurposeTable(table_path(key)).groups]
+    return found
+
+
+@pytest.mark.parametrize("key, title, code", examples())
+def test_a_group_example_runs_as_a_user_runs_it(tmp_path, key, title, code):
+    left_out = [m for m in qxtest.system_modules(code) if m in qxtest.left_out_modules()]
+    if left_out:
+        pytest.skip(f"the example imports {', '.join(left_out)}, left out of this build (QX_SKIP_LIBRARIES)")
+    assert code.strip(), f"group {title!r} of {key} has no example"
+    script = tmp_path / "example.py"
+    script.write_text(code)
+    env = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "QX_BUILD_DIR")}
+    env["PYTHONPATH"] = qxtest.proxy_folder()
+    out, faults = qxtest.run_script(str(script), tmp_path, env)
+    assert not faults, f"{key}, group {title!r}: " + "; ".join(faults) + "\nstdout:\n" + out
+    assert out.strip(), f"{key}, group {title!r}: the example prints nothing"
+
+
+# Lines the reader or the generator refuses, each with what its message says.
+REFUSED = {
+    "no such function": ("Qx_Nothing | Does nothing.\n", "Qx_Nothing is no function of the library"),
+    "no such member": ("Qx_Fw_Buffer_Enable_t.Nope | nothing\n", "no member of a record of the library"),
+    "a second line": ("Qx_Fw_Buffer_Disable | Disables. | portHandle: the port\n" * 2, "Qx_Fw_Buffer_Disable again"),
+    "a field with no name": ("Qx_Fw_Buffer_Disable | Disables. | the port\n", "a parameter field is 'name: meaning'"),
+    "a group with no paragraph": ("== Firmware\n", "a group or topic line is '== title | paragraph'"),
+}
+
+
+@pytest.mark.parametrize("text, message", REFUSED.values(), ids=REFUSED.keys())
+def test_the_generator_refuses_a_line_it_cannot_place(tmp_path, text, message):
+    path = tmp_path / "purpose.txt"
+    path.write_text("# a table\n" + text)
+    with pytest.raises(PurposeError) as error:
+        PurposeTable(str(path)).check_names({"Qx_Fw_Buffer_Disable"}, {"Qx_Fw_Buffer_Enable_t": ["Size"]})
+    assert message in str(error.value) and f"{path}:" in str(error.value)
+
+
+def test_a_missing_table_gives_no_text_and_a_partial_one_what_it_has(tmp_path):
+    assert PurposeTable(str(tmp_path / "none.txt")).functions == {}
+    path = tmp_path / "purpose.txt"
+    path.write_text("== Firmware | The firmware channel.\n    print(1)\n-- Writing | Writes.\n"
+                    "Qx_Fw_Write | Writes a block. | portHandle: the port | writeMode: one of {QX_FW__WRITE__MODE__}\n")
+    table = PurposeTable(str(path))
+    assert [(g.title, g.example, [(t.title, t.functions) for t in g.topics]) for g in table.groups] == \
+        [("Firmware", ["print(1)"], [(None, []), ("Writing", ["Qx_Fw_Write"])])]
+    assert table.meaning("Qx_Fw_Write", "writeMode") == "one of {QX_FW__WRITE__MODE__}"
+    assert table.prefixes() == {"QX_FW__WRITE__MODE__": [("Qx_Fw_Write", "writeMode")]}
+
+
+@pytest.mark.parametrize("key", list(qxtest.registry()))
+@qxtest.isolated  # it imports the proxy modules, which register their classes
+def test_a_docstring_says_what_the_table_says_of_the_function_and_its_parameters(key):
+    """help() says what the table says: the function's sentence first, then
+    a `:param name: meaning` field of each argument (an enumeration as
+    ``PREFIX*``), in the argument order; a member property's docstring ends
+    with the member's meaning."""
+    from purpose_table import plain
+    module = built(key)
+    if not os.path.exists(table_path(key)):
+        pytest.skip(f"library {key} has no purpose table yet")
+    table = PurposeTable(table_path(key))
+    wrong, checked = [], 0
+    for name, purpose in table.functions.items():
+        function = getattr(module, name, None)
+        if function is None:
+            continue
+        doc = " ".join(function.__doc__.split())
+        if not doc.startswith(" ".join(plain(purpose.text).split())):
+            wrong.append(f"{name}: {doc[:120]!r}")
+        arguments = list(inspect.signature(function).parameters)
+        said = dict(purpose.params)
+        fields = [f":param {a}: {' '.join(plain(said[a]).split())}" for a in arguments if said.get(a)]
+        at = [doc.find(f) for f in fields]
+        if -1 in at or at != sorted(at):
+            wrong.append(f"{name}: {fields} not all in order in {doc!r}")
+        checked += 1
+    for (record, member), meaning in table.members.items():
+        cls = getattr(module, record, None)
+        prop = getattr(cls, member, None) if cls else None
+        if isinstance(prop, property):
+            checked += 1
+            if not " ".join(prop.__doc__.split()).endswith(" ".join(plain(meaning).split()[1:]).rstrip(".") + "."):
+                wrong.append(f"{record}.{member}: {prop.__doc__!r}")
+    assert checked and wrong == []
