@@ -56,8 +56,7 @@ def test_every_function_of_a_library_has_one_line_of_its_parameters(key):
     table = PurposeTable(table_path(key))  # refuses a function's second line
     functions, records = library(key)
     table.check_names(set(functions), records)
-    bound = [name for name, value in vars(module).items()
-             if inspect.isfunction(value) and value.__module__ == module.__name__ and name in functions]
+    bound = [name for name in functions if callable(getattr(module, name, None))]
     assert bound
     assert [name for name in bound if name not in table.functions] == [], "functions with no line"
     wrong = {name: ([p for p, _ in purpose.params], functions[name]) for name, purpose in table.functions.items()
