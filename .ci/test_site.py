@@ -210,7 +210,8 @@ def test_a_record_link_of_a_function_lands_on_the_record(server, browser):
     target, top, bottom, screen = browser.execute_script(
         "const t = document.querySelector(':target'); const r = t.getBoundingClientRect();"
         "return [t.id, r.top, r.bottom, window.innerHeight]")
-    assert target == RECORD and 0 <= top and bottom <= screen, (target, top, bottom, screen)
+    # (less a pixel: the browser scrolls to a fractional position)
+    assert target == RECORD and -1 < top and bottom <= screen, (target, top, bottom, screen)
 
 
 class Page(html.parser.HTMLParser):
