@@ -26,7 +26,13 @@ def docstring(sig):
     fields = parameter_fields(sig)
     returns = returns_text(sig)
     if returns:
-        fields.append(field("returns", returns[len("Returns "):] + outputs_text(sig)))
+        returned = returns[len("Returns "):]
+        if returned.rstrip(".") in meanings(sig):
+            # one output, the whole result: what it is
+            returned = outputs_text(sig).strip()
+        else:
+            returned += outputs_text(sig)
+        fields.append(field("returns", returned))
     prose = [wrapped(part) for part in (records_text(sig),) if part]
     return "\n\n".join(head + (["\n".join(fields)] if fields else []) + [declaration_block(sig.declaration)] + prose)
 

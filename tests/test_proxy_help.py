@@ -150,7 +150,7 @@ def test_help_shows_the_declaration_and_the_types():
     assert "Qx_Can_Monitor_BufferMode_GetItems(portHandle:'int',timeout:'int',itemCount:'int')" \
            "->'list[Qx_Can_Monitor_BufferItem_t]'" in "".join(text.split())
     assert "Qx_Error_t Qx_Can_Monitor_BufferMode_GetItems(Qx_PortHandle_t portHandle" in text
-    assert ":returns: items." in text
+    assert re.search(r":returns: (items\.|``items``: )", text), text
     text = pydoc.render_doc(qx_api_can.Qx_Can_Monitor_BufferItem_t, renderer=pydoc.plaintext)
     assert "The native struct Qx_Can_Monitor_BufferItem_t, 24 bytes." in text
     assert "u32_t Id; offset 8, 4 bytes." in text
