@@ -31,12 +31,19 @@ def table_path(key):
 
 def library(key):
     """The functions ({name: [parameter names]}) and records ({name:
-    [member names]}) the library's headers declare."""
+    [member names]}) the library's headers declare, and the functions its
+    module's interface declares itself (a line `void trialprint(...);` of
+    bindings/<key>/<module>.i)."""
     headers = sorted(glob.glob(os.path.join(ROOT, "api", key, "*.h")))
     includes = [os.path.join(ROOT, "api")] + sorted(glob.glob(os.path.join(ROOT, "api", "*")))
     lib = header_walk.read(headers, includes=[i for i in includes if os.path.isdir(i)])
-    return ({f.name: [p.name for p in f.params if p.name] for f in lib.functions},
-            {r.name: [m.name for m in r.members] for r in lib.records})
+    functions = {f.name: [p.name for p in f.params if p.name] for f in lib.functions}
+    interface = os.path.join(ROOT, "bindings", key, qxtest.registry()[key][1:] + ".i")
+    with open(interface) as f:
+        for name, params in re.findall(r"^[A-Za-z_][\w \t*]*?\b(\w+)\(([^()]*)\);$", f.read(), re.M):
+            functions[name] = [re.findall(r"\w+", p)[-1] for p in params.split(",") if re.search(r"\w", p)
+                               and p.strip() != "void"]
+    return functions, {r.name: [m.name for m in r.members] for r in lib.records}
 
 
 def built(key):
