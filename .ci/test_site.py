@@ -484,3 +484,27 @@ def test_the_general_index_calls_no_type_name_of_the_stubs_built_in():
     for name in ("Pointer", "Holds", "Ref", "AnyRef"):
         assert f"{name} (built-in class)" not in index
         assert f"{name} (type name of the stubs" in index
+
+
+def test_the_api_pages_link_every_name_they_write_in_code_font():
+    """A group's paragraph, a function's purpose and parameters and a
+    member's meaning name functions, records and constants in code font:
+    each such name of the page's module is a link to its entry."""
+    objects = {}
+    for (role, name) in inventory():
+        if role.startswith("py:") and "." in name:
+            module, _, own = name.partition(".")
+            objects.setdefault(module, set()).add(own)
+    unlinked, linked = [], 0
+    for page in pages():
+        parts = page.split("/")
+        if len(parts) != 3 or parts[1] not in LIBRARIES.values():
+            continue
+        for link, name in re.findall(r'(<a class="reference internal" href="[^"]*">)?<code class="docutils literal '
+                                     r'notranslate"><span class="pre">([\w.]+)</span></code>', page_html(page)):
+            if name in objects[parts[1]]:
+                if link:
+                    linked += 1
+                else:
+                    unlinked.append((page, name))
+    assert linked and unlinked == []

@@ -9,6 +9,12 @@ enumerations, their anchors and constants into api/<module>/enumerations.json
 beside its pages (generators/write_site.py). A ``PREFIX*`` no enumeration
 matches stays as it is.
 
+The API pages' own texts (a group's paragraph, a function's purpose and
+parameters, a member's meaning) write the names of functions, records,
+members and constants in code font: each literal that is the name of a
+documented Python object (the page's module's own first, then one that a
+single module has) becomes a link to its entry, in its code font.
+
 The pages' paragraph on errors links the guides' section on them (the label
 `errors`); where the guides have no such section yet, the reference is
 left as text without a warning.
@@ -17,6 +23,9 @@ import glob
 import json
 import os
 import re
+
+from docutils import nodes
+from sphinx import addnodes
 
 LITERAL = re.compile(r"``([A-Z][A-Z0-9_]*)\*``")
 
@@ -66,6 +75,61 @@ def process_docstring(app, what, name, obj, options, lines):
     lines[:] = [linked(app, line, module) for line in lines]
 
 
+def object_names(env):
+    """{(module, name): (docname, anchor)} of the documented objects by
+    their names within their modules (a record's member by Record.Member's
+    record), and {name: (docname, anchor)} of those one module alone has."""
+    objects = env.get_domain("py").objects
+    cached = getattr(env, "qx_api_names", None)
+    if cached is not None and cached[0] == len(objects):
+        return cached[1], cached[2]
+    own, anywhere = {}, {}
+    for fullname, entry in objects.items():
+        module, _, name = fullname.partition(".")
+        if not name or getattr(entry, "aliased", False) or entry.objtype == "module":
+            continue
+        own[(module, name)] = (entry.docname, entry.node_id)
+        anywhere.setdefault(name, set()).add((entry.docname, entry.node_id))
+    unique = {name: next(iter(targets)) for name, targets in anywhere.items() if len(targets) == 1}
+    env.qx_api_names = (len(objects), own, unique)
+    return own, unique
+
+
+def link_names(app, doctree, docname):
+    """The literals of an API page that name a documented object, as links
+    to it (not those in a signature, a link or a heading)."""
+    if not docname.startswith("api/") or docname.count("/") != 2 or app.builder.format != "html":
+        return
+    own, unique = object_names(app.env)
+    module = docname.split("/")[1]
+    for literal in list(doctree.findall(nodes.literal)):
+        text = literal.astext()
+        name = text.split("(")[0].strip()
+        if not re.fullmatch(r"[A-Za-z_]\w*(\.\w+)?", name):
+            continue
+        up, skip = literal.parent, False
+        while up is not None:
+            if isinstance(up, (nodes.reference, nodes.title, addnodes.desc_signature, addnodes.pending_xref,
+                               nodes.literal_block)):
+                skip = True
+                break
+            up = up.parent
+        if skip:
+            continue
+        record = name.split(".")[0]
+        target = own.get((module, name)) or own.get((module, record)) or unique.get(name) or unique.get(record)
+        if name.startswith(module + "."):
+            target = own.get((module, name[len(module) + 1:]))
+        elif "." in name and name.split(".")[0] in ("qx_api", "qx_api_common", "qx_api_can", "qx_api_trovix",
+                                                     "qx_storage"):
+            target = own.get(tuple(name.split(".", 1)))
+        if not target:
+            continue
+        page, anchor = target
+        uri = (app.builder.get_relative_uri(docname, page) if page != docname else "") + "#" + anchor
+        literal.replace_self(nodes.reference("", "", literal.deepcopy(), internal=True, refuri=uri))
+
+
 def missing_reference(app, env, node, contnode):
     """The guides' section on errors, which the API pages link, where no
     guide has it: its text alone."""
@@ -79,4 +143,5 @@ def setup(app):
     app.connect("source-read", source_read)
     app.connect("autodoc-process-docstring", process_docstring)
     app.connect("missing-reference", missing_reference)
+    app.connect("doctree-resolved", link_names)
     return {"parallel_read_safe": True, "parallel_write_safe": True}
