@@ -59,6 +59,8 @@ LINE_CHARS = 90
 # example, what its functions raise).
 # group: the title of the group the page is one of (None: a page of its own).
 Page = namedtuple("Page", "key title functions records constants classes opening group", defaults=((), None))
+# The heading of the constants of no enumeration (the headers' macros).
+OTHER_CONSTANTS = "Constants outside the enumerations"
 # A run of a module's functions that become pages together: its slug, title,
 # paragraph and example (None: a group by name), and its topics, [(title,
 # paragraph, functions)] (title None: the group's own).
@@ -363,7 +365,7 @@ class LibraryPages:
                     enums.append((f"{prefix}*", family))
                     others = [item for item in others if item not in family]
         if others:
-            enums.append(("Other constants", others))
+            enums.append((OTHER_CONSTANTS, others))
         return enums
 
     def takers(self, enums):
@@ -415,7 +417,7 @@ class LibraryPages:
             home = next((n for n in ordered if re.search(rf"\b{re.escape(enum)}\b", declarations[n])), None)
             if home is None and at in linked:
                 home = min(linked[at], key=ordered.index)
-            if home is None and values[0][1] is not None and enum != "Other constants":
+            if home is None and values[0][1] is not None and enum != OTHER_CONSTANTS:
                 # by the subsystem the constants' names give (QX_CAN__NODE__...: Node)
                 words = set(values[0][0].split("__"))
                 home = next((n for n in ordered if group_key(n, prefix) and
