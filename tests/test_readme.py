@@ -51,7 +51,8 @@ PRINTS = {
     "print(frames[0])": [
         "(portHandle: 'int', timeout: 'int', itemCount: 'int') -> 'list[Qx_Can_Monitor_BufferItem_t]'",
         "Qx_Can_Monitor_BufferItem_t(Timestamp=4294967301, Id=291, Flags=0, Dlc=3, DataLength=3, "
-        "Data=[1, 2, 3, 0, 0, 0, 0, 0])", "int: u32_t Id; offset 8, 4 bytes.", "u8_array(8, [1, 2, 3, 4, 5, 6, 7, 8])"],
+        "Data=[1, 2, 3, 0, 0, 0, 0, 0])", "int: u32_t Id; offset 8, 4 bytes.", "", "The frame's identifier.",
+        "u8_array(8, [1, 2, 3, 4, 5, 6, 7, 8])"],
     "tv.Qx_Trovix_Signal_Write(port, 0, 0, 0, len(speed), speed)": [
         "['portHandle', 'mode', 'flags', 'signalHandle', 'dataSize', 'data']", "[1, 2]", "[52, 18]",
         "in method 'Qx_Trovix_Signal_Read', argument 6 of type 'u16_t'"],

@@ -141,7 +141,7 @@ def member_layouts(cls):
     found = {}
     for name, member in vars(cls).items():
         if isinstance(member, property) and name != "thisown":
-            declaration, offset, size = MEMBER_DOC.fullmatch(member.__doc__).groups()
+            declaration, offset, size = MEMBER_DOC.fullmatch(member.__doc__.split("\n\n")[0]).groups()
             found[name] = (declaration, byte_count(offset), byte_count(size))
     return found
 
