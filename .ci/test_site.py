@@ -419,9 +419,10 @@ def test_every_enumeration_a_text_names_is_a_link_to_its_heading():
         if not page.startswith("api/"):
             continue
         text = page_html(page)
-        unlinked += [(page, m) for m in re.findall(r'<span class="pre">([A-Z][A-Z0-9_]*\*)</span>', text)]
-        for href, prefix in re.findall(r'<a class="reference internal" href="([^"]*)"><span class="std std-ref">'
-                                       r'([A-Z][A-Z0-9_]*)\*</span></a>', text):
+        unlinked += [(page, m) for m in re.findall(r'(?<!">)<code class="[^"]*literal[^"]*"><span '
+                                                   r'class="pre">([A-Z][A-Z0-9_]*\*)</span>', text)]
+        for href, prefix in re.findall(r'<a class="reference internal" href="([^"]*)"><code class="[^"]*literal[^"]*">'
+                                       r'<span class="pre">([A-Z][A-Z0-9_]*)\*</span></code></a>', text):
             links += 1
             target, anchor = urllib.parse.urljoin(page, href).split("#")
             landing = page_html(target)

@@ -97,9 +97,15 @@ def object_names(env):
 
 def link_names(app, doctree, docname):
     """The literals of an API page that name a documented object, as links
-    to it (not those in a signature, a link or a heading)."""
+    to it (not those in a signature, a link or a heading); the links to the
+    enumerations in code font."""
     if not docname.startswith("api/") or docname.count("/") != 2 or app.builder.format != "html":
         return
+    # an enumeration's link (``PREFIX*``) in the code font of the names
+    for ref in list(doctree.findall(nodes.reference)):
+        if len(ref.children) == 1 and isinstance(ref[0], nodes.inline) and \
+                re.fullmatch(r"[A-Z][A-Z0-9_]*\*", ref.astext()):
+            ref[0].replace_self(nodes.literal(ref.astext(), ref.astext()))
     own, unique = object_names(app.env)
     module = docname.split("/")[1]
     for literal in list(doctree.findall(nodes.literal)):
