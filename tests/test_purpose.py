@@ -47,15 +47,16 @@ def library(key):
 
 
 def built(key):
-    """The library's proxy module, imported; skips where the build leaves it
-    out."""
-    module = qxtest.registry()[key][1:]
-    if "_" + module in qxtest.left_out_modules():
-        pytest.skip(f"{module} is left out of this build (QX_SKIP_LIBRARIES)")
-    return importlib.import_module(module)
+    """The library's proxy module, imported (LIBRARIES skips a library the
+    build leaves out: a forked test cannot skip itself)."""
+    return importlib.import_module(qxtest.registry()[key][1:])
 
 
-@pytest.mark.parametrize("key", list(qxtest.registry()))
+# Every library of the registry, each skipped where the build leaves it out.
+LIBRARIES = [pytest.param(key, marks=qxtest.skip_if_left_out(key)) for key in qxtest.registry()]
+
+
+@pytest.mark.parametrize("key", LIBRARIES)
 @qxtest.isolated  # it imports the proxy modules, which register their classes
 def test_every_function_of_a_library_has_one_line_of_its_parameters(key):
     module = built(key)
@@ -135,7 +136,7 @@ def test_a_missing_table_gives_no_text_and_a_partial_one_what_it_has(tmp_path):
     assert table.prefixes() == {"QX_FW__WRITE__MODE__": [("Qx_Fw_Write", "writeMode")]}
 
 
-@pytest.mark.parametrize("key", list(qxtest.registry()))
+@pytest.mark.parametrize("key", LIBRARIES)
 @qxtest.isolated  # it imports the proxy modules, which register their classes
 def test_a_docstring_says_what_the_table_says_of_the_function_and_its_parameters(key):
     """help() says what the table says: the function's sentence first, then
