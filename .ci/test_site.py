@@ -22,7 +22,7 @@ python3-selenium; scripts/setup.sh --browser installs them).
   what it is for, and its parameters in a Parameters list; every enumeration
   a text names (``PREFIX*``) is a link, which lands on the enumeration's
   heading, whose "Taken by" line links the function back; a macro constant
-  shows its value; no page is titled "part N of M", and every page of a
+  shows its value; no page is titled "part N of M" or "continued", and every page of a
   library's groups opens with a paragraph, the group's example and what its
   functions raise (once, the functions' own entries saying no Raises); the
   general index calls none of the stubs' type names a built-in class.
@@ -465,7 +465,7 @@ def test_no_page_is_titled_part_of_and_every_group_page_opens_with_paragraph_exa
     titled, opening = [], []
     for page in pages():
         title = words(re.search(r"<title>(.*?)</title>", page_html(page), re.S).group(1))
-        if re.search(r"\bpart \d+ of \d+", title, re.I):
+        if re.search(r"\bpart \d+ of \d+|\bcontinued\b", title, re.I):
             titled.append((page, title))
         parts = page.split("/")
         if len(parts) != 3 or parts[1] not in LIBRARIES.values() or parts[2] in ("index.html", "other.html"):

@@ -184,8 +184,8 @@ def text_lines(text):
 def split(slug, title, entries, cost):
     """(slug, title, entries) of the pages of a run of entries: in order, a
     page closed before the entry that would take it past PAGE_LINES (`cost`:
-    entry -> its lines); a page after the first is titled as continuing
-    it."""
+    entry -> its lines); a page after the first is titled by what it
+    holds."""
     parts, current, used = [], [], 0
     for entry in entries:
         lines = cost(entry)
@@ -197,7 +197,29 @@ def split(slug, title, entries, cost):
     if current:
         parts.append(current)
     for at, part in enumerate(parts, 1):
-        yield (f"{slug}-{at}" if at > 1 else slug), (f"{title}, continued" if at > 1 else title), part
+        yield (f"{slug}-{at}" if at > 1 else slug), (f"{title}: {holdings(part)}" if at > 1 else title), part
+
+
+def holdings(part):
+    """What a page after a group's first holds, for its title, where the
+    group has no topics to split at: its functions' or records' names told
+    apart (what follows the prefix they share, the first word of each:
+    "Nm, Transceiver and FlexRay records"), and its constants."""
+    said = []
+    for kind, noun in (("function", "functions"), ("record", "records")):
+        names = [what for k, what in part if k == kind]
+        if len(names) == 1:
+            said.append(names[0])
+        elif names:
+            shared = os.path.commonprefix(names)
+            shared = shared[:shared.rfind("_") + 1]
+            words = list(dict.fromkeys(n[len(shared):].split("_")[0] or n for n in names))
+            said.append(f"{', '.join(words[:-1])} and {words[-1]} {noun}" if len(words) > 1 else f"{words[0]} {noun}")
+    if any(k == "constants" for k, _ in part):
+        said.append("constants")
+    if any(k == "cell" for k, _ in part):
+        said.append("cells")
+    return ", ".join(said[:-1]) + (" and " if len(said) > 1 else "") + said[-1] if said else "more"
 
 
 def slugify(text):
