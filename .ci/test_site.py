@@ -480,7 +480,7 @@ def test_powers_read_as_written():
     assert bold == [] and "2**32 − 1" in page_text("what-they-do.html")
 
 
-@pytest.mark.parametrize("subject", ["exception", "receive", "timestamp"])
+@pytest.mark.parametrize("subject", ["exception", "receive", "timestamp", "error", "callback", "baud rate"])
 def test_searching_a_guides_subject_lists_a_guide_among_the_first_three(server, browser, subject):
     results = search_results(server, browser, subject)
     first = [urllib.parse.urlsplit(ref).path.rsplit("/", 1)[-1] for ref in results[:3]]
