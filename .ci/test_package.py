@@ -174,14 +174,14 @@ def test_the_examples_run_with_no_path_given(environments, source, work, name):
                               cwd=work, env=env())
         assert (done.returncode, done.stderr) == (0, ""), f"{example}:\n{done.stdout}\n{done.stderr}"
         expected = subprocess.run([PYTHON312, example], capture_output=True, text=True, timeout=300, cwd=work,
-                                  env=env(QX_BUILD_DIR=os.path.dirname(checkout_build_python_dir())))
+                                  env=env(PYTHONPATH=checkout_build_python_dir()))
         assert done.stdout == expected.stdout and expected.stdout, example
 
 
 def test_pyright_finds_no_error_in_the_examples_against_the_installed_stubs(environments, source):
     folder = source[1]
     with open(os.path.join(folder, "pyrightconfig.json"), "w") as config:
-        json.dump({"typeCheckingMode": "strict", "extraPaths": ["scripts"]}, config)  # the examples' own helper
+        json.dump({"typeCheckingMode": "strict"}, config)
     done = subprocess.run([PYRIGHT, "--outputjson", "--pythonpath", environments["wheel"].python, "examples"],
                           cwd=folder, capture_output=True, text=True, timeout=600, env=env())
     report = json.loads(done.stdout)

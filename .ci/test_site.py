@@ -25,7 +25,22 @@ python3-selenium; scripts/setup.sh --browser installs them).
   shows its value; no page is titled "part N of M" or "continued", and every page of a
   library's groups opens with a paragraph, the group's example and what its
   functions raise (once, the functions' own entries saying no Raises); the
-  general index calls none of the stubs' type names a built-in class.
+  general index calls none of the stubs' type names a built-in class;
+- the guides link every name of the reference they write in code font, and
+  the example scripts they name; a guide longer than three screens has
+  sections; the landing page shows the README's commands; "Your first
+  script" opens with a CAN script; the section on errors says what a
+  failed call raises; powers such as 2**32 − 1 read as written;
+- searching a guide's subject lists a guide among the first three results;
+  search opened from the folder (file://) logs no console error;
+- every page shows the version and links the general and module indexes;
+  the general index fits the window; the module index says what each
+  module is; the changelog has the version's section, linked from the
+  landing page;
+- at a phone's width (400 px) no page scrolls sideways and the page's text
+  comes before the navigation;
+- the code blocks have a copy button; each example's page says how to run
+  it.
 
 Runs under Debian's python3, with the site built first (.ci/run does both).
 """
@@ -509,3 +524,229 @@ def test_the_api_pages_link_every_name_they_write_in_code_font():
                 else:
                     unlinked.append((page, name))
     assert linked and unlinked == []
+# ---- the guides ------------------------------------------------------------
+
+# The guides' pages: the site's own pages, neither the reference's nor the
+# examples' nor Sphinx's generated ones.
+GUIDES = sorted(os.path.basename(path)[:-3] + ".html" for path in glob.glob(os.path.join(ROOT, "docs", "*.md")))
+VERSION = re.search(r'^version = "([^"]+)"', open(os.path.join(ROOT, "pyproject.toml")).read(), re.M).group(1)
+
+
+class Literals(html.parser.HTMLParser):
+    """The texts of a page's inline code (code.literal) in its body, each
+    with whether it stands in a link, and the texts of its <strong>."""
+
+    def __init__(self, path):
+        super().__init__()
+        self.literals, self.strong, self.stack, self.text = [], [], [], None
+        with open(path, encoding="utf-8") as f:
+            self.feed(f.read())
+
+    def handle_starttag(self, tag, attrs):
+        if tag in ("a", "code", "strong", "h1", "h2", "h3", "pre"):
+            self.stack.append((tag, dict(attrs).get("class") or ""))
+        if tag == "code" and "literal" in (dict(attrs).get("class") or "") or tag == "strong":
+            self.text = []
+
+    def handle_endtag(self, tag):
+        if not self.stack or self.stack[-1][0] != tag:
+            return
+        self.stack.pop()
+        tags = [t for t, _ in self.stack]
+        if tag == "code" and self.text is not None and not {"h1", "h2", "h3", "pre"} & set(tags):
+            self.literals.append(("".join(self.text).strip(), "a" in tags))
+            self.text = None
+        elif tag == "strong" and self.text is not None:
+            self.strong.append("".join(self.text))
+            self.text = None
+
+    def handle_data(self, data):
+        if self.text is not None:
+            self.text.append(data)
+
+
+@functools.lru_cache(maxsize=None)
+def reference_names():
+    """The texts that name a documented Python object: its full name, and
+    its name within its module where no other object bears it."""
+    full = {name for (role, name) in inventory() if role.startswith("py:")}
+    modules = {name for (role, name) in inventory() if role == "py:module"}
+    within = {}
+    for name in full:
+        module, _, rest = name.partition(".")
+        if module in modules and rest:
+            within[rest] = within.get(rest, 0) + 1
+    return full | {name for name, count in within.items() if count == 1}
+
+
+def test_the_guides_link_every_name_of_the_reference_and_every_example_they_write_in_code_font():
+    names, examples = reference_names(), {os.path.basename(path) for path in glob.glob(os.path.join(ROOT, "examples", "*.py"))}
+    unlinked, linked = [], 0
+    for page in GUIDES:
+        for text, in_link in Literals(os.path.join(SITE, page)).literals:
+            head = re.match(r"[A-Za-z_][\w.]*", text)
+            names_one = head and (head.end() == len(text) or text[head.end()] == "(") and head.group() in names
+            example = re.fullmatch(r"(?:examples/)?(\w+\.py)", text)
+            if names_one or (example and example.group(1) in examples):
+                if in_link:
+                    linked += 1
+                else:
+                    unlinked.append((page, text))
+    # the guides name hundreds of objects; every one is a link
+    assert linked > 200 and unlinked == [], unlinked[:20]
+
+
+def test_every_long_guide_has_sections(server, browser):
+    from selenium.webdriver.common.by import By
+    flat = []
+    for page in GUIDES:
+        load(browser, server + page)
+        height, screen = browser.execute_script("return [document.documentElement.scrollHeight, window.innerHeight]")
+        if height > 3 * screen and len(browser.find_elements(By.CSS_SELECTOR, "div.body h2")) < 2:
+            flat.append((page, round(height / screen, 1)))
+    assert flat == []
+
+
+def page_text(page):
+    with open(os.path.join(SITE, page), encoding="utf-8") as f:
+        return " ".join(html.unescape(re.sub(r"<[^>]*>", "", f.read())).split())
+
+
+def test_the_landing_page_shows_the_readmes_commands_and_links_the_changelog():
+    with open(os.path.join(ROOT, "README.md")) as f:
+        commands = re.search(r"^```sh\n(.*?)^```$", f.read(), re.S | re.M).group(1).splitlines()
+    text = page_text("index.html")
+    assert commands and [line for line in commands if " ".join(line.split()) not in text] == []
+    assert "changelog.html" in parsed(os.path.join(SITE, "index.html")).links
+
+
+def test_the_first_script_opens_with_a_can_script_that_sends_and_reads_back():
+    with open(os.path.join(SITE, "first-script.html"), encoding="utf-8") as f:
+        body = f.read().split('role="main"', 1)[1]
+    first = html.unescape(re.sub(r"<[^>]*>", "", re.search(r"<pre>(.*?)</pre>", body, re.S).group(1)))
+    # its first block, before any other text's heading: open by name, initialise, set the rate, send, read, print
+    assert body.index("<pre>") < body.index("<h2"), "the page opens with its script"
+    for step in ('Qx_Common_OpenInterface("CAN1")', "Qx_Can_InitInterface(", "Qx_Can_Node_Baudrate_Set(",
+                 "Qx_Can_TxFifo_QueueMsgs(", "Qx_Can_Monitor_ListMode_GetItem(", "print("):
+        assert step in first, step
+
+
+def test_the_errors_section_says_what_a_failed_call_and_a_refused_argument_raise():
+    target = [uri for (role, name), uri in inventory().items() if role == "std:label" and name == "errors"]
+    assert len(target) == 1, target
+    page, anchor = target[0].split("#")
+    with open(os.path.join(SITE, page), encoding="utf-8") as f:
+        # the label's anchor stands at the head of its section: its text runs to the section's end
+        section = re.search(rf'id="{re.escape(anchor)}"(.*?)</section>', f.read(), re.S)
+    text = " ".join(html.unescape(re.sub(r"<[^>]*>", "", section.group(1))).split())
+    for said in ("Exception", "<function>: <reason>", "TypeError", "OverflowError", "ValueError",
+                 "Qx_GetLastErrorByPortHandle", "argument 2 of type"):
+        assert said in text, said
+
+
+def test_powers_read_as_written():
+    # Markdown's emphasis would make "2**32 − 1 ... 2**31" bold from 32 to 2
+    bold = [(page, text) for page in GUIDES for text in Literals(os.path.join(SITE, page)).strong if text[:1].isdigit()]
+    assert bold == [] and "2**32 − 1" in page_text("what-they-do.html")
+
+
+@pytest.mark.parametrize("subject", ["exception", "receive", "timestamp", "error", "callback", "baud rate"])
+def test_searching_a_guides_subject_lists_a_guide_among_the_first_three(server, browser, subject):
+    results = search_results(server, browser, subject)
+    first = [urllib.parse.urlsplit(ref).path.rsplit("/", 1)[-1] for ref in results[:3]]
+    assert set(first) & set(GUIDES), (subject, results[:5])
+
+
+def test_search_opened_from_the_folder_logs_no_console_error(browser):
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.support.ui import WebDriverWait
+    load(browser, "file://" + os.path.join(SITE, "search.html") + "?q=receive")
+    WebDriverWait(browser, 30).until(
+        lambda b: b.find_element(By.CSS_SELECTOR, "#search-results p.search-summary").text.strip())
+    results = browser.find_elements(By.CSS_SELECTOR, "#search-results ul.search li a")
+    # the summaries the search would fetch of each result are asked for as the list is drawn
+    browser.execute_script("return new Promise(r => setTimeout(r, 1000))")
+    errors = [entry["message"] for entry in browser.get_log("browser") if entry["level"] in ("SEVERE", "WARNING")]
+    assert results and errors == []
+
+
+# ---- indexes, version, changes ----------------------------------------------------
+
+def test_every_page_shows_the_version_and_links_both_indexes():
+    missing = []
+    for page in pages():
+        here = parsed(os.path.join(SITE, page))
+        targets = {os.path.normpath(os.path.join(os.path.dirname(page), path)) if path else page
+                   for ref in here.links for path in [urllib.parse.urlsplit(ref).path]}
+        if not {"genindex.html", "py-modindex.html"} <= targets or f"Version {VERSION}" not in page_text(page):
+            missing.append(page)
+    assert missing == []
+
+
+def test_the_general_index_fits_the_window(server, browser):
+    load(browser, server + "genindex.html")
+    width, room = browser.execute_script(
+        "const d = document.documentElement; return [d.scrollWidth, d.clientWidth]")
+    assert width <= room
+
+
+def test_the_module_index_says_what_each_module_is():
+    with open(os.path.join(SITE, "py-modindex.html"), encoding="utf-8") as f:
+        rows = re.findall(r"<tr[^>]*>(.*?)</tr>", f.read(), re.S)
+    said = {}
+    for row in rows:
+        cells = [" ".join(html.unescape(re.sub(r"<[^>]*>", "", cell)).split())
+                 for cell in re.findall(r"<td[^>]*>(.*?)</td>", row, re.S)]
+        if len(cells) == 3 and cells[1] in MODULES:
+            said[cells[1]] = cells[2]
+    assert sorted(said) == sorted(MODULES) and all(len(text) > 10 for text in said.values()), said
+
+
+def test_the_changelog_tells_this_versions_changes():
+    with open(os.path.join(SITE, "changelog.html"), encoding="utf-8") as f:
+        text = f.read()
+    assert re.search(rf"<h2>{re.escape(VERSION)}", text) and "<li>" in text
+
+
+# ---- a phone's width -------------------------------------------------------
+
+@pytest.fixture
+def phone(browser):
+    browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                            {"width": 400, "height": 800, "deviceScaleFactor": 1, "mobile": False})
+    yield browser
+    browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+def test_at_a_phones_width_no_page_scrolls_sideways_and_the_text_comes_first(server, phone):
+    wide, navigation_first = [], []
+    for page in pages():
+        load(phone, server + page)
+        width, room, body, sidebar = phone.execute_script(
+            "const d = document.documentElement; const b = document.querySelector('div.body');"
+            "const s = document.querySelector('div.sphinxsidebar');"
+            "return [d.scrollWidth, d.clientWidth, b && b.getBoundingClientRect().top,"
+            " s && s.getBoundingClientRect().top]")
+        assert room <= 400
+        if width > room:
+            wide.append(page)
+        if body is not None and sidebar is not None and sidebar < body:
+            navigation_first.append(page)
+    assert (wide, navigation_first) == ([], [])
+
+
+# ---- code blocks and examples --------------------------------------------------
+
+def test_code_blocks_have_a_copy_button(server, browser):
+    from selenium.webdriver.common.by import By
+    load(browser, server + "first-script.html")
+    blocks = browser.find_elements(By.CSS_SELECTOR, "div.highlight pre")
+    buttons = browser.find_elements(By.CSS_SELECTOR, "div.highlight button.copybtn")
+    assert blocks and len(buttons) == len(blocks)
+
+
+def test_every_examples_page_says_how_to_run_it():
+    for script in glob.glob(os.path.join(ROOT, "examples", "*.py")):
+        name = os.path.basename(script)
+        text = page_text(f"examples/{name[:-3]}.html")
+        assert f"python {name}" in text and "PYTHONPATH=" in text and "copy it anywhere" in text, name

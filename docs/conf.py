@@ -7,6 +7,7 @@ theme is Sphinx's own alabaster, which loads nothing but the files it
 copies into the site: the site works from a folder or any static server,
 offline."""
 import os
+import re
 import sys
 
 HERE = os.path.dirname(os.path.realpath(__file__))
@@ -14,10 +15,14 @@ ROOT = os.environ.get("QX_ROOT", os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(HERE, "_ext"))
 
 project = "qx-python"
+# The version is pyproject.toml's (its [project] table), shown on every page.
+with open(os.path.join(ROOT, "pyproject.toml")) as f:
+    release = version = re.search(r'^version = "([^"]+)"', f.read(), re.M).group(1)
 author = "the qx-python developers"
 copyright = "the qx-python developers"
 
-extensions = ["myst_parser", "sphinx.ext.autodoc", "sphinx.ext.graphviz", "qx_examples", "qx_search"]
+extensions = ["myst_parser", "sphinx.ext.autodoc", "sphinx.ext.graphviz", "sphinx_copybutton",
+              "qx_examples", "qx_search", "qx_links", "qx_indexes"]
 # The API pages' own extension, where the generator provides one.
 if os.path.exists(os.path.join(HERE, "_ext", "qx_api_pages.py")):
     extensions.append("qx_api_pages")
@@ -50,7 +55,18 @@ html_theme_options = {
     "head_font_family": "sans-serif",
     "code_font_family": "monospace",
 }
-html_sidebars = {"**": ["about.html", "searchbox.html", "navigation.html", "relations.html"]}
+# The sidebar: the site's name and version, search, the guides and the
+# reference, the general and module indexes, the neighbouring pages.
+html_sidebars = {"**": ["about.html", "qx_version.html", "searchbox.html", "navigation.html", "qx_indexes.html",
+                        "relations.html"]}
+templates_path = ["_templates"]
+html_js_files = ["site.js"]
+# A query that is a subject lists the guides first (_ext/search_scorer.js).
+html_search_scorer = os.path.join(HERE, "_ext", "search_scorer.js")
+# The copy button of the code blocks copies the code without a prompt.
+copybutton_prompt_text = r">>> |\.\.\. |\$ "
+copybutton_prompt_is_regexp = True
+copybutton_only_copy_prompt_lines = False
 html_static_path = ["_static"]
 html_css_files = ["site.css"]
 html_title = "qx-python"

@@ -5,21 +5,15 @@ Lists the interfaces of the attached devices, opens one by its selector,
 sends a raw command and reads the response, reads versions and error texts
 (a failing call included), and closes the port again.
 
-Written against the simulated device. The modules are those of the build of
-the interpreter running it (scripts/interpreter.py's use_build), else those
-installed for it.
+Written against the simulated device. It imports the installed package, as
+a script of one's own does: run it, copied anywhere, with the interpreter the
+package is installed for (`python base_tour.py`), or, from a checkout, with the
+build's folder of modules on PYTHONPATH
+(`PYTHONPATH=build/cpython-3.12.1/python python3.12 base_tour.py`).
 """
 from __future__ import annotations
 
-import os
-import sys
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
-import interpreter  # noqa: E402
-
-interpreter.use_build()
-
-import qx_api  # noqa: E402
+import qx_api
 
 
 def dotted(address: qx_api.Qx_IpAddress_t) -> str:

@@ -15,23 +15,18 @@ reference; the records the functions return (the baud rate's timing, the
 cyclic message's state, the monitor's frames) are instances of these
 classes too.
 
-Written against the simulated device. The modules are those of the build of
-the interpreter running it (scripts/interpreter.py's use_build), else those
-installed for it.
+Written against the simulated device. It imports the installed package, as
+a script of one's own does: run it, copied anywhere, with the interpreter the
+package is installed for (`python can_tour.py`), or, from a checkout, with the
+build's folder of modules on PYTHONPATH
+(`PYTHONPATH=build/cpython-3.12.1/python python3.12 can_tour.py`).
 """
 from __future__ import annotations
 
-import os
-import sys
 from typing import Sequence
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
-import interpreter  # noqa: E402
-
-interpreter.use_build()
-
-import qx_api_can  # noqa: E402
-import qx_api_common  # noqa: E402
+import qx_api_can
+import qx_api_common
 
 
 def hex_bytes(data: Sequence[int]) -> str:

@@ -6,24 +6,19 @@ not know), reads the device's firmware, hardware and controller
 information, describes the opened interface, lists the transceivers fitted
 to the device and the one of the opened interface, and closes the port.
 
-Written against the simulated device. The modules are those of the build of
-the interpreter running it (scripts/interpreter.py's use_build), else those
-installed for it.
+Written against the simulated device. It imports the installed package, as
+a script of one's own does: run it, copied anywhere, with the interpreter the
+package is installed for (`python common_tour.py`), or, from a checkout, with the
+build's folder of modules on PYTHONPATH
+(`PYTHONPATH=build/cpython-3.12.1/python python3.12 common_tour.py`).
 """
 from __future__ import annotations
 
-import os
-import sys
 from typing import TYPE_CHECKING, Literal
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
-import interpreter  # noqa: E402
-
-interpreter.use_build()
-
-import qx_api  # noqa: E402
-import qx_api_common  # noqa: E402
-import qx_storage  # noqa: E402
+import qx_api
+import qx_api_common
+import qx_storage
 
 if TYPE_CHECKING:  # names for the type checker alone (docs/type-checking.md)
     from _qx_storage import Pointer

@@ -10,21 +10,15 @@ freeing it. This one lists the interfaces, opens one by its selector and
 closes it with those functions alone, then imports the proxy module, after
 which the records the flat functions return are instances of its classes.
 
-Written against the simulated device. The modules are those of the build of
-the interpreter running it (scripts/interpreter.py's use_build), else those
-installed for it.
+Written against the simulated device. It imports the installed package, as
+a script of one's own does: run it, copied anywhere, with the interpreter the
+package is installed for (`python flat_tour.py`), or, from a checkout, with the
+build's folder of modules on PYTHONPATH
+(`PYTHONPATH=build/cpython-3.12.1/python python3.12 flat_tour.py`).
 """
 from __future__ import annotations
 
-import os
-import sys
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
-import interpreter  # noqa: E402
-
-interpreter.use_build()
-
-import _qx_api  # noqa: E402
+import _qx_api
 
 
 def list_interfaces() -> None:
@@ -59,7 +53,7 @@ def main() -> None:
     print(f"Closed port 0x{port:08X}")
     print()
 
-    import qx_api  # noqa: E402 (registers its classes for the rest of the process)
+    import qx_api  # registers its classes for the rest of the process
 
     print("After importing the proxy module")
     first = _qx_api.Qx_Interface_GetInterfaceList(0, 1)[0]

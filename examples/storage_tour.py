@@ -13,24 +13,19 @@ call and samples it in one call (the key that unlocks it written into its
 array as one slice), and writes ten DTO frames in one call and reads them
 back in one call.
 
-Written against the simulated device. The modules are those of the build of
-the interpreter running it (scripts/interpreter.py's use_build), else those
-installed for it.
+Written against the simulated device. It imports the installed package, as
+a script of one's own does: run it, copied anywhere, with the interpreter the
+package is installed for (`python storage_tour.py`), or, from a checkout, with the
+build's folder of modules on PYTHONPATH
+(`PYTHONPATH=build/cpython-3.12.1/python python3.12 storage_tour.py`).
 """
 from __future__ import annotations
 
-import os
-import sys
 from typing import Sequence
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
-import interpreter  # noqa: E402
-
-interpreter.use_build()
-
-import qx_api_can  # noqa: E402
-import qx_api_common  # noqa: E402
-import qx_storage  # noqa: E402
+import qx_api_can
+import qx_api_common
+import qx_storage
 
 SLAVE_MEMORY = 0x00010000  # where the simulated XCP slave's memory starts
 RAMP_MESSAGE = 0x123

@@ -7,23 +7,17 @@ PDUs that carry them, describes a signal, reads its value by handle, writes
 a new one and reads it back, describes a PDU and the signals it includes,
 and closes the port.
 
-Written against the simulated device. The modules are those of the build of
-the interpreter running it (scripts/interpreter.py's use_build), else those
-installed for it.
+Written against the simulated device. It imports the installed package, as
+a script of one's own does: run it, copied anywhere, with the interpreter the
+package is installed for (`python trovix_tour.py`), or, from a checkout, with the
+build's folder of modules on PYTHONPATH
+(`PYTHONPATH=build/cpython-3.12.1/python python3.12 trovix_tour.py`).
 """
 from __future__ import annotations
 
-import os
-import sys
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
-import interpreter  # noqa: E402
-
-interpreter.use_build()
-
-import qx_api  # noqa: E402
-import qx_api_common  # noqa: E402
-import qx_api_trovix  # noqa: E402
+import qx_api
+import qx_api_common
+import qx_api_trovix
 
 # Signals of two PDUs, one entry per signal, in the key=value form the
 # simulated stack reads: the signal's name, type, bits, default value and

@@ -14,8 +14,11 @@ export QX_SANITIZE=OFF
 export BUILD_DIR=$(qx_build_dir)
 "$root/scripts/build.sh"
 export QX_BUILD_DIR=$BUILD_DIR
+# Each example imports the modules as a script of one's own does: from the
+# build's folder of modules, put on PYTHONPATH, as an installed package
+# would be on the path.
 for example in "$root"/examples/*.py; do
   printf '\n== examples/%s\n' "$(basename "$example")"
-  "$QX_PYTHON" "$example"
+  PYTHONPATH="$BUILD_DIR/python${PYTHONPATH:+:$PYTHONPATH}" "$QX_PYTHON" "$example"
 done
 printf '\n== the modules and their proxy modules for %s: %s\n' "$QX_PYTHON_NAME" "$QX_BUILD_DIR/python"

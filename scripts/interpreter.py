@@ -8,13 +8,11 @@ name and version for the scripts to announce ("CPython 3.12.1", with
 and the name of its build folder. Runs under any CPython 3, so that an
 interpreter too old for the modules is still named.
 
-Imported, it gives the test suite and the examples the same folder rule
-(build_folder), the command that builds a folder that is not built yet
-(not_built), and the examples their modules (use_build).
+Imported, it gives the test suite the same folder rule (build_folder) and
+the command that builds a folder that is not built yet (not_built).
 """
 import hashlib
 import importlib.machinery
-import importlib.util
 import os
 import platform
 import shlex
@@ -73,18 +71,6 @@ def not_built(folder):
         command.insert(0, "BUILD_DIR=" + shlex.quote(folder))
     return ("Nothing is built for {} ({}): no modules in {}.\nBuild them with:\n  {}".format(
         name(), sys.executable, os.path.join(folder, "python"), " ".join(command)))
-
-
-def use_build():
-    """For a script of this checkout (the examples): imports the modules from
-    this interpreter's build folder where it is built, else from where the
-    interpreter finds them (installed with cmake --install); where there are
-    none either, ends the script saying what to build and how."""
-    folder = build_folder()
-    if built(folder):
-        sys.path.insert(0, os.path.join(folder, "python"))
-    elif importlib.util.find_spec("_qx_api") is None:
-        sys.exit(not_built(folder))
 
 
 if __name__ == "__main__":

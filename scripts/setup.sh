@@ -25,11 +25,12 @@ set -euo pipefail
 packages=(build-essential cmake swig python3 python3-dev python3-dbg python3-pytest python3-pycparser python3-hypothesis python3-exceptiongroup python3-tomli valgrind python3-mypy python3-pytest-timeout python3-venv)
 # --docs: Sphinx, which runs on Debian's python3 (the modules are built for
 # it to be read); MyST, which reads the guides' Markdown; Graphviz, which
-# draws the overview's picture. --browser: headless Chromium, its driver and
+# draws the overview's picture; copybutton, the copy button of the code
+# blocks. --browser: headless Chromium, its driver and
 # Selenium, which load the built site as a reader does.
 for option in "$@"; do
   case "$option" in
-    --docs) packages+=(python3-sphinx python3-myst-parser graphviz) ;;
+    --docs) packages+=(python3-sphinx python3-myst-parser graphviz python3-sphinx-copybutton) ;;
     --browser) packages+=(chromium chromium-driver python3-selenium) ;;
     *) echo "setup.sh: unknown option $option (--docs, --browser)" >&2; exit 2 ;;
   esac

@@ -1,23 +1,19 @@
-"""The example scripts: every script in examples/ runs as a user runs it, in
-an interpreter of its own (this one's executable) against the build under
-test, from a folder of its own. It must end with status 0, print nothing on
-stderr and no leak warning, and print the lines below that only the
-simulated device's answers make. An example that imports a module the build
-was asked to leave out is skipped. Each script's docstring opens with a
-line of its own on what it shows, which the example's page takes as its
-summary. With no variable set, an example finds the build of the
-interpreter running it by the scripts' folder rule, or says how to make
-it."""
+"""The example scripts: every script in examples/ runs as a user runs it,
+copied alone into a folder of its own and run there in an interpreter of its
+own (this one's executable) with the build's folder of modules on PYTHONPATH
+(where an installed package would be), and nothing of the checkout. It must
+end with status 0, print nothing on stderr and no leak warning, and print
+the lines below that only the simulated device's answers make. An example
+that imports a module the build was asked to leave out is skipped. Each
+script's docstring opens with a line of its own on what it shows, which the
+example's page takes as its summary."""
 import ast
 import glob
 import os
-import shlex
 import shutil
-import sys
 
 import pytest
 
-import interpreter
 import qxtest
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
@@ -75,7 +71,11 @@ def test_example_runs_and_reaches_the_device(name, tmp_path):
     if left_out:
         pytest.skip(f"{name} imports {', '.join(left_out)}, left out of this build (QX_SKIP_LIBRARIES)")
     assert name in ROUND_TRIPS, f"say in ROUND_TRIPS which lines of {name} show the device's answers"
-    out, faults = qxtest.run_script(path, tmp_path)
+    copy = tmp_path / name
+    shutil.copy(path, copy)
+    env = {k: v for k, v in os.environ.items() if k != "QX_BUILD_DIR"}
+    env["PYTHONPATH"] = qxtest.proxy_folder()
+    out, faults = qxtest.run_script(str(copy), tmp_path, env)
     assert not faults, f"examples/{name} " + "; ".join(faults) + "\nstdout:\n" + out
     printed = [line.strip() for line in out.splitlines()]
     missing = [line for line in ROUND_TRIPS[name] if line not in printed]
@@ -94,30 +94,6 @@ def test_the_docstring_opens_with_one_line_on_what_the_example_shows(name):
 
 def test_every_round_trip_names_an_example():
     assert sorted(set(ROUND_TRIPS) - set(examples())) == []
-
-
-@pytest.mark.parametrize("built", [True, False], ids=["built", "not built"])
-def test_with_no_variable_set_an_example_finds_the_build_of_its_interpreter(tmp_path, built):
-    # A checkout of the example and the scripts' folder rule alone, whose
-    # build folder for this interpreter is the build under test, or missing.
-    checkout = tmp_path / "my checkout"
-    for part in ("examples/base_tour.py", "scripts/interpreter.py"):
-        (checkout / part).parent.mkdir(parents=True, exist_ok=True)
-        shutil.copy(os.path.join(ROOT, part), checkout / part)
-    folder = checkout / "build" / interpreter.build_name()
-    if built:
-        folder.parent.mkdir()
-        folder.symlink_to(os.environ["QX_BUILD_DIR"], target_is_directory=True)
-    env = {k: v for k, v in os.environ.items() if k not in ("QX_BUILD_DIR", "PYTHONPATH")}
-    out, faults = qxtest.run_script(str(checkout / "examples" / "base_tour.py"), tmp_path, env)
-    if built:
-        assert not faults, "; ".join(faults)
-        assert ROUND_TRIPS["base_tour.py"][0] in out
-    else:
-        build = f"QX_PYTHON={shlex.quote(sys.executable)} bash {shlex.quote(str(checkout / 'scripts' / 'build.sh'))}"
-        assert faults == ["ended with status 1",
-                          f"printed on stderr:\nNothing is built for {interpreter.name()} ({sys.executable}): "
-                          f"no modules in {folder}/python.\nBuild them with:\n  {build}\n"]
 
 
 # The run's checks, each given a script that trips it.

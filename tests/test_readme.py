@@ -67,6 +67,9 @@ PRINTS = {
         "Qx_CloseInterface: invalid port handle 0x0000DEAD", "Qx_CloseInterface: invalid port handle 0x0000DEAD",
         "0x10001 invalid port handle", "None"],
     "ip.Al = 5": ["0 ['Al', 'this']", "['All', 'Byte', 'thisown']"],
+    "qx_api_can.Qx_Can_TxFifo_QueueMsgs(port, 100, [frame])": ["0x123 [1, 2, 3] 4294967301"],
+    "print(type(error).__name__, error)": ['Exception Qx_Common_OpenInterface: no interface named "CAN9"'],
+    "text = qx_api.Qx_GetLastErrorByPortHandle(port, code)": ["0x10002 not found"],
 }
 
 

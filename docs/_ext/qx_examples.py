@@ -3,7 +3,8 @@
 Each script of the folder `qx_examples_dir` (examples/) gets a page of its
 own, examples/<name>, written into the source folder when the build starts:
 its title is the script's file name, its first line the first paragraph of
-the script's docstring (what it shows), then the script itself. Each page of
+the script's docstring (what it shows), then how to run it, then the script
+itself. Each page of
 the API reference (api/...) that documents a name an example uses (a
 function, a record class or a constant, found as a whole word in the
 script) gets, under its title, a line linking every such example."""
@@ -18,6 +19,11 @@ from sphinx.util import logging
 logger = logging.getLogger(__name__)
 
 PAGES = "examples"
+# How to run the example, on its page under what it shows.
+RUN = ("To run it, copy it anywhere and run it with the interpreter the package is installed for "
+       "(``python {script}``); from a checkout, put the build's folder of modules on ``PYTHONPATH`` "
+       "(``PYTHONPATH=build/cpython-3.12.1/python python3.12 {script}``, :doc:`/first-script`). "
+       "It imports nothing but the modules and Python's own.")
 
 
 def examples(app):
@@ -52,7 +58,8 @@ def write_pages(app):
             os.remove(os.path.join(folder, entry))
     for name, (path, line, _) in found.items():
         title = f"{name}.py"
-        text = f"{title}\n{'=' * len(title)}\n\n{line}\n\n.. literalinclude:: {os.path.relpath(path, folder)}\n   :language: python\n"
+        text = f"{title}\n{'=' * len(title)}\n\n{line}\n\n{RUN.format(script=title)}\n\n" \
+               f".. literalinclude:: {os.path.relpath(path, folder)}\n   :language: python\n"
         page = os.path.join(folder, f"{name}.rst")
         # An unchanged page keeps its time, so that Sphinx reads it again only when it changed.
         if not os.path.exists(page) or open(page).read() != text:
