@@ -189,9 +189,19 @@ def check_build_tools():
         raise SystemExit(f"qx-python: {sys.executable} has no development headers (no Python.h in {include}), which "
                          "the build needs: install them (python3-dev for Debian's python3, python3-dbg for its debug "
                          f"interpreter; {setup})")
-    # The C compiler CMake takes: $CC, else the first of its names on PATH.
+    # The C compiler CMake takes: the one CMAKE_ARGS names (CMAKE_C_COMPILER,
+    # a name on PATH or a path), else $CC, else the first of its names on
+    # PATH. A toolchain file names one too, which is CMake's to find.
+    definitions = cmake_definitions(os.environ.get("CMAKE_ARGS", ""))
+    told = definitions.get("CMAKE_C_COMPILER", "").strip()
     compiler = os.environ.get("CC", "").strip()
-    if compiler:
+    if definitions.get("CMAKE_TOOLCHAIN_FILE") or os.environ.get("CMAKE_TOOLCHAIN_FILE"):
+        pass
+    elif told:
+        if not shutil.which(told):
+            raise SystemExit(f"qx-python: CMAKE_C_COMPILER={told} (CMAKE_ARGS) names no C compiler on PATH, which "
+                             f"the build needs: name one that is there, or install the Debian package gcc ({setup})")
+    elif compiler:
         if not shutil.which(shlex.split(compiler)[0]):
             raise SystemExit(f"qx-python: CC={compiler} names no C compiler on PATH, which the build needs: name "
                              f"one that is there, or install the Debian package gcc ({setup})")

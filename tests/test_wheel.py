@@ -447,6 +447,38 @@ def test_a_missing_tool_or_header_stops_the_build_before_it_starts_saying_what_t
     assert not (tmp_path / "build").exists() and os.listdir(tmp_path) == ["bin"]
 
 
+@pytest.mark.parametrize("cmake_args, cc, says", [
+    ("-DCMAKE_C_COMPILER=my-gcc", "", None),
+    ("-DCMAKE_C_COMPILER:FILEPATH=<tmp>/bin/my-gcc", "", None),
+    ("'-DCMAKE_C_COMPILER=my-gcc' -DQX_SKIP_LIBRARIES=trovix", "/nonexistent/cc", None),  # over $CC, as in CMake
+    ("-DCMAKE_TOOLCHAIN_FILE=<tmp>/toolchain.cmake", "", None),  # which names its compiler
+    ("-DCMAKE_C_COMPILER=/nonexistent/gcc", "",
+     "qx-python: CMAKE_C_COMPILER=/nonexistent/gcc (CMAKE_ARGS) names no C compiler on PATH, which the build "
+     "needs: name one that is there, or install the Debian package gcc (bash scripts/setup.sh installs every "
+     "package the build needs)"),
+], ids=["a name", "a path", "over CC", "a toolchain file", "none there"])
+def test_the_check_of_the_tools_takes_the_c_compiler_that_cmake_is_told_of(tmp_path, monkeypatch, cmake_args, cc,
+                                                                             says):
+    # PATH holds a compiler of a name CMake does not look for, and none of
+    # those it does (cc, gcc, clang).
+    (tmp_path / "bin").mkdir()
+    for tool, name in (("cmake", "cmake"), ("swig", "swig"), ("gcc", "my-gcc")):
+        os.symlink(shutil.which(tool), tmp_path / "bin" / name)
+    monkeypatch.setenv("PATH", str(tmp_path / "bin"))
+    monkeypatch.setenv("CMAKE_ARGS", cmake_args.replace("<tmp>", str(tmp_path)))
+    monkeypatch.delenv("CMAKE_TOOLCHAIN_FILE", raising=False)
+    if cc:
+        monkeypatch.setenv("CC", cc)
+    else:
+        monkeypatch.delenv("CC", raising=False)
+    if says is None:
+        qx_backend.check_build_tools()
+    else:
+        with pytest.raises(SystemExit) as stopped:
+            qx_backend.check_build_tools()
+        assert str(stopped.value) == says
+
+
 @pytest.mark.parametrize("given, libraries, says", [
     ("<tmp>/libs", ["libqx_api.so"], "QX_NATIVE_LIB_DIR=<tmp>/libs does not hold libqx_api_can.so, which the modules "
                                      "link against"),
