@@ -10,9 +10,10 @@ site-packages folder there as a wheel: the five modules, SWIG's proxy
 modules, their stub packages and, for a build against the simulated device,
 its libraries in qx_python.libs/. The wheel is tagged for that interpreter's
 ABI and platform (cp312-cp312-linux_x86_64; cp311-cp311d for a debug
-interpreter); its version is pyproject.toml's for a build against the native
-libraries and carries the local label +sim for one against the simulated
-device (1.0.0+sim). prepare_metadata_for_build_wheel gives the same metadata
+interpreter); its version is pyproject.toml's with a local label that says
+what the modules link against: +target for the native libraries (1.0.0+target),
++sim for the simulated device (1.0.0+sim), the native one sorting above
+(build_version). prepare_metadata_for_build_wheel gives the same metadata
 with nothing built. The sdist is named and versioned as what it builds
 with no options (qx_python-1.0.0+sim.tar.gz). CMake options come from the
 environment variable CMAKE_ARGS (CMAKE_ARGS="-DQX_NATIVE_LIB_DIR=/opt/..."),
@@ -98,6 +99,17 @@ def project():
     return table
 
 
+# The local label of a build against the native libraries, and of one
+# against the simulated device. pip takes the highest version a requirement
+# matches, a public version (qx-python==1.0.0, or none) matching the same
+# version with any local label, and local labels compare as text: "target"
+# sorts above "sim", so that, of the two builds of a release in one folder or
+# index, a requirement that does not pin the simulated one picks the native
+# one, and --upgrade never replaces a native build with the simulated one
+# of its release. ("native" would sort below "sim".)
+NATIVE_LABEL, SIMULATED_LABEL = "target", "sim"
+
+
 def distribution_name(table):
     """The name as the files of the distribution carry it (qx_python)."""
     return "".join(c if c.isalnum() else "_" for c in table["name"]).lower()
@@ -123,14 +135,13 @@ def cmake_definitions(cmake_args):
 
 
 def build_version(table, cmake_args):
-    """The version of a wheel built with `cmake_args`: pyproject.toml's for a
-    build against the native libraries (QX_NATIVE_LIB_DIR), the same with
-    the local label +sim for one against the simulated device, so that the
-    two are told apart by their names and by pip, which replaces one with
-    the other."""
-    if cmake_definitions(cmake_args).get("QX_NATIVE_LIB_DIR"):
-        return table["version"]
-    return f"{table['version']}+sim"
+    """The version of a wheel built with `cmake_args`: pyproject.toml's with
+    the local label of what its modules link against, the native libraries
+    (QX_NATIVE_LIB_DIR: 1.0.0+target) or the simulated device (1.0.0+sim),
+    so that the two are told apart by their names and by pip, which
+    replaces one with the other, and the native one sorts above."""
+    native = cmake_definitions(cmake_args).get("QX_NATIVE_LIB_DIR")
+    return f"{table['version']}+{NATIVE_LABEL if native else SIMULATED_LABEL}"
 
 
 def metadata(table, version):
@@ -378,7 +389,7 @@ def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
             if errors.said():
                 raise SystemExit("qx-python: " + " ".join(errors.said())) from None
             raise
-        if bool(cache_entries(build).get("QX_NATIVE_LIB_DIR")) != (version == table["version"]):
+        if bool(cache_entries(build).get("QX_NATIVE_LIB_DIR")) != (version != build_version(table, "")):
             raise SystemExit("qx-python: QX_NATIVE_LIB_DIR reached CMake other than as -DQX_NATIVE_LIB_DIR=<folder> "
                              "in CMAKE_ARGS, which names the wheel's version: give it there")
         parallel = [] if os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") else [f"-j{jobs()}"]

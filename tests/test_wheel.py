@@ -19,6 +19,7 @@ import io
 import json
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -42,7 +43,8 @@ pytestmark = pytest.mark.skipif(test_install.UNDER_SANITIZER, reason="builds ane
 
 with open(os.path.join(ROOT, "pyproject.toml")) as _f:
     VERSION = re.search(r'^version = "([^"]+)"$', _f.read(), re.M).group(1)
-SIM_VERSION = f"{VERSION}+sim"
+# The two builds' versions: the native one sorts above the simulated one.
+SIM_VERSION, NATIVE_VERSION = f"{VERSION}+sim", f"{VERSION}+target"
 # The interpreter's ABI as its extension suffix names it (cpython-312-...,
 # cpython-311d-... for a debug build), and its platform.
 ABI = "cp" + sysconfig.get_config_var("SOABI").split("-")[1]
@@ -262,7 +264,7 @@ def test_a_newer_build_installed_over_an_older_one_replaces_it(wheel, tmp_path):
 
 def test_a_wheel_for_native_libraries_holds_no_simulated_device_and_replaces_the_simulated_one(
         wheel, native_wheel, sim, tmp_path):
-    assert os.path.basename(native_wheel) == f"qx_python-{VERSION}-{TAG}.whl"
+    assert os.path.basename(native_wheel) == f"qx_python-{NATIVE_VERSION}-{TAG}.whl"
     names = set(wheel_files(native_wheel))
     assert not [name for name in names if "/lib" in name or name.startswith(("lib", LIBS))], names
     assert "_qx_api" + SUFFIX in names and "qx_api_can.py" not in names
@@ -273,8 +275,8 @@ def test_a_wheel_for_native_libraries_holds_no_simulated_device_and_replaces_the
     run(python, "-m", "pip", "install", wheel[0], env=pip_env())
     said = run(python, "-m", "pip", "install", native_wheel, env=pip_env())
     assert (f"Successfully uninstalled qx-python-{SIM_VERSION}" in said
-            and f"Successfully installed qx-python-{VERSION}" in said), said
-    assert f"Version: {VERSION}" in run(python, "-m", "pip", "show", "qx-python", env=pip_env()).splitlines()
+            and f"Successfully installed qx-python-{NATIVE_VERSION}" in said), said
+    assert f"Version: {NATIVE_VERSION}" in run(python, "-m", "pip", "show", "qx-python", env=pip_env()).splitlines()
     assert not os.path.exists(os.path.join(site, LIBS)) and not os.path.exists(os.path.join(site, "qx_api_can.py"))
     assert runpath(os.path.join(site, "_qx_api" + SUFFIX)) == [NATIVE]
     script = ("import qx_api\ninfo = qx_api.Qx_InterfaceInfo_t()\ninfo.Type = qx_api.QX_INTERFACE_TYPE__CAN\n"
@@ -285,23 +287,71 @@ def test_a_wheel_for_native_libraries_holds_no_simulated_device_and_replaces_the
     assert libraries == {os.path.join(os.path.realpath(NATIVE), "libqx_api.so")}
 
 
-@pytest.mark.parametrize("requirement, picks", [
-    ("qx-python==<version>+sim", "simulated"),
-    ("qx-python===<version>", "native"),
-    # a public version matches its local versions too, and pip takes the
-    # highest match: the local label sorts above the bare version
-    ("qx-python==<version>", "simulated"),
-    ("qx-python", "simulated"),
-    ("qx-python~=<version>.0", "simulated"),
-    ("qx-python===<version>+sim", "simulated"),
-])
-def test_a_pin_picks_the_build_the_readme_says_from_a_folder_holding_both(
-        builder, wheel, native_wheel, tmp_path, requirement, picks):
+def installing_recipes():
+    """The installing page's table of what each pip command installs from a
+    folder holding both builds: [(command, {environment: the version it
+    installs, or "kept"})], the environments being one without the package
+    and ones holding the native or the simulated build."""
+    with open(os.path.join(ROOT, "docs", "installing.md")) as f:
+        lines = [line.strip() for line in f if line.startswith("| ")]
+    rows = [[cell.strip().strip("`") for cell in line.strip("|").split("|")] for line in lines]
+    assert rows[0] == ["Command", "Into an environment without the package", "Over the native build",
+                       "Over the simulated build"], rows[0]
+    return [(row[0], dict(zip(("none", "native", "simulated"), row[1:]))) for row in rows[2:]]
+
+
+RECIPES = installing_recipes()
+assert "pip install --upgrade qx-python" in dict(RECIPES), RECIPES
+
+
+@pytest.fixture(scope="module")
+def both(wheel, native_wheel, tmp_path_factory):
+    """A folder holding both builds, which is an index too (simple/, as a
+    package index lays it out)."""
+    folder = tmp_path_factory.mktemp("both")
+    links = ""
     for path in (wheel[0], native_wheel):
-        shutil.copy(path, tmp_path)
-    said = run(builder, "-m", "pip", "install", "--dry-run", "--no-deps", "--find-links", str(tmp_path),
-               requirement.replace("<version>", VERSION), env=pip_env())
-    assert f"Would install qx-python-{SIM_VERSION if picks == 'simulated' else VERSION}\n" in said, said
+        shutil.copy(path, folder)
+        links += f'<a href="../../{os.path.basename(path)}">{os.path.basename(path)}</a>\n'
+    (folder / "simple" / "qx-python").mkdir(parents=True)
+    (folder / "simple" / "qx-python" / "index.html").write_text(f"<!DOCTYPE html>\n<html><body>\n{links}</body></html>\n")
+    return folder
+
+
+@pytest.fixture(scope="module")
+def environments(builder, wheel, native_wheel, tmp_path_factory):
+    """{"none": an environment without the package, "native": one holding
+    the native build, "simulated": one holding the simulated build}: their
+    interpreters."""
+    found = {"none": builder}
+    for name, path in (("native", native_wheel), ("simulated", wheel[0])):
+        found[name] = venv(tmp_path_factory.mktemp(name) / "env")
+        run(found[name], "-m", "pip", "install", path, env=pip_env())
+    return found
+
+
+@pytest.mark.parametrize("over, source", [("none", "folder"), ("native", "folder"), ("native", "index"),
+                                          ("simulated", "folder")])
+@pytest.mark.parametrize("command, installs", RECIPES, ids=[command for command, _ in RECIPES])
+def test_each_pip_command_of_the_installing_page_installs_what_it_says_from_where_both_builds_are(
+        environments, both, command, installs, over, source):
+    # Of the two builds of a release, pip takes the native one unless the
+    # simulated one is pinned: no upgrade replaces a native build with it.
+    expected = installs[over]
+    assert expected in ("kept", SIM_VERSION, NATIVE_VERSION), f"{command}: {expected}, of version {VERSION}?"
+    env = pip_env()
+    if source == "folder":
+        where = ["--find-links", str(both)]
+    else:
+        where = ["--index-url", (both / "simple").as_uri() + "/"]
+        del env["PIP_NO_INDEX"]
+    words = shlex.split(command)
+    assert words[:2] == ["pip", "install"], command
+    said = run(environments[over], "-m", "pip", "install", "--dry-run", "--no-deps", *where, *words[2:], env=env)
+    if expected == "kept":
+        assert "Would install" not in said and "Requirement already satisfied: qx-python" in said, said
+    else:
+        assert f"Would install qx-python-{expected}\n" in said, said
 
 
 def test_a_kept_build_folder_builds_with_the_options_of_this_build_alone(rebuilt_wheel, kept):
@@ -355,10 +405,10 @@ def test_the_sdist_installs_by_name_from_a_folder_and_builds_the_wheel_the_check
 
 @pytest.mark.parametrize("what, cmake_args, version", [
     ("the checkout", "", SIM_VERSION),
-    ("the checkout", f"-DQX_NATIVE_LIB_DIR={NATIVE}", VERSION),
+    ("the checkout", f"-DQX_NATIVE_LIB_DIR={NATIVE}", NATIVE_VERSION),
     ("the sdist by name", "", SIM_VERSION),
     ("the sdist by its path", "", SIM_VERSION),
-    ("the sdist by its path", f"-DQX_NATIVE_LIB_DIR={NATIVE}", VERSION),
+    ("the sdist by its path", f"-DQX_NATIVE_LIB_DIR={NATIVE}", NATIVE_VERSION),
     # its name says the version of the build with no options: pip refuses
     # another by name, as the README says
     ("the sdist by name", f"-DQX_NATIVE_LIB_DIR={NATIVE}", None),
@@ -393,7 +443,7 @@ def test_pip_learns_the_version_with_nothing_built(builder, tmp_path, what, cmak
     ("-DQX_NATIVE_LIB_DIR_OLD=/opt/qx/lib", False),
 ])
 def test_the_version_says_whether_the_build_is_against_native_libraries(cmake_args, native):
-    assert qx_backend.build_version(qx_backend.project(), cmake_args) == (VERSION if native else SIM_VERSION)
+    assert qx_backend.build_version(qx_backend.project(), cmake_args) == (NATIVE_VERSION if native else SIM_VERSION)
 
 
 def test_a_build_step_shows_its_output_as_it_comes_and_says_it_still_runs_when_quiet(capfd, monkeypatch):
