@@ -15,7 +15,8 @@ what the modules link against: +target for the native libraries (1.0.0+target),
 +sim for the simulated device (1.0.0+sim), the native one sorting above
 (build_version). prepare_metadata_for_build_wheel gives the same metadata
 with nothing built. The sdist is named and versioned as what it builds
-with no options (qx_python-1.0.0+sim.tar.gz). CMake options come from the
+with no options (qx_python-1.0.0+sim.tar.gz), and two sdists of one source
+are the same file. CMake options come from the
 environment variable CMAKE_ARGS (CMAKE_ARGS="-DQX_NATIVE_LIB_DIR=/opt/..."),
 as the CMake-driven backends take them. The build folder is a temporary one, removed after the
 wheel is written, unless the config setting build-dir names one to keep
@@ -35,11 +36,13 @@ nothing installed to run it.
 """
 import ast
 import base64
+import gzip
 import hashlib
 import importlib.util
 import io
 import os
 import py_compile
+import re
 import shlex
 import shutil
 import stat
@@ -176,6 +179,7 @@ def prepare_metadata_for_build_wheel(metadata_directory, config_settings=None):
     """The wheel's .dist-info folder (METADATA, WHEEL) from pyproject.toml and
     CMAKE_ARGS alone, with nothing built: what pip asks before it builds
     (`pip install --dry-run .` builds nothing)."""
+    source_date_epoch()
     table = project()
     version = build_version(table, os.environ.get("CMAKE_ARGS", ""))
     dist_info = f"{distribution_name(table)}-{version}.dist-info"
@@ -352,6 +356,9 @@ def cache_entries(build):
 
 
 def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
+    # What would stop the build once it ran stops it before: a date the
+    # wheel cannot carry, a missing tool.
+    epoch = source_date_epoch()
     table = project()
     cmake_args = os.environ.get("CMAKE_ARGS", "")
     version = build_version(table, cmake_args)
@@ -374,7 +381,7 @@ def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
             os.remove(os.path.join(build, "CMakeCache.txt"))
         # Fixed dates for what the compiler or the build may stamp, so that
         # two builds of one source give the same files.
-        env = dict(os.environ, SOURCE_DATE_EPOCH=str(source_date_epoch()))
+        env = dict(os.environ, SOURCE_DATE_EPOCH=str(epoch))
         # The scripts' build type, with which the suite runs; CMAKE_ARGS may
         # choose another, but not the interpreter, which the wheel is for.
         # The test suite's helper module and harness (QX_BUILD_TESTS) are
@@ -406,7 +413,7 @@ def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
             raise RuntimeError(f"cmake --install wrote outside {site}: {outside}")
         compile_modules(site)
         say("writing the wheel")
-        return write_wheel(wheel_directory, table, version, site)
+        return write_wheel(wheel_directory, table, version, site, epoch)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -428,20 +435,39 @@ def compile_modules(site):
                                    invalidation_mode=py_compile.PycInvalidationMode.CHECKED_HASH)
 
 
+# The dates a zip file's members can carry (its DOS dates: 1980 to 2107),
+# as seconds since 1970 (UTC): the wheel's members carry one of them.
+EARLIEST_DATE, LATEST_DATE = 315532800, 4354819199
+
+
 def source_date_epoch():
-    """SOURCE_DATE_EPOCH where the environment sets one, else the earliest
-    date a zip file holds (1980-01-01)."""
-    return int(os.environ.get("SOURCE_DATE_EPOCH") or 315532800)
+    """The date that every member of the wheel and of the sdist carries, and
+    that the build's tools may stamp: SOURCE_DATE_EPOCH where the
+    environment sets one, else the earliest a zip file holds (1980-01-01),
+    so that two builds of one source give the same files. One that is not a
+    whole number of seconds, or that a zip file cannot hold, stops the
+    build in one line, before anything is built."""
+    given = os.environ.get("SOURCE_DATE_EPOCH", "").strip()
+    if not given:
+        return EARLIEST_DATE
+    quoted = given[:40] if given[:40].isprintable() else repr(given[:40])  # on one line
+    if not re.fullmatch(r"-?[0-9]+", given):
+        raise SystemExit(f"qx-python: SOURCE_DATE_EPOCH={quoted} is not a date the build can give its files: a "
+                         "whole number of seconds since 1970-01-01 UTC is (as date +%s prints it)")
+    if not EARLIEST_DATE <= int(given) <= LATEST_DATE:
+        raise SystemExit(f"qx-python: SOURCE_DATE_EPOCH={quoted} lies outside the dates a wheel's zip members can "
+                         f"carry, 1980-01-01 to 2107-12-31 UTC: give one from {EARLIEST_DATE} to {LATEST_DATE}")
+    return int(given)
 
 
-def write_wheel(wheel_directory, table, version, site):
+def write_wheel(wheel_directory, table, version, site, epoch):
     name, tag = distribution_name(table), wheel_tag()
     dist_info = f"{name}-{version}.dist-info"
     wheel_name = f"{name}-{version}-{tag}.whl"
     generated = {f"{dist_info}/METADATA": metadata(table, version), f"{dist_info}/WHEEL": wheel_file(tag)}
     # Every member with the same date: two builds of one source give the
     # same wheel.
-    date = time.gmtime(max(source_date_epoch(), 315532800))[:6]
+    date = time.gmtime(epoch)[:6]
 
     def member(path, mode):
         info = zipfile.ZipInfo(path, date)
@@ -492,17 +518,37 @@ def build_sdist(sdist_directory, config_settings=None):
     """The sdist, named and versioned as what it builds with no options (the
     simulated device, 1.0.0+sim: qx_python-1.0.0+sim.tar.gz), so that pip,
     which takes the version from the file's name and checks it against the
-    metadata it builds, installs it by name from a folder or an index."""
+    metadata it builds, installs it by name from a folder or an index.
+    Two sdists of one source are the same file: the members in order, each
+    with the date of source_date_epoch, owned by 0 with no owner's name,
+    and the mode git gives a file (rw-r--r--, rwxr-xr-x where it may be
+    run); the gzip header with no date and no file name, as `gzip -n`
+    writes it (its four bytes of date end in 2106)."""
+    epoch = source_date_epoch()
     table = project()
     version = build_version(table, "")
+    info = metadata(table, version).encode()
+    sources = source_files()
     base = f"{distribution_name(table)}-{version}"
-    with tarfile.open(os.path.join(sdist_directory, base + ".tar.gz"), "w:gz", format=tarfile.PAX_FORMAT) as sdist:
-        for path in source_files():
-            sdist.add(os.path.join(ROOT, path), f"{base}/{path}", recursive=False)
-        info = metadata(table, version).encode()
-        entry = tarfile.TarInfo(f"{base}/PKG-INFO")
-        entry.size, entry.mode = len(info), 0o644
-        sdist.addfile(entry, io.BytesIO(info))
+
+    def member(name, mode, size):
+        entry = tarfile.TarInfo(f"{base}/{name}")
+        entry.size, entry.mtime, entry.mode = size, epoch, mode
+        entry.uid = entry.gid = 0
+        entry.uname = entry.gname = ""
+        return entry
+
+    with open(os.path.join(sdist_directory, base + ".tar.gz"), "wb") as raw, \
+            gzip.GzipFile(filename="", mode="wb", fileobj=raw, mtime=0) as packed, \
+            tarfile.open(fileobj=packed, mode="w", format=tarfile.PAX_FORMAT) as sdist:
+        for path in sorted(sources + ["PKG-INFO"]):
+            if path == "PKG-INFO":
+                sdist.addfile(member(path, 0o644, len(info)), io.BytesIO(info))
+                continue
+            with open(os.path.join(ROOT, path), "rb") as f:
+                data = f.read()
+            runs = os.stat(os.path.join(ROOT, path)).st_mode & stat.S_IXUSR
+            sdist.addfile(member(path, 0o755 if runs else 0o644, len(data)), io.BytesIO(data))
     return base + ".tar.gz"
 
 

@@ -26,6 +26,7 @@ import sys
 import sysconfig
 import tarfile
 import tempfile
+import time
 import warnings
 import zipfile
 
@@ -617,8 +618,147 @@ def test_an_sdist_never_takes_an_untracked_file_and_an_unpacked_one_packs_the_sa
                   ".hypothesis/examples/0/1", ".mypy_cache/3.12/qx_backend.json", "backend/qx_backend.pyc"):
         (tmp_path / "unpacked" / base / cache).parent.mkdir(parents=True, exist_ok=True)
         (tmp_path / "unpacked" / base / cache).write_text("cached\n")
-    again = sdist_members(sdist(tmp_path / "unpacked" / base, tmp_path / "again"))
-    assert sorted(again) == sorted(sdist_members(first))
+    again = sdist(tmp_path / "unpacked" / base, tmp_path / "again")
+    assert sorted(sdist_members(again)) == sorted(sdist_members(first))
+    assert again.read_bytes() == first.read_bytes()
+
+
+def small_project(folder, pyproject=None, files=()):
+    """A project of the backend (a copy of it), pyproject.toml (the
+    checkout's, or the text given), README.md and `files` ({path: text}),
+    as a git checkout that tracks them: its folder."""
+    (folder / "backend").mkdir(parents=True)
+    shutil.copy(os.path.join(ROOT, "backend", "qx_backend.py"), folder / "backend")
+    shutil.copy(os.path.join(ROOT, "README.md"), folder)
+    if pyproject is None:
+        shutil.copy(os.path.join(ROOT, "pyproject.toml"), folder)
+    else:
+        (folder / "pyproject.toml").write_text(pyproject)
+    for path, text in dict(files).items():
+        (folder / path).parent.mkdir(parents=True, exist_ok=True)
+        (folder / path).write_text(text)
+    git = ["git", "-C", str(folder), "-c", "user.name=qx", "-c", "user.email=qx@example.invalid"]
+    for command in (["init", "-q"], ["add", "-A"], ["commit", "-q", "-m", "sources"]):
+        subprocess.run(git + command, check=True, capture_output=True)
+    return folder
+
+
+def backend_command(project, command, out, **variables):
+    """`python3 backend/qx_backend.py <command> <out>` of `project`:
+    (its status, what it wrote on stdout, on stderr)."""
+    env = {k: v for k, v in qxtest.tool_env().items() if k not in ("SOURCE_DATE_EPOCH", "CMAKE_ARGS")}
+    done = subprocess.run([sys.executable, str(project / "backend" / "qx_backend.py"), command, str(out)],
+                          env=dict(env, **variables), capture_output=True, text=True, timeout=300)
+    return done.returncode, done.stdout, done.stderr
+
+
+@pytest.mark.parametrize("epoch", [None, "1700000000", str(qx_backend.LATEST_DATE)])
+def test_two_sdists_of_one_source_are_the_same_file_whatever_the_dates_owners_and_modes_of_its_files(
+        tmp_path, epoch):
+    one = small_project(tmp_path / "one", files={"scripts/run.sh": "#!/bin/sh\n", "docs/a.md": "a\n"})
+    os.chmod(one / "scripts" / "run.sh", 0o755)
+    # another checkout of it, at another path, its files of another date,
+    # owner and mode (a group that may write them, another umask), packed
+    # a second later
+    other = tmp_path / "a" / "longer" / "path" / "to" / "the" / "other"
+    shutil.copytree(one, other)
+    for top, _, names in os.walk(other):
+        for name in names:
+            path = os.path.join(top, name)
+            os.utime(path, (1_000_000_000, 1_000_000_000))
+            os.chmod(path, 0o775 if name == "run.sh" else 0o664)
+            if os.geteuid() == 0 and "/.git/" not in path:
+                os.chown(path, 1234, 1234)  # files alone: git refuses a checkout of another owner
+    variables = {"SOURCE_DATE_EPOCH": epoch} if epoch else {}
+    sdists = []
+    for project in (one, other):
+        status, said, _ = backend_command(project, "sdist", project / "dist", **variables)
+        assert status == 0
+        sdists.append(project / "dist" / said.split()[-1])
+        time.sleep(1.1)
+    assert sdists[0].read_bytes() == sdists[1].read_bytes()
+    # the gzip header: no date (four bytes of 0), no file name (flag 8 unset)
+    header = sdists[0].read_bytes()[:10]
+    assert header[4:8] == bytes(4) and not header[3] & 8, header
+    date = int(epoch or qx_backend.EARLIEST_DATE)
+    with tarfile.open(sdists[0]) as archive:
+        members = archive.getmembers()
+    assert [m.name for m in members] == sorted(m.name for m in members)
+    assert {(m.mtime, m.uid, m.gid, m.uname, m.gname) for m in members} == {(date, 0, 0, "", "")}
+    modes = {m.name.split("/", 1)[1]: m.mode for m in members}
+    assert modes["scripts/run.sh"] == 0o755 and set(modes.values()) == {0o644, 0o755}
+    assert modes["PKG-INFO"] == 0o644
+
+
+@pytest.mark.parametrize("given, says", [
+    ("1.7e9", "not a date"),
+    ("1_700_000_000", "not a date"),
+    ("yesterday", "not a date"),
+    ("4354819200", "outside"),  # 2108-01-01
+    ("315532799", "outside"),  # 1979-12-31 23:59:59
+    ("-1", "outside"),
+])
+@pytest.mark.parametrize("command", ["wheel", "sdist"])
+def test_a_source_date_that_is_no_whole_number_or_that_a_zip_file_cannot_hold_stops_the_build_in_one_line(
+        tmp_path, given, says, command):
+    project = small_project(tmp_path / "project")
+    (tmp_path / "bin").mkdir()  # no cmake there: a build that went on would stop at once, saying so
+    status, said, stderr = backend_command(project, command, tmp_path / "out", SOURCE_DATE_EPOCH=given,
+                                           PATH=str(tmp_path / "bin"))
+    expected = {
+        "not a date": f"qx-python: SOURCE_DATE_EPOCH={given} is not a date the build can give its files: a whole "
+                      "number of seconds since 1970-01-01 UTC is (as date +%s prints it)",
+        "outside": f"qx-python: SOURCE_DATE_EPOCH={given} lies outside the dates a wheel's zip members can carry, "
+                   "1980-01-01 to 2107-12-31 UTC: give one from 315532800 to 4354819199"}[says]
+    assert (status, said, stderr) == (1, "", expected + "\n")
+    assert os.listdir(tmp_path / "out") == []
+
+
+def test_the_wheel_carries_the_earliest_and_the_latest_date_a_zip_file_holds(tmp_path):
+    table = qx_backend.project()
+    site = tmp_path / "site"
+    site.mkdir()
+    (site / "qx_demo.py").write_text("")
+    for epoch, date in ((qx_backend.EARLIEST_DATE, (1980, 1, 1, 0, 0, 0)),
+                        (qx_backend.LATEST_DATE, (2107, 12, 31, 23, 59, 58))):  # two seconds a step
+        (tmp_path / str(epoch)).mkdir()
+        name = qx_backend.write_wheel(str(tmp_path / str(epoch)), table, SIM_VERSION, str(site), epoch)
+        with zipfile.ZipFile(tmp_path / str(epoch) / name) as wheel:
+            assert {info.date_time for info in wheel.infolist()} == {date}
+
+
+def test_what_the_readme_recipes_write_into_the_checkout_is_ignored():
+    written = ["dist/qx_python-1.0.0-cp312-cp312-linux_x86_64.whl", "dist/qx_python-1.0.0.tar.gz",
+               "build/wheel/CMakeCache.txt", "build/cpython-3.12.1/python/qx_api.py", "bench/build/x/CMakeCache.txt",
+               "tools/node/node_modules/.bin/pyright", "examples/__pycache__/can_send.cpython-312.pyc"]
+    done = subprocess.run(["git", "-C", ROOT, "check-ignore", "--no-index", *written], capture_output=True,
+                          text=True)
+    assert sorted(done.stdout.split()) == sorted(written)
+
+
+def test_the_interpreters_the_package_claims_are_those_ci_tests():
+    table = qx_backend.project()
+    claimed = [c.rsplit(" :: ", 1)[1] for c in table["classifiers"] if re.fullmatch(r".* :: 3\.\d+", c)]
+    with open(os.path.join(ROOT, ".ci", "run")) as ci:
+        script = ci.read()
+    tested = set(re.findall(r"qx_pyenv_python (3\.\d+)\)", script))
+    if '"/usr/bin/python3|"' in script:  # Debian's python3
+        tested.add(subprocess.run(["/usr/bin/python3", "-c", "import sys; print('%d.%d' % sys.version_info[:2])"],
+                                  capture_output=True, text=True, check=True).stdout.strip())
+    def version(text):
+        return tuple(int(part) for part in text.split("."))
+
+    assert sorted(claimed, key=version) == sorted(tested, key=version)
+    assert table["requires-python"] == f">={min(tested, key=version)}"
+
+
+@pytest.mark.skipif(sys.version_info < (3, 11), reason="compared with tomllib, from CPython 3.11 on")
+def test_pyproject_is_read_below_3_11_as_tomllib_reads_it(monkeypatch):
+    import tomllib
+    with open(os.path.join(ROOT, "pyproject.toml")) as f:
+        text = f.read()
+    monkeypatch.setitem(sys.modules, "tomllib", None)  # as below 3.11: no tomllib to import
+    assert qx_backend.read_toml(text) == tomllib.loads(text)
 
 
 def test_what_the_readme_recipes_write_into_the_checkout_is_ignored():
