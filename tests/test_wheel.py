@@ -3,11 +3,16 @@ writes one wheel tagged for the interpreter it runs under, which pip
 installs into a fresh virtual environment of it with no package index, and
 which pip then lists, shows, upgrades and uninstalls leaving nothing behind;
 its version tells a build against the simulated device (1.0.0+sim) from one
-against the native libraries (1.0.0), and pip replaces one with the other;
-CMake options reach the build through CMAKE_ARGS, and a kept build folder
-takes those of each build alone; two builds of one source in two folders
-give the same files; pip learns the metadata with nothing built; the sdist
-holds the tracked sources and nothing built. The wheels here are of the base
+against the native libraries (1.0.0+target), pip replaces one with the
+other, and each pip command of the installing page's table installs what
+it says from a folder or an index holding both; CMake options reach the
+build through CMAKE_ARGS, and a kept build folder takes those of each build
+alone; two builds of one source in two folders give the same files; pip
+learns the metadata with nothing built, which the project table's usual
+keys give as the core metadata says; the sdist holds the tracked sources
+and nothing built, the same file twice; what cannot serve (a tool, a
+SOURCE_DATE_EPOCH, a key of the project table) stops the build in one
+line before it starts. The wheels here are of the base
 and CAN libraries, or the base library alone (QX_SKIP_LIBRARIES through
 CMAKE_ARGS), which keeps their builds short."""
 import base64
@@ -315,7 +320,8 @@ def both(wheel, native_wheel, tmp_path_factory):
         shutil.copy(path, folder)
         links += f'<a href="../../{os.path.basename(path)}">{os.path.basename(path)}</a>\n'
     (folder / "simple" / "qx-python").mkdir(parents=True)
-    (folder / "simple" / "qx-python" / "index.html").write_text(f"<!DOCTYPE html>\n<html><body>\n{links}</body></html>\n")
+    (folder / "simple" / "qx-python" / "index.html").write_text(
+        f"<!DOCTYPE html>\n<html><body>\n{links}</body></html>\n")
     return folder
 
 
@@ -722,7 +728,8 @@ def test_the_wheel_carries_the_earliest_and_the_latest_date_a_zip_file_holds(tmp
     for epoch, date in ((qx_backend.EARLIEST_DATE, (1980, 1, 1, 0, 0, 0)),
                         (qx_backend.LATEST_DATE, (2107, 12, 31, 23, 59, 58))):  # two seconds a step
         (tmp_path / str(epoch)).mkdir()
-        name = qx_backend.write_wheel(str(tmp_path / str(epoch)), table, SIM_VERSION, str(site), epoch)
+        name = qx_backend.write_wheel(str(tmp_path / str(epoch)), table, SIM_VERSION, str(site),
+                                      qx_backend.dist_info_files(table, SIM_VERSION), epoch)
         with zipfile.ZipFile(tmp_path / str(epoch) / name) as wheel:
             assert {info.date_time for info in wheel.infolist()} == {date}
 
@@ -752,44 +759,206 @@ def test_the_interpreters_the_package_claims_are_those_ci_tests():
     assert table["requires-python"] == f">={min(tested, key=version)}"
 
 
+# A project table with every usual key, and what the core metadata says of
+# each (its fields in the order the backend writes them).
+RICH_PROJECT = """\
+[build-system]
+requires = []
+build-backend = "qx_backend"
+backend-path = ["backend"]
+
+[project]
+name = "qx-python"
+version = "1.0.0"
+description = "Bindings"
+readme = "README.md"
+requires-python = ">=3.11"
+license = "MIT OR (Apache-2.0 WITH LLVM-exception)"
+license-files = ["LICEN[CS]E*", "docs/**/*.txt"]
+authors = [{name = "Jane Doe", email = "jane@example.org"}, {name = "The Team"}, {email = "dev@example.org"}]
+maintainers = [{name = "J. R. Maintainer", email = "jr@example.org"}]
+keywords = ["CAN", "LIN"]
+classifiers = ["Programming Language :: C"]
+dependencies = ["typing-extensions>=4; python_version < '3.12'"]
+
+[project.optional-dependencies]
+Plot_Tools = ["matplotlib>=3", "pandas; sys_platform == 'linux'"]
+
+[project.urls]
+Homepage = "https://example.org"
+"Bug Tracker" = "https://example.org/issues"
+
+[project.scripts]
+qx-demo = "qx_demo:main"
+
+[project.entry-points."qx.plugins"]
+can = "qx_demo:plugin"
+"""
+RICH_FILES = {"LICENSE": "MIT License\r\n\r\nText\r\n", "docs/notices/NOTICE.txt": "a notice\n",
+              "docs/readme.md": "not matched\n"}
+RICH_FIELDS = [
+    "Metadata-Version: 2.4", "Name: qx-python", f"Version: {SIM_VERSION}", "Summary: Bindings",
+    "Keywords: CAN,LIN", "Author: The Team", "Author-email: Jane Doe <jane@example.org>, dev@example.org",
+    'Maintainer-email: "J. R. Maintainer" <jr@example.org>',
+    "License-Expression: MIT OR (Apache-2.0 WITH LLVM-exception)", "License-File: LICENSE",
+    "License-File: docs/notices/NOTICE.txt", "Classifier: Programming Language :: C",
+    "Requires-Dist: typing-extensions>=4; python_version < '3.12'", "Requires-Python: >=3.11",
+    "Project-URL: Homepage, https://example.org", "Project-URL: Bug Tracker, https://example.org/issues",
+    "Provides-Extra: plot-tools", 'Requires-Dist: matplotlib>=3; extra == "plot-tools"',
+    "Requires-Dist: pandas; (sys_platform == 'linux') and extra == \"plot-tools\"",
+    "Description-Content-Type: text/markdown"]
+
+
+@pytest.fixture
+def rich_project(tmp_path):
+    return small_project(tmp_path / "project", RICH_PROJECT, RICH_FILES)
+
+
+def test_the_usual_keys_of_the_project_table_are_written_as_the_core_metadata_says(rich_project, tmp_path):
+    table = qx_backend.project(str(rich_project))
+    files = qx_backend.dist_info_files(table, SIM_VERSION, str(rich_project))
+    head, body = files["METADATA"].split("\n\n", 1)
+    assert head.splitlines() == RICH_FIELDS
+    assert body == (rich_project / "README.md").read_text()
+    assert files["entry_points.txt"] == ("[console_scripts]\nqx-demo = qx_demo:main\n\n"
+                                         "[qx.plugins]\ncan = qx_demo:plugin\n\n")
+    assert files["licenses/LICENSE"] == RICH_FILES["LICENSE"].encode()  # byte for byte
+    assert set(files) == {"METADATA", "entry_points.txt", "licenses/LICENSE", "licenses/docs/notices/NOTICE.txt"}
+    # the sdist's PKG-INFO is the same text
+    status, said, _ = backend_command(rich_project, "sdist", tmp_path / "dist")
+    with tarfile.open(tmp_path / "dist" / said.split()[-1]) as sdist:
+        assert sdist.extractfile(f"qx_python-{SIM_VERSION}/PKG-INFO").read().decode() == files["METADATA"]
+
+
+def test_pip_reads_the_metadata_the_project_table_gives_with_nothing_built(rich_project, builder, tmp_path):
+    report = tmp_path / "report.json"
+    run(builder, "-m", "pip", "install", "--dry-run", "--no-deps", "--report", str(report), str(rich_project),
+        env=pip_env())
+    with open(report) as f:
+        metadata = json.load(f)["install"][0]["metadata"]
+    assert (metadata["version"], metadata["keywords"], metadata["author"], metadata["requires_python"]) == (
+        SIM_VERSION, ["CAN", "LIN"], "The Team", ">=3.11")
+    assert metadata["author_email"] == "Jane Doe <jane@example.org>, dev@example.org"
+    assert metadata["project_url"] == ["Homepage, https://example.org", "Bug Tracker, https://example.org/issues"]
+    assert metadata["provides_extra"] == ["plot-tools"]
+    assert len(metadata["requires_dist"]) == 3
+
+
+def test_the_wheel_holds_the_entry_points_and_license_files_and_pip_installs_and_takes_them_away(
+        rich_project, tmp_path):
+    table = qx_backend.project(str(rich_project))
+    site = tmp_path / "site"
+    site.mkdir()
+    (site / "qx_demo.py").write_text("def main():\n    print('the demo')\n\n\ndef plugin():\n    pass\n")
+    files = qx_backend.dist_info_files(table, SIM_VERSION, str(rich_project))
+    name = qx_backend.write_wheel(str(tmp_path), table, SIM_VERSION, str(site), files, qx_backend.EARLIEST_DATE)
+    python = venv(tmp_path / "env")
+    before = files_below(tmp_path / "env")
+    run(python, "-m", "pip", "install", "--no-deps", str(tmp_path / name), env=pip_env())
+    assert run(str(tmp_path / "env" / "bin" / "qx-demo"), env=pip_env()) == "the demo\n"
+    script = ("import importlib.metadata as m\nd = m.distribution('qx-python')\n"
+              "print([e.value for e in m.entry_points(group='qx.plugins')])\n"
+              "print(d.metadata.get_all('License-File'), d.metadata['License-Expression'])\n"
+              "print(repr(d.read_text('licenses/LICENSE')))")
+    assert run(python, "-c", script, env=pip_env(), cwd=tmp_path).splitlines() == [
+        "['qx_demo:plugin']", "['LICENSE', 'docs/notices/NOTICE.txt'] MIT OR (Apache-2.0 WITH LLVM-exception)",
+        repr(RICH_FILES["LICENSE"].replace("\r\n", "\n"))]
+    site_packages = test_install.site_packages(python)
+    with open(os.path.join(site_packages, f"qx_python-{SIM_VERSION}.dist-info", "licenses", "LICENSE"), "rb") as f:
+        assert f.read() == RICH_FILES["LICENSE"].encode()
+    run(python, "-m", "pip", "uninstall", "-y", "qx-python", env=pip_env())
+    assert files_below(tmp_path / "env") == before
+
+
+# The forms of TOML a project table takes besides RICH_PROJECT's.
+TOML_FORMS = r'''
+[project]
+"quoted key" = 'literal \n'  # a comment
+dotted.key = 5_000
+description = """
+lines \
+   joined, "quoted" \u00e9 \\ \t
+"""
+''' + r"""literal = '''
+raw \n
+'''
+flags = [true, false, -3, [], {}]
+authors = [
+  {name = "Jane Doe", email = "jane@example.org"},  # the first
+  { email = "x@example.org" },
+]
+[[project.more]]
+a = 1
+[[project.more]]
+a = 2
+[project.more.sub]
+b = "c"
+"""
+
+
 @pytest.mark.skipif(sys.version_info < (3, 11), reason="compared with tomllib, from CPython 3.11 on")
-def test_pyproject_is_read_below_3_11_as_tomllib_reads_it(monkeypatch):
+@pytest.mark.parametrize("which", ["the checkout's", "every usual key", "other forms"])
+def test_pyproject_is_read_below_3_11_as_tomllib_reads_it(monkeypatch, which):
     import tomllib
     with open(os.path.join(ROOT, "pyproject.toml")) as f:
-        text = f.read()
+        text = {"the checkout's": f.read(), "every usual key": RICH_PROJECT, "other forms": TOML_FORMS}[which]
     monkeypatch.setitem(sys.modules, "tomllib", None)  # as below 3.11: no tomllib to import
     assert qx_backend.read_toml(text) == tomllib.loads(text)
 
 
-def test_what_the_readme_recipes_write_into_the_checkout_is_ignored():
-    written = ["dist/qx_python-1.0.0-cp312-cp312-linux_x86_64.whl", "dist/qx_python-1.0.0.tar.gz",
-               "build/wheel/CMakeCache.txt", "build/cpython-3.12.1/python/qx_api.py", "bench/build/x/CMakeCache.txt",
-               "tools/node/node_modules/.bin/pyright", "examples/__pycache__/can_send.cpython-312.pyc"]
-    done = subprocess.run(["git", "-C", ROOT, "check-ignore", "--no-index", *written], capture_output=True,
-                          text=True)
-    assert sorted(done.stdout.split()) == sorted(written)
+MINIMAL_PROJECT = '[project]\nname = "qx-python"\n'
 
 
-def test_the_interpreters_the_package_claims_are_those_ci_tests():
-    table = qx_backend.project()
-    claimed = [c.rsplit(" :: ", 1)[1] for c in table["classifiers"] if re.fullmatch(r".* :: 3\.\d+", c)]
-    with open(os.path.join(ROOT, ".ci", "run")) as ci:
-        script = ci.read()
-    tested = set(re.findall(r"qx_pyenv_python (3\.\d+)\)", script))
-    if '"/usr/bin/python3|"' in script:  # Debian's python3
-        tested.add(subprocess.run(["/usr/bin/python3", "-c", "import sys; print('%d.%d' % sys.version_info[:2])"],
-                                  capture_output=True, text=True, check=True).stdout.strip())
-    def version(text):
-        return tuple(int(part) for part in text.split("."))
+@pytest.mark.parametrize("lines, key, says", [
+    ('home-page = "https://example.org"', "home-page", "not a key of the project table that the backend knows"),
+    ('dynamic = ["classifiers"]', "dynamic", "classifiers: the backend computes no key of the project table"),
+    ('keywords = "CAN"', "keywords", "a list of strings expected, not 'CAN'"),
+    ('version = "1.0.0+mine"', "version", "'1.0.0+mine' carries a local label, which the backend gives each build"),
+    ('version = "one"', "version", "'one' is not a version pip reads"),
+    ('description = """two\nlines"""', "description", "'two\\nlines'... spans lines"),
+    ('readme = "README.txt"', "readme", "README.txt: the type of a file that is not .md or .rst must be given"),
+    ('readme = {text = "<p>", content-type = "text/html"}', "readme",
+     "content-type 'text/html': the core metadata takes text/plain, text/x-rst or text/markdown"),
+    ('readme = "docs/missing.md"', "readme", "docs/missing.md: there is no such file beside pyproject.toml"),
+    ('readme = "../README.md"', "readme", "../README.md is outside the project"),
+    ('authors = [{name = "Jane", url = "https://example.org"}]', "authors",
+     "each entry is a table of a name, an email address or both"),
+    ('authors = [{name = "Doe, Jane", email = "jane@example.org"}]', "authors", "a name cannot hold a comma"),
+    ('maintainers = [{email = "jane at example.org"}]', "maintainers", "'jane at example.org' is not an email address"),
+    ('keywords = ["CAN, LIN"]', "keywords", "a keyword cannot hold a comma"),
+    ('license = "MIT or"', "license", "'MIT or' is not a license expression"),
+    ('license = {text = "MIT", file = "LICENSE"}', "license", "a table of a text or of a file, one of them"),
+    ('license = {text = "MIT"}\nlicense-files = ["LICENSE"]', "license-files",
+     "go with a license expression (license = \"MIT\"), not with the license table"),
+    ('license = "MIT"\nclassifiers = ["License :: OSI Approved :: MIT License"]', "classifiers",
+     "License :: classifiers cannot stand beside a license expression"),
+    ('license = "MIT"\nlicense-files = ["COPYING*"]', "license-files", "'COPYING*' matches no file of the project"),
+    ('license = "MIT"\nlicense-files = ["../LICENSE"]', "license-files", "'../LICENSE': a glob relative to"),
+    ('license = "MIT"\nlicense-files = ["untracked.txt"]', "license-files", "'untracked.txt' matches no file"),
+    ('urls = {"A label of more than thirty-two letters" = "https://example.org"}', "urls",
+     "a label of 32 characters at most"),
+    ('optional-dependencies = {"plot tools!" = ["matplotlib"]}', "optional-dependencies", "'plot tools!': a name"),
+    ('entry-points = {console_scripts = {qx = "qx_demo:main"}}', "entry-points",
+     "console_scripts: a group other than console_scripts and gui_scripts"),
+    ('scripts = {qx = 1}', "scripts", "qx: a string expected, not 1"),
+])
+def test_a_key_of_the_project_table_the_backend_cannot_honour_stops_the_build_in_one_line_naming_it(
+        tmp_path, lines, key, says):
+    text = MINIMAL_PROJECT + ("" if lines.startswith("version") else 'version = "1.0.0"\n') + lines + "\n"
+    project = small_project(tmp_path / "project", text, {"LICENSE": "MIT\n"})
+    (project / "untracked.txt").write_text("not git's\n")
+    (tmp_path / "bin").mkdir()  # git, and no cmake: a build that went on would stop at once, saying so
+    os.symlink(shutil.which("git"), tmp_path / "bin" / "git")
+    for command in ("sdist", "wheel"):
+        status, said, stderr = backend_command(project, command, tmp_path / "out", PATH=str(tmp_path / "bin"))
+        assert status == 1 and said == "" and stderr.count("\n") == 1, stderr
+        assert stderr.startswith(f"qx-python: pyproject.toml: [project] {key}: ") and says in stderr, stderr
+        assert os.listdir(tmp_path / "out") == []
 
-    assert sorted(claimed, key=version) == sorted(tested, key=version)
-    assert table["requires-python"] == f">={min(tested, key=version)}"
 
-
-@pytest.mark.skipif(sys.version_info < (3, 11), reason="compared with tomllib, from CPython 3.11 on")
-def test_pyproject_is_read_below_3_11_as_tomllib_reads_it(monkeypatch):
-    import tomllib
-    with open(os.path.join(ROOT, "pyproject.toml")) as f:
-        text = f.read()
-    monkeypatch.setitem(sys.modules, "tomllib", None)  # as below 3.11: no tomllib to import
-    assert qx_backend.read_toml(text) == tomllib.loads(text)
+def test_an_sdist_holds_the_files_its_metadata_reads(tmp_path):
+    project = small_project(tmp_path / "project", MINIMAL_PROJECT + 'version = "1.0.0"\nreadme = "NOTES.md"\n')
+    (project / "NOTES.md").write_text("untracked notes\n")
+    status, said, stderr = backend_command(project, "sdist", tmp_path / "out")
+    assert (status, stderr) == (1, "qx-python: pyproject.toml: [project] readme: NOTES.md is not among the project's "
+                                   "sources (the files git tracks), which the sdist holds: add it to git\n")
