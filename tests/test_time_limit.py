@@ -16,6 +16,7 @@ import subprocess
 import sys
 import time
 import warnings
+from xml.etree import ElementTree
 
 import pytest
 
@@ -109,35 +110,61 @@ def test_hangs_natively():
 def run_probe(tmp_path, probe, *options):
     """(status, pytest's output, the running test's file, the hang file,
     seconds taken, the failed tests' file) of the suite of `probe`, run
-    with `options`."""
-    (tmp_path / "test_probe.py").write_text(probe)
+    with `options`. The probe lies at a path far longer than a terminal's
+    line, and pytest writes for a terminal 40 columns wide: what it cuts
+    to fit (the summary's lines) the tests do not read."""
+    probe_path(tmp_path).parent.mkdir(parents=True)
+    probe_path(tmp_path).write_text(probe)
     running = tmp_path / "running"
     started = time.monotonic()
     done = subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "pytest_run.py"), "-q",
-                           "-p", "no:cacheprovider", "-p", "conftest", *options, str(tmp_path / "test_probe.py")],
+                           "-p", "no:cacheprovider", "-p", "conftest", f"--junitxml={tmp_path / 'results.xml'}",
+                           "-o", "junit_logging=all", *options, str(probe_path(tmp_path))],
                           cwd=tmp_path, capture_output=True, text=True, timeout=100,
-                          env=qxtest.child_env(os.path.dirname(__file__), QX_RUNNING_TEST=str(running)))
+                          env=qxtest.child_env(os.path.dirname(__file__), QX_RUNNING_TEST=str(running), COLUMNS="40"))
     hang, failed = tmp_path / "running.hang", tmp_path / "running.failed"
     return (done.returncode, done.stdout + done.stderr, running.read_text() if running.exists() else None,
             hang.read_text() if hang.exists() else None, time.monotonic() - started,
             failed.read_text() if failed.exists() else None)
 
 
+def probe_path(tmp_path):
+    return tmp_path.joinpath(*["a folder of a deep checkout"] * 6, "test_probe.py")
+
+
+def results(tmp_path):
+    """What pytest reported of each test of a run that ended (its JUnit XML
+    report): {test name: (outcome, message, the failure's text, what the
+    test wrote)}."""
+    found = {}
+    for case in ElementTree.parse(tmp_path / "results.xml").getroot().iter("testcase"):
+        outcome = next((child for child in case if child.tag in ("failure", "error", "skipped")), None)
+        written = "".join(child.text or "" for child in case if child.tag in ("system-out", "system-err"))
+        found[case.get("name")] = ("passed", "", "", written) if outcome is None else (
+            outcome.tag, outcome.get("message"), outcome.text or "", written)
+    return found
+
+
 def test_a_test_that_hangs_fails_where_it_hangs_and_the_run_goes_on(tmp_path):
     status, said, running, hang, _, failed = run_probe(tmp_path, HANGS)
-    assert status == 1 and "1 failed, 1 passed" in said, said
-    assert "::test_hangs - Failed: Timeout >2.0s" in said, said
-    assert "def test_hangs():\n>       time.sleep(120)" in said, said  # where it hung
+    reported = results(tmp_path)
+    assert status == 1 and reported.keys() == {"test_hangs", "test_runs_after_it"}, said
+    assert reported["test_runs_after_it"][0] == "passed"
+    outcome, message, text, _ = reported["test_hangs"]
+    assert (outcome, message) == ("failure", "Failed: Timeout >2.0s"), reported
+    assert "def test_hangs():\n>       time.sleep(120)" in text, text  # where it hung
     assert running is None and hang is None and failed is None  # the run ended: pytest's own summary
 
 
 def test_a_forked_test_that_hangs_fails_at_the_same_limit_showing_where_its_child_hangs_and_the_child_goes(tmp_path):
     pid_file = tmp_path / "child"
     status, said, _, _, taken, _ = run_probe(tmp_path, FORKED_HANGS.format(pid_file=str(pid_file)))
-    assert status == 1 and "Failed: Timeout >2.0s" in said, said
+    outcome, message, _, written = results(tmp_path)["test_hangs_forked"]
+    assert (status, outcome, message) == (1, "failure", "Failed: Timeout >2.0s"), said
     # the child's stack, written before it was ended, in the failure's report
-    stacks = said.split("hung; its threads when it was ended:\n", 1)[-1]
-    assert re.search(r'File "[^"]*test_probe\.py", line 10 in test_hangs_forked', stacks), said
+    assert "hung; its threads when it was ended:\n" in written, written
+    stacks = written.split("hung; its threads when it was ended:\n", 1)[1]
+    assert re.search(r'File "[^"]*test_probe\.py", line 10 in test_hangs_forked', stacks), written
     child = int(pid_file.read_text())
     with pytest.raises(ProcessLookupError):
         os.kill(child, 0)  # ended and reaped with the test
@@ -146,9 +173,9 @@ def test_a_forked_test_that_hangs_fails_at_the_same_limit_showing_where_its_chil
 def test_a_test_hung_in_native_code_ends_the_run_naming_itself_and_the_tests_that_failed_before_it(tmp_path):
     status, said, running, hang, taken, failed = run_probe(tmp_path, HANGS_NATIVELY)
     assert status != 0 and "passed" not in said, said
-    assert running == f"{tmp_path / 'test_probe.py'}::test_hangs_natively\n"
+    assert running == f"{probe_path(tmp_path)}::test_hangs_natively\n"
     assert "Timeout (0:00:02)!" in hang and "in test_hangs_natively" in hang, hang
-    probe = tmp_path / "test_probe.py"
+    probe = probe_path(tmp_path)
     assert failed == (f"FAILED {probe}::test_fails - assert (1 + 1) == 3\n"
                       f"ERROR {probe}::test_errs - RuntimeError: no device\n"), failed
     assert taken < 60
@@ -170,7 +197,7 @@ def test_a_test_forks_with_no_thread_running_and_the_watchdog_stays_with_the_par
 @pytest.mark.parametrize("options", [["--timeout=1"], ["-o", "timeout=1"]], ids=["--timeout", "-o timeout"])
 def test_the_run_s_time_limit_given_on_the_command_line_ends_a_native_hang_at_it(tmp_path, options):
     status, said, running, hang, taken, _ = run_probe(tmp_path, HANGS_NATIVELY_UNMARKED, *options)
-    assert status != 0 and running == f"{tmp_path / 'test_probe.py'}::test_hangs_natively\n", said
+    assert status != 0 and running == f"{probe_path(tmp_path)}::test_hangs_natively\n", said
     assert "Timeout (0:00:02)!" in hang and "in test_hangs_natively" in hang, hang
     assert taken < 60
 
@@ -179,10 +206,10 @@ def test_the_stacks_of_a_forked_child_that_hung_stay_when_a_later_hang_ends_the_
     pid_file = tmp_path / "child"
     status, said, running, hang, _, failed = run_probe(tmp_path, FORKED_HANGS_THEN_NATIVELY.format(
         pid_file=str(pid_file)))
-    assert status != 0 and running == f"{tmp_path / 'test_probe.py'}::test_hangs_natively\n", said
+    assert status != 0 and running == f"{probe_path(tmp_path)}::test_hangs_natively\n", said
     assert "in test_hangs_natively" in hang and "test_hangs_forked" not in hang, hang
     # the forked test's summary line, and below it its child's stacks
     line, stacks = failed.split("\n", 1)
-    assert line == f"FAILED {tmp_path / 'test_probe.py'}::test_hangs_forked - Failed: Timeout >2.0s", failed
+    assert line == f"FAILED {probe_path(tmp_path)}::test_hangs_forked - Failed: Timeout >2.0s", failed
     assert stacks.startswith("    the test's forked child hung; its threads when it was ended:\n"), failed
     assert re.search(r"\n {6,}File \"[^\"]*test_probe\.py\", line 10 in test_hangs_forked\n", stacks), failed

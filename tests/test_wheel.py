@@ -3,11 +3,16 @@ writes one wheel tagged for the interpreter it runs under, which pip
 installs into a fresh virtual environment of it with no package index, and
 which pip then lists, shows, upgrades and uninstalls leaving nothing behind;
 its version tells a build against the simulated device (1.0.0+sim) from one
-against the native libraries (1.0.0), and pip replaces one with the other;
-CMake options reach the build through CMAKE_ARGS, and a kept build folder
-takes those of each build alone; two builds of one source in two folders
-give the same files; pip learns the metadata with nothing built; the sdist
-holds the tracked sources and nothing built. The wheels here are of the base
+against the native libraries (1.0.0+target), pip replaces one with the
+other, and each pip command of the installing page's table installs what
+it says from a folder or an index holding both; CMake options reach the
+build through CMAKE_ARGS, and a kept build folder takes those of each build
+alone; two builds of one source in two folders give the same files; pip
+learns the metadata with nothing built, which the project table's usual
+keys give as the core metadata says; the sdist holds the tracked sources
+and nothing built, the same file twice; what cannot serve (a tool, a
+SOURCE_DATE_EPOCH, a key of the project table) stops the build in one
+line before it starts. The wheels here are of the base
 and CAN libraries, or the base library alone (QX_SKIP_LIBRARIES through
 CMAKE_ARGS), which keeps their builds short."""
 import base64
@@ -19,12 +24,14 @@ import io
 import json
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
 import sysconfig
 import tarfile
 import tempfile
+import time
 import warnings
 import zipfile
 
@@ -42,7 +49,8 @@ pytestmark = pytest.mark.skipif(test_install.UNDER_SANITIZER, reason="builds ane
 
 with open(os.path.join(ROOT, "pyproject.toml")) as _f:
     VERSION = re.search(r'^version = "([^"]+)"$', _f.read(), re.M).group(1)
-SIM_VERSION = f"{VERSION}+sim"
+# The two builds' versions: the native one sorts above the simulated one.
+SIM_VERSION, NATIVE_VERSION = f"{VERSION}+sim", f"{VERSION}+target"
 # The interpreter's ABI as its extension suffix names it (cpython-312-...,
 # cpython-311d-... for a debug build), and its platform.
 ABI = "cp" + sysconfig.get_config_var("SOABI").split("-")[1]
@@ -262,7 +270,7 @@ def test_a_newer_build_installed_over_an_older_one_replaces_it(wheel, tmp_path):
 
 def test_a_wheel_for_native_libraries_holds_no_simulated_device_and_replaces_the_simulated_one(
         wheel, native_wheel, sim, tmp_path):
-    assert os.path.basename(native_wheel) == f"qx_python-{VERSION}-{TAG}.whl"
+    assert os.path.basename(native_wheel) == f"qx_python-{NATIVE_VERSION}-{TAG}.whl"
     names = set(wheel_files(native_wheel))
     assert not [name for name in names if "/lib" in name or name.startswith(("lib", LIBS))], names
     assert "_qx_api" + SUFFIX in names and "qx_api_can.py" not in names
@@ -273,8 +281,8 @@ def test_a_wheel_for_native_libraries_holds_no_simulated_device_and_replaces_the
     run(python, "-m", "pip", "install", wheel[0], env=pip_env())
     said = run(python, "-m", "pip", "install", native_wheel, env=pip_env())
     assert (f"Successfully uninstalled qx-python-{SIM_VERSION}" in said
-            and f"Successfully installed qx-python-{VERSION}" in said), said
-    assert f"Version: {VERSION}" in run(python, "-m", "pip", "show", "qx-python", env=pip_env()).splitlines()
+            and f"Successfully installed qx-python-{NATIVE_VERSION}" in said), said
+    assert f"Version: {NATIVE_VERSION}" in run(python, "-m", "pip", "show", "qx-python", env=pip_env()).splitlines()
     assert not os.path.exists(os.path.join(site, LIBS)) and not os.path.exists(os.path.join(site, "qx_api_can.py"))
     assert runpath(os.path.join(site, "_qx_api" + SUFFIX)) == [NATIVE]
     script = ("import qx_api\ninfo = qx_api.Qx_InterfaceInfo_t()\ninfo.Type = qx_api.QX_INTERFACE_TYPE__CAN\n"
@@ -285,23 +293,72 @@ def test_a_wheel_for_native_libraries_holds_no_simulated_device_and_replaces_the
     assert libraries == {os.path.join(os.path.realpath(NATIVE), "libqx_api.so")}
 
 
-@pytest.mark.parametrize("requirement, picks", [
-    ("qx-python==<version>+sim", "simulated"),
-    ("qx-python===<version>", "native"),
-    # a public version matches its local versions too, and pip takes the
-    # highest match: the local label sorts above the bare version
-    ("qx-python==<version>", "simulated"),
-    ("qx-python", "simulated"),
-    ("qx-python~=<version>.0", "simulated"),
-    ("qx-python===<version>+sim", "simulated"),
-])
-def test_a_pin_picks_the_build_the_readme_says_from_a_folder_holding_both(
-        builder, wheel, native_wheel, tmp_path, requirement, picks):
+def installing_recipes():
+    """The installing page's table of what each pip command installs from a
+    folder holding both builds: [(command, {environment: the version it
+    installs, or "kept"})], the environments being one without the package
+    and ones holding the native or the simulated build."""
+    with open(os.path.join(ROOT, "docs", "installing.md")) as f:
+        lines = [line.strip() for line in f if line.startswith("| ")]
+    rows = [[cell.strip().strip("`") for cell in line.strip("|").split("|")] for line in lines]
+    assert rows[0] == ["Command", "Into an environment without the package", "Over the native build",
+                       "Over the simulated build"], rows[0]
+    return [(row[0], dict(zip(("none", "native", "simulated"), row[1:]))) for row in rows[2:]]
+
+
+RECIPES = installing_recipes()
+assert "pip install --upgrade qx-python" in dict(RECIPES), RECIPES
+
+
+@pytest.fixture(scope="module")
+def both(wheel, native_wheel, tmp_path_factory):
+    """A folder holding both builds, which is an index too (simple/, as a
+    package index lays it out)."""
+    folder = tmp_path_factory.mktemp("both")
+    links = ""
     for path in (wheel[0], native_wheel):
-        shutil.copy(path, tmp_path)
-    said = run(builder, "-m", "pip", "install", "--dry-run", "--no-deps", "--find-links", str(tmp_path),
-               requirement.replace("<version>", VERSION), env=pip_env())
-    assert f"Would install qx-python-{SIM_VERSION if picks == 'simulated' else VERSION}\n" in said, said
+        shutil.copy(path, folder)
+        links += f'<a href="../../{os.path.basename(path)}">{os.path.basename(path)}</a>\n'
+    (folder / "simple" / "qx-python").mkdir(parents=True)
+    (folder / "simple" / "qx-python" / "index.html").write_text(
+        f"<!DOCTYPE html>\n<html><body>\n{links}</body></html>\n")
+    return folder
+
+
+@pytest.fixture(scope="module")
+def environments(builder, wheel, native_wheel, tmp_path_factory):
+    """{"none": an environment without the package, "native": one holding
+    the native build, "simulated": one holding the simulated build}: their
+    interpreters."""
+    found = {"none": builder}
+    for name, path in (("native", native_wheel), ("simulated", wheel[0])):
+        found[name] = venv(tmp_path_factory.mktemp(name) / "env")
+        run(found[name], "-m", "pip", "install", path, env=pip_env())
+    return found
+
+
+@pytest.mark.parametrize("over, source", [("none", "folder"), ("native", "folder"), ("native", "index"),
+                                          ("simulated", "folder")])
+@pytest.mark.parametrize("command, installs", RECIPES, ids=[command for command, _ in RECIPES])
+def test_each_pip_command_of_the_installing_page_installs_what_it_says_from_where_both_builds_are(
+        environments, both, command, installs, over, source):
+    # Of the two builds of a release, pip takes the native one unless the
+    # simulated one is pinned: no upgrade replaces a native build with it.
+    expected = installs[over]
+    assert expected in ("kept", SIM_VERSION, NATIVE_VERSION), f"{command}: {expected}, of version {VERSION}?"
+    env = pip_env()
+    if source == "folder":
+        where = ["--find-links", str(both)]
+    else:
+        where = ["--index-url", (both / "simple").as_uri() + "/"]
+        del env["PIP_NO_INDEX"]
+    words = shlex.split(command)
+    assert words[:2] == ["pip", "install"], command
+    said = run(environments[over], "-m", "pip", "install", "--dry-run", "--no-deps", *where, *words[2:], env=env)
+    if expected == "kept":
+        assert "Would install" not in said and "Requirement already satisfied: qx-python" in said, said
+    else:
+        assert f"Would install qx-python-{expected}\n" in said, said
 
 
 def test_a_kept_build_folder_builds_with_the_options_of_this_build_alone(rebuilt_wheel, kept):
@@ -355,10 +412,10 @@ def test_the_sdist_installs_by_name_from_a_folder_and_builds_the_wheel_the_check
 
 @pytest.mark.parametrize("what, cmake_args, version", [
     ("the checkout", "", SIM_VERSION),
-    ("the checkout", f"-DQX_NATIVE_LIB_DIR={NATIVE}", VERSION),
+    ("the checkout", f"-DQX_NATIVE_LIB_DIR={NATIVE}", NATIVE_VERSION),
     ("the sdist by name", "", SIM_VERSION),
     ("the sdist by its path", "", SIM_VERSION),
-    ("the sdist by its path", f"-DQX_NATIVE_LIB_DIR={NATIVE}", VERSION),
+    ("the sdist by its path", f"-DQX_NATIVE_LIB_DIR={NATIVE}", NATIVE_VERSION),
     # its name says the version of the build with no options: pip refuses
     # another by name, as the README says
     ("the sdist by name", f"-DQX_NATIVE_LIB_DIR={NATIVE}", None),
@@ -393,7 +450,7 @@ def test_pip_learns_the_version_with_nothing_built(builder, tmp_path, what, cmak
     ("-DQX_NATIVE_LIB_DIR_OLD=/opt/qx/lib", False),
 ])
 def test_the_version_says_whether_the_build_is_against_native_libraries(cmake_args, native):
-    assert qx_backend.build_version(qx_backend.project(), cmake_args) == (VERSION if native else SIM_VERSION)
+    assert qx_backend.build_version(qx_backend.project(), cmake_args) == (NATIVE_VERSION if native else SIM_VERSION)
 
 
 def test_a_build_step_shows_its_output_as_it_comes_and_says_it_still_runs_when_quiet(capfd, monkeypatch):
@@ -445,6 +502,38 @@ def test_a_missing_tool_or_header_stops_the_build_before_it_starts_saying_what_t
         qx_backend.build_wheel(str(tmp_path), {"build-dir": str(tmp_path / "build")})
     assert str(stopped.value) == says.replace("<folder>", str(tmp_path))
     assert not (tmp_path / "build").exists() and os.listdir(tmp_path) == ["bin"]
+
+
+@pytest.mark.parametrize("cmake_args, cc, says", [
+    ("-DCMAKE_C_COMPILER=my-gcc", "", None),
+    ("-DCMAKE_C_COMPILER:FILEPATH=<tmp>/bin/my-gcc", "", None),
+    ("'-DCMAKE_C_COMPILER=my-gcc' -DQX_SKIP_LIBRARIES=trovix", "/nonexistent/cc", None),  # over $CC, as in CMake
+    ("-DCMAKE_TOOLCHAIN_FILE=<tmp>/toolchain.cmake", "", None),  # which names its compiler
+    ("-DCMAKE_C_COMPILER=/nonexistent/gcc", "",
+     "qx-python: CMAKE_C_COMPILER=/nonexistent/gcc (CMAKE_ARGS) names no C compiler on PATH, which the build "
+     "needs: name one that is there, or install the Debian package gcc (bash scripts/setup.sh installs every "
+     "package the build needs)"),
+], ids=["a name", "a path", "over CC", "a toolchain file", "none there"])
+def test_the_check_of_the_tools_takes_the_c_compiler_that_cmake_is_told_of(tmp_path, monkeypatch, cmake_args, cc,
+                                                                             says):
+    # PATH holds a compiler of a name CMake does not look for, and none of
+    # those it does (cc, gcc, clang).
+    (tmp_path / "bin").mkdir()
+    for tool, name in (("cmake", "cmake"), ("swig", "swig"), ("gcc", "my-gcc")):
+        os.symlink(shutil.which(tool), tmp_path / "bin" / name)
+    monkeypatch.setenv("PATH", str(tmp_path / "bin"))
+    monkeypatch.setenv("CMAKE_ARGS", cmake_args.replace("<tmp>", str(tmp_path)))
+    monkeypatch.delenv("CMAKE_TOOLCHAIN_FILE", raising=False)
+    if cc:
+        monkeypatch.setenv("CC", cc)
+    else:
+        monkeypatch.delenv("CC", raising=False)
+    if says is None:
+        qx_backend.check_build_tools()
+    else:
+        with pytest.raises(SystemExit) as stopped:
+            qx_backend.check_build_tools()
+        assert str(stopped.value) == says
 
 
 @pytest.mark.parametrize("given, libraries, says", [
@@ -535,8 +624,114 @@ def test_an_sdist_never_takes_an_untracked_file_and_an_unpacked_one_packs_the_sa
                   ".hypothesis/examples/0/1", ".mypy_cache/3.12/qx_backend.json", "backend/qx_backend.pyc"):
         (tmp_path / "unpacked" / base / cache).parent.mkdir(parents=True, exist_ok=True)
         (tmp_path / "unpacked" / base / cache).write_text("cached\n")
-    again = sdist_members(sdist(tmp_path / "unpacked" / base, tmp_path / "again"))
-    assert sorted(again) == sorted(sdist_members(first))
+    again = sdist(tmp_path / "unpacked" / base, tmp_path / "again")
+    assert sorted(sdist_members(again)) == sorted(sdist_members(first))
+    assert again.read_bytes() == first.read_bytes()
+
+
+def small_project(folder, pyproject=None, files=()):
+    """A project of the backend (a copy of it), pyproject.toml (the
+    checkout's, or the text given), README.md and `files` ({path: text}),
+    as a git checkout that tracks them: its folder."""
+    (folder / "backend").mkdir(parents=True)
+    shutil.copy(os.path.join(ROOT, "backend", "qx_backend.py"), folder / "backend")
+    shutil.copy(os.path.join(ROOT, "README.md"), folder)
+    if pyproject is None:
+        shutil.copy(os.path.join(ROOT, "pyproject.toml"), folder)
+    else:
+        (folder / "pyproject.toml").write_text(pyproject)
+    for path, text in dict(files).items():
+        (folder / path).parent.mkdir(parents=True, exist_ok=True)
+        (folder / path).write_text(text)
+    git = ["git", "-C", str(folder), "-c", "user.name=qx", "-c", "user.email=qx@example.invalid"]
+    for command in (["init", "-q"], ["add", "-A"], ["commit", "-q", "-m", "sources"]):
+        subprocess.run(git + command, check=True, capture_output=True)
+    return folder
+
+
+def backend_command(project, command, out, **variables):
+    """`python3 backend/qx_backend.py <command> <out>` of `project`:
+    (its status, what it wrote on stdout, on stderr)."""
+    env = {k: v for k, v in qxtest.tool_env().items() if k not in ("SOURCE_DATE_EPOCH", "CMAKE_ARGS")}
+    done = subprocess.run([sys.executable, str(project / "backend" / "qx_backend.py"), command, str(out)],
+                          env=dict(env, **variables), capture_output=True, text=True, timeout=300)
+    return done.returncode, done.stdout, done.stderr
+
+
+@pytest.mark.parametrize("epoch", [None, "1700000000", str(qx_backend.LATEST_DATE)])
+def test_two_sdists_of_one_source_are_the_same_file_whatever_the_dates_owners_and_modes_of_its_files(
+        tmp_path, epoch):
+    one = small_project(tmp_path / "one", files={"scripts/run.sh": "#!/bin/sh\n", "docs/a.md": "a\n"})
+    os.chmod(one / "scripts" / "run.sh", 0o755)
+    # another checkout of it, at another path, its files of another date,
+    # owner and mode (a group that may write them, another umask), packed
+    # a second later
+    other = tmp_path / "a" / "longer" / "path" / "to" / "the" / "other"
+    shutil.copytree(one, other)
+    for top, _, names in os.walk(other):
+        for name in names:
+            path = os.path.join(top, name)
+            os.utime(path, (1_000_000_000, 1_000_000_000))
+            os.chmod(path, 0o775 if name == "run.sh" else 0o664)
+            if os.geteuid() == 0 and "/.git/" not in path:
+                os.chown(path, 1234, 1234)  # files alone: git refuses a checkout of another owner
+    variables = {"SOURCE_DATE_EPOCH": epoch} if epoch else {}
+    sdists = []
+    for project in (one, other):
+        status, said, _ = backend_command(project, "sdist", project / "dist", **variables)
+        assert status == 0
+        sdists.append(project / "dist" / said.split()[-1])
+        time.sleep(1.1)
+    assert sdists[0].read_bytes() == sdists[1].read_bytes()
+    # the gzip header: no date (four bytes of 0), no file name (flag 8 unset)
+    header = sdists[0].read_bytes()[:10]
+    assert header[4:8] == bytes(4) and not header[3] & 8, header
+    date = int(epoch or qx_backend.EARLIEST_DATE)
+    with tarfile.open(sdists[0]) as archive:
+        members = archive.getmembers()
+    assert [m.name for m in members] == sorted(m.name for m in members)
+    assert {(m.mtime, m.uid, m.gid, m.uname, m.gname) for m in members} == {(date, 0, 0, "", "")}
+    modes = {m.name.split("/", 1)[1]: m.mode for m in members}
+    assert modes["scripts/run.sh"] == 0o755 and set(modes.values()) == {0o644, 0o755}
+    assert modes["PKG-INFO"] == 0o644
+
+
+@pytest.mark.parametrize("given, says", [
+    ("1.7e9", "not a date"),
+    ("1_700_000_000", "not a date"),
+    ("yesterday", "not a date"),
+    ("4354819200", "outside"),  # 2108-01-01
+    ("315532799", "outside"),  # 1979-12-31 23:59:59
+    ("-1", "outside"),
+])
+@pytest.mark.parametrize("command", ["wheel", "sdist"])
+def test_a_source_date_that_is_no_whole_number_or_that_a_zip_file_cannot_hold_stops_the_build_in_one_line(
+        tmp_path, given, says, command):
+    project = small_project(tmp_path / "project")
+    (tmp_path / "bin").mkdir()  # no cmake there: a build that went on would stop at once, saying so
+    status, said, stderr = backend_command(project, command, tmp_path / "out", SOURCE_DATE_EPOCH=given,
+                                           PATH=str(tmp_path / "bin"))
+    expected = {
+        "not a date": f"qx-python: SOURCE_DATE_EPOCH={given} is not a date the build can give its files: a whole "
+                      "number of seconds since 1970-01-01 UTC is (as date +%s prints it)",
+        "outside": f"qx-python: SOURCE_DATE_EPOCH={given} lies outside the dates a wheel's zip members can carry, "
+                   "1980-01-01 to 2107-12-31 UTC: give one from 315532800 to 4354819199"}[says]
+    assert (status, said, stderr) == (1, "", expected + "\n")
+    assert os.listdir(tmp_path / "out") == []
+
+
+def test_the_wheel_carries_the_earliest_and_the_latest_date_a_zip_file_holds(tmp_path):
+    table = qx_backend.project()
+    site = tmp_path / "site"
+    site.mkdir()
+    (site / "qx_demo.py").write_text("")
+    for epoch, date in ((qx_backend.EARLIEST_DATE, (1980, 1, 1, 0, 0, 0)),
+                        (qx_backend.LATEST_DATE, (2107, 12, 31, 23, 59, 58))):  # two seconds a step
+        (tmp_path / str(epoch)).mkdir()
+        name = qx_backend.write_wheel(str(tmp_path / str(epoch)), table, SIM_VERSION, str(site),
+                                      qx_backend.dist_info_files(table, SIM_VERSION), epoch)
+        with zipfile.ZipFile(tmp_path / str(epoch) / name) as wheel:
+            assert {info.date_time for info in wheel.infolist()} == {date}
 
 
 def test_what_the_readme_recipes_write_into_the_checkout_is_ignored():
@@ -564,10 +759,206 @@ def test_the_interpreters_the_package_claims_are_those_ci_tests():
     assert table["requires-python"] == f">={min(tested, key=version)}"
 
 
+# A project table with every usual key, and what the core metadata says of
+# each (its fields in the order the backend writes them).
+RICH_PROJECT = """\
+[build-system]
+requires = []
+build-backend = "qx_backend"
+backend-path = ["backend"]
+
+[project]
+name = "qx-python"
+version = "1.0.0"
+description = "Bindings"
+readme = "README.md"
+requires-python = ">=3.11"
+license = "MIT OR (Apache-2.0 WITH LLVM-exception)"
+license-files = ["LICEN[CS]E*", "docs/**/*.txt"]
+authors = [{name = "Jane Doe", email = "jane@example.org"}, {name = "The Team"}, {email = "dev@example.org"}]
+maintainers = [{name = "J. R. Maintainer", email = "jr@example.org"}]
+keywords = ["CAN", "LIN"]
+classifiers = ["Programming Language :: C"]
+dependencies = ["typing-extensions>=4; python_version < '3.12'"]
+
+[project.optional-dependencies]
+Plot_Tools = ["matplotlib>=3", "pandas; sys_platform == 'linux'"]
+
+[project.urls]
+Homepage = "https://example.org"
+"Bug Tracker" = "https://example.org/issues"
+
+[project.scripts]
+qx-demo = "qx_demo:main"
+
+[project.entry-points."qx.plugins"]
+can = "qx_demo:plugin"
+"""
+RICH_FILES = {"LICENSE": "MIT License\r\n\r\nText\r\n", "docs/notices/NOTICE.txt": "a notice\n",
+              "docs/readme.md": "not matched\n"}
+RICH_FIELDS = [
+    "Metadata-Version: 2.4", "Name: qx-python", f"Version: {SIM_VERSION}", "Summary: Bindings",
+    "Keywords: CAN,LIN", "Author: The Team", "Author-email: Jane Doe <jane@example.org>, dev@example.org",
+    'Maintainer-email: "J. R. Maintainer" <jr@example.org>',
+    "License-Expression: MIT OR (Apache-2.0 WITH LLVM-exception)", "License-File: LICENSE",
+    "License-File: docs/notices/NOTICE.txt", "Classifier: Programming Language :: C",
+    "Requires-Dist: typing-extensions>=4; python_version < '3.12'", "Requires-Python: >=3.11",
+    "Project-URL: Homepage, https://example.org", "Project-URL: Bug Tracker, https://example.org/issues",
+    "Provides-Extra: plot-tools", 'Requires-Dist: matplotlib>=3; extra == "plot-tools"',
+    "Requires-Dist: pandas; (sys_platform == 'linux') and extra == \"plot-tools\"",
+    "Description-Content-Type: text/markdown"]
+
+
+@pytest.fixture
+def rich_project(tmp_path):
+    return small_project(tmp_path / "project", RICH_PROJECT, RICH_FILES)
+
+
+def test_the_usual_keys_of_the_project_table_are_written_as_the_core_metadata_says(rich_project, tmp_path):
+    table = qx_backend.project(str(rich_project))
+    files = qx_backend.dist_info_files(table, SIM_VERSION, str(rich_project))
+    head, body = files["METADATA"].split("\n\n", 1)
+    assert head.splitlines() == RICH_FIELDS
+    assert body == (rich_project / "README.md").read_text()
+    assert files["entry_points.txt"] == ("[console_scripts]\nqx-demo = qx_demo:main\n\n"
+                                         "[qx.plugins]\ncan = qx_demo:plugin\n\n")
+    assert files["licenses/LICENSE"] == RICH_FILES["LICENSE"].encode()  # byte for byte
+    assert set(files) == {"METADATA", "entry_points.txt", "licenses/LICENSE", "licenses/docs/notices/NOTICE.txt"}
+    # the sdist's PKG-INFO is the same text
+    status, said, _ = backend_command(rich_project, "sdist", tmp_path / "dist")
+    with tarfile.open(tmp_path / "dist" / said.split()[-1]) as sdist:
+        assert sdist.extractfile(f"qx_python-{SIM_VERSION}/PKG-INFO").read().decode() == files["METADATA"]
+
+
+def test_pip_reads_the_metadata_the_project_table_gives_with_nothing_built(rich_project, builder, tmp_path):
+    report = tmp_path / "report.json"
+    run(builder, "-m", "pip", "install", "--dry-run", "--no-deps", "--report", str(report), str(rich_project),
+        env=pip_env())
+    with open(report) as f:
+        metadata = json.load(f)["install"][0]["metadata"]
+    assert (metadata["version"], metadata["keywords"], metadata["author"], metadata["requires_python"]) == (
+        SIM_VERSION, ["CAN", "LIN"], "The Team", ">=3.11")
+    assert metadata["author_email"] == "Jane Doe <jane@example.org>, dev@example.org"
+    assert metadata["project_url"] == ["Homepage, https://example.org", "Bug Tracker, https://example.org/issues"]
+    assert metadata["provides_extra"] == ["plot-tools"]
+    assert len(metadata["requires_dist"]) == 3
+
+
+def test_the_wheel_holds_the_entry_points_and_license_files_and_pip_installs_and_takes_them_away(
+        rich_project, tmp_path):
+    table = qx_backend.project(str(rich_project))
+    site = tmp_path / "site"
+    site.mkdir()
+    (site / "qx_demo.py").write_text("def main():\n    print('the demo')\n\n\ndef plugin():\n    pass\n")
+    files = qx_backend.dist_info_files(table, SIM_VERSION, str(rich_project))
+    name = qx_backend.write_wheel(str(tmp_path), table, SIM_VERSION, str(site), files, qx_backend.EARLIEST_DATE)
+    python = venv(tmp_path / "env")
+    before = files_below(tmp_path / "env")
+    run(python, "-m", "pip", "install", "--no-deps", str(tmp_path / name), env=pip_env())
+    assert run(str(tmp_path / "env" / "bin" / "qx-demo"), env=pip_env()) == "the demo\n"
+    script = ("import importlib.metadata as m\nd = m.distribution('qx-python')\n"
+              "print([e.value for e in m.entry_points(group='qx.plugins')])\n"
+              "print(d.metadata.get_all('License-File'), d.metadata['License-Expression'])\n"
+              "print(repr(d.read_text('licenses/LICENSE')))")
+    assert run(python, "-c", script, env=pip_env(), cwd=tmp_path).splitlines() == [
+        "['qx_demo:plugin']", "['LICENSE', 'docs/notices/NOTICE.txt'] MIT OR (Apache-2.0 WITH LLVM-exception)",
+        repr(RICH_FILES["LICENSE"].replace("\r\n", "\n"))]
+    site_packages = test_install.site_packages(python)
+    with open(os.path.join(site_packages, f"qx_python-{SIM_VERSION}.dist-info", "licenses", "LICENSE"), "rb") as f:
+        assert f.read() == RICH_FILES["LICENSE"].encode()
+    run(python, "-m", "pip", "uninstall", "-y", "qx-python", env=pip_env())
+    assert files_below(tmp_path / "env") == before
+
+
+# The forms of TOML a project table takes besides RICH_PROJECT's.
+TOML_FORMS = r'''
+[project]
+"quoted key" = 'literal \n'  # a comment
+dotted.key = 5_000
+description = """
+lines \
+   joined, "quoted" \u00e9 \\ \t
+"""
+''' + r"""literal = '''
+raw \n
+'''
+flags = [true, false, -3, [], {}]
+authors = [
+  {name = "Jane Doe", email = "jane@example.org"},  # the first
+  { email = "x@example.org" },
+]
+[[project.more]]
+a = 1
+[[project.more]]
+a = 2
+[project.more.sub]
+b = "c"
+"""
+
+
 @pytest.mark.skipif(sys.version_info < (3, 11), reason="compared with tomllib, from CPython 3.11 on")
-def test_pyproject_is_read_below_3_11_as_tomllib_reads_it(monkeypatch):
+@pytest.mark.parametrize("which", ["the checkout's", "every usual key", "other forms"])
+def test_pyproject_is_read_below_3_11_as_tomllib_reads_it(monkeypatch, which):
     import tomllib
     with open(os.path.join(ROOT, "pyproject.toml")) as f:
-        text = f.read()
+        text = {"the checkout's": f.read(), "every usual key": RICH_PROJECT, "other forms": TOML_FORMS}[which]
     monkeypatch.setitem(sys.modules, "tomllib", None)  # as below 3.11: no tomllib to import
     assert qx_backend.read_toml(text) == tomllib.loads(text)
+
+
+MINIMAL_PROJECT = '[project]\nname = "qx-python"\n'
+
+
+@pytest.mark.parametrize("lines, key, says", [
+    ('home-page = "https://example.org"', "home-page", "not a key of the project table that the backend knows"),
+    ('dynamic = ["classifiers"]', "dynamic", "classifiers: the backend computes no key of the project table"),
+    ('keywords = "CAN"', "keywords", "a list of strings expected, not 'CAN'"),
+    ('version = "1.0.0+mine"', "version", "'1.0.0+mine' carries a local label, which the backend gives each build"),
+    ('version = "one"', "version", "'one' is not a version pip reads"),
+    ('description = """two\nlines"""', "description", "'two\\nlines'... spans lines"),
+    ('readme = "README.txt"', "readme", "README.txt: the type of a file that is not .md or .rst must be given"),
+    ('readme = {text = "<p>", content-type = "text/html"}', "readme",
+     "content-type 'text/html': the core metadata takes text/plain, text/x-rst or text/markdown"),
+    ('readme = "docs/missing.md"', "readme", "docs/missing.md: there is no such file beside pyproject.toml"),
+    ('readme = "../README.md"', "readme", "../README.md is outside the project"),
+    ('authors = [{name = "Jane", url = "https://example.org"}]', "authors",
+     "each entry is a table of a name, an email address or both"),
+    ('authors = [{name = "Doe, Jane", email = "jane@example.org"}]', "authors", "a name cannot hold a comma"),
+    ('maintainers = [{email = "jane at example.org"}]', "maintainers", "'jane at example.org' is not an email address"),
+    ('keywords = ["CAN, LIN"]', "keywords", "a keyword cannot hold a comma"),
+    ('license = "MIT or"', "license", "'MIT or' is not a license expression"),
+    ('license = {text = "MIT", file = "LICENSE"}', "license", "a table of a text or of a file, one of them"),
+    ('license = {text = "MIT"}\nlicense-files = ["LICENSE"]', "license-files",
+     "go with a license expression (license = \"MIT\"), not with the license table"),
+    ('license = "MIT"\nclassifiers = ["License :: OSI Approved :: MIT License"]', "classifiers",
+     "License :: classifiers cannot stand beside a license expression"),
+    ('license = "MIT"\nlicense-files = ["COPYING*"]', "license-files", "'COPYING*' matches no file of the project"),
+    ('license = "MIT"\nlicense-files = ["../LICENSE"]', "license-files", "'../LICENSE': a glob relative to"),
+    ('license = "MIT"\nlicense-files = ["untracked.txt"]', "license-files", "'untracked.txt' matches no file"),
+    ('urls = {"A label of more than thirty-two letters" = "https://example.org"}', "urls",
+     "a label of 32 characters at most"),
+    ('optional-dependencies = {"plot tools!" = ["matplotlib"]}', "optional-dependencies", "'plot tools!': a name"),
+    ('entry-points = {console_scripts = {qx = "qx_demo:main"}}', "entry-points",
+     "console_scripts: a group other than console_scripts and gui_scripts"),
+    ('scripts = {qx = 1}', "scripts", "qx: a string expected, not 1"),
+])
+def test_a_key_of_the_project_table_the_backend_cannot_honour_stops_the_build_in_one_line_naming_it(
+        tmp_path, lines, key, says):
+    text = MINIMAL_PROJECT + ("" if lines.startswith("version") else 'version = "1.0.0"\n') + lines + "\n"
+    project = small_project(tmp_path / "project", text, {"LICENSE": "MIT\n"})
+    (project / "untracked.txt").write_text("not git's\n")
+    (tmp_path / "bin").mkdir()  # git, and no cmake: a build that went on would stop at once, saying so
+    os.symlink(shutil.which("git"), tmp_path / "bin" / "git")
+    for command in ("sdist", "wheel"):
+        status, said, stderr = backend_command(project, command, tmp_path / "out", PATH=str(tmp_path / "bin"))
+        assert status == 1 and said == "" and stderr.count("\n") == 1, stderr
+        assert stderr.startswith(f"qx-python: pyproject.toml: [project] {key}: ") and says in stderr, stderr
+        assert os.listdir(tmp_path / "out") == []
+
+
+def test_an_sdist_holds_the_files_its_metadata_reads(tmp_path):
+    project = small_project(tmp_path / "project", MINIMAL_PROJECT + 'version = "1.0.0"\nreadme = "NOTES.md"\n')
+    (project / "NOTES.md").write_text("untracked notes\n")
+    status, said, stderr = backend_command(project, "sdist", tmp_path / "out")
+    assert (status, stderr) == (1, "qx-python: pyproject.toml: [project] readme: NOTES.md is not among the project's "
+                                   "sources (the files git tracks), which the sdist holds: add it to git\n")
