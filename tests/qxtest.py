@@ -532,6 +532,23 @@ def run_script(path, cwd, env=None):
     return done.stdout, faults
 
 
+def run_as_user(code, folder, name="script.py"):
+    """Runs the Python source `code` as a user runs a script of their own:
+    saved as `name` in `folder` (a pathlib folder), in a fresh interpreter
+    (this one's executable) from that folder, with the build's one folder of
+    modules on PYTHONPATH and no other path or variable of the build. Skips
+    the test where the code imports a module the build leaves out. Returns
+    run_script's (stdout, faults)."""
+    left_out = [module for module in system_modules(code) if module in left_out_modules()]
+    if left_out:
+        pytest.skip(f"{name} imports {', '.join(left_out)}, left out of this build (QX_SKIP_LIBRARIES)")
+    script = folder / name
+    script.write_text(code)
+    env = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "QX_BUILD_DIR")}
+    env["PYTHONPATH"] = proxy_folder()
+    return run_script(str(script), folder, env)
+
+
 # ---- interpreters ---------------------------------------------------------------
 
 def pyenv_interpreters():

@@ -10,7 +10,6 @@ example's page takes as its summary."""
 import ast
 import glob
 import os
-import shutil
 
 import pytest
 
@@ -59,23 +58,12 @@ def examples():
     return sorted(os.path.basename(path) for path in glob.glob(os.path.join(EXAMPLES, "*.py")))
 
 
-def imported_modules(path):
-    with open(path) as source:
-        return qxtest.system_modules(source.read(), path)
-
-
 @pytest.mark.parametrize("name", examples())
 def test_example_runs_and_reaches_the_device(name, tmp_path):
     path = os.path.join(EXAMPLES, name)
-    left_out = [module for module in imported_modules(path) if module in qxtest.left_out_modules()]
-    if left_out:
-        pytest.skip(f"{name} imports {', '.join(left_out)}, left out of this build (QX_SKIP_LIBRARIES)")
     assert name in ROUND_TRIPS, f"say in ROUND_TRIPS which lines of {name} show the device's answers"
-    copy = tmp_path / name
-    shutil.copy(path, copy)
-    env = {k: v for k, v in os.environ.items() if k != "QX_BUILD_DIR"}
-    env["PYTHONPATH"] = qxtest.proxy_folder()
-    out, faults = qxtest.run_script(str(copy), tmp_path, env)
+    with open(path) as f:
+        out, faults = qxtest.run_as_user(f.read(), tmp_path, name)
     assert not faults, f"examples/{name} " + "; ".join(faults) + "\nstdout:\n" + out
     printed = [line.strip() for line in out.splitlines()]
     missing = [line for line in ROUND_TRIPS[name] if line not in printed]

@@ -11,7 +11,6 @@ import importlib
 import inspect
 import os
 import re
-import subprocess
 import sys
 
 import pytest
@@ -92,15 +91,8 @@ def examples():
 
 @pytest.mark.parametrize("key, title, code", examples())
 def test_a_group_example_runs_as_a_user_runs_it(tmp_path, key, title, code):
-    left_out = [m for m in qxtest.system_modules(code) if m in qxtest.left_out_modules()]
-    if left_out:
-        pytest.skip(f"the example imports {', '.join(left_out)}, left out of this build (QX_SKIP_LIBRARIES)")
     assert code.strip(), f"group {title!r} of {key} has no example"
-    script = tmp_path / "example.py"
-    script.write_text(code)
-    env = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "QX_BUILD_DIR")}
-    env["PYTHONPATH"] = qxtest.proxy_folder()
-    out, faults = qxtest.run_script(str(script), tmp_path, env)
+    out, faults = qxtest.run_as_user(code, tmp_path, "example.py")
     assert not faults, f"{key}, group {title!r}: " + "; ".join(faults) + "\nstdout:\n" + out
     assert out.strip(), f"{key}, group {title!r}: the example prints nothing"
 

@@ -92,14 +92,7 @@ def test_every_print_names_one_block():
 @pytest.mark.parametrize("page, line, code", [pytest.param(page, line, code, id=f"{page} line {line}")
                                               for page, line, code in page_blocks()])
 def test_readme_block_runs_clean(tmp_path, page, line, code):
-    left_out = [module for module in qxtest.system_modules(code) if module in qxtest.left_out_modules()]
-    if left_out:
-        pytest.skip(f"the block imports {', '.join(left_out)}, left out of this build (QX_SKIP_LIBRARIES)")
-    script = tmp_path / "block.py"
-    script.write_text(code)
-    env = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "QX_BUILD_DIR")}
-    env["PYTHONPATH"] = qxtest.proxy_folder()
-    out, faults = qxtest.run_script(str(script), tmp_path, env)
+    out, faults = qxtest.run_as_user(code, tmp_path, "block.py")
     assert not faults, f"{page}, the block at line {line}: " + "; ".join(faults) + "\nstdout:\n" + out
     expected = printed(code)
     if expected is not None:

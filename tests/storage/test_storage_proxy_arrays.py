@@ -11,7 +11,6 @@ imports the record's proxy module, which registers its classes for the rest
 of the process: those tests run in a forked child (qxtest.isolated), and one
 in a fresh interpreter."""
 import gc
-import os
 import struct
 
 import pytest
@@ -380,11 +379,7 @@ print(type(item).__module__, type(item).__name__)
 
 @skip_if_left_out("common")
 def test_in_a_fresh_interpreter_items_are_instances_of_the_proxy_class_unimported(tmp_path):
-    script = tmp_path / "fresh.py"
-    script.write_text(FRESH)
-    env = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "QX_BUILD_DIR")}
-    env["PYTHONPATH"] = qxtest.proxy_folder()
-    out, faults = qxtest.run_script(str(script), tmp_path, env)
+    out, faults = qxtest.run_as_user(FRESH, tmp_path, "fresh.py")
     assert not faults, faults
     assert out == "qx_api_common Qx_Common_Xcp_Daq_Signal_t\n"
 
