@@ -67,7 +67,7 @@ def _qx_reprs(module, shapes):
         import _qx_storage
     record, make_shape, tag = _qx_storage._qx_repr.record, _qx_storage._qx_repr.shape, _qx_storage._qx_repr.tag
     made = {}  # class name -> shape, as qx_repr.i reads it (made on a first repr)
-    plans = {}  # a class's version tag -> its plan (False: SWIG's form)
+    plans = {}  # a class's version tag -> its plan (empty: SWIG's form)
     asking = set()  # (thread, class, address) of records whose members are being asked for
 
     def swig_form(self):
@@ -111,7 +111,7 @@ def _qx_reprs(module, shapes):
         """(shape, asks) where the class's properties are those its record's
         shape prints, a subclass's own after them: the shape with the
         members a subclass overrides, and its own, asked of the object
-        (asks: any such). False else."""
+        (asks: any such). False else (SWIG's form)."""
         base = next((b for b in cls.__mro__ if vars(b).get("__repr__") is record_repr and b.__module__ == module
                      and b.__name__ in shapes), None)
         if base is None:
@@ -132,35 +132,46 @@ def _qx_reprs(module, shapes):
             return (shape, False)
         return ([shape[0], shape[1], members], True)
 
+    def planned(cls):
+        """The class's plan, kept under its version tag where it has one."""
+        plan = plan_of(cls) or ()
+        key = tag(cls)
+        if key:
+            if len(plans) >= 4096:  # classes made and changed without end
+                plans.clear()
+            plans[key] = plan
+        return plan
+
+    kept = plans.get
+
     def record_repr(self):
         try:
             cls = type(self)
-            key = tag(cls)
-            plan = plans.get(key) if key else None
+            plan = kept(tag(cls))
             if plan is None:
-                plan = plan_of(cls)
-                if key:
-                    if len(plans) >= 4096:  # classes made and changed without end
-                        plans.clear()
-                    plans[key] = plan
+                plan = planned(cls)
             if not plan:
                 return swig_form(self)
-            this = self.this
-            if not plan[1]:
-                text = record(this, plan[0], cls.__name__)
-            else:
-                mark = (get_ident(), cls, int(this))
-                if mark in asking:  # reached again through a member asked for
-                    return f"{cls.__name__}(...)"
-                asking.add(mark)
-                try:
-                    text = record(this, plan[0], cls.__name__, self, ask)
-                finally:
-                    asking.discard(mark)
+            if plan[1]:
+                return asked(self, cls, plan[0])
+            text = record(self.this, plan[0], cls.__name__)
             # None: storage known to be shorter than the class, not read
             return swig_form(self) if text is None else text
         except Exception:
             return swig_form(self)
+
+    def asked(self, cls, shape):
+        """The repr of a record whose members are asked for in part."""
+        this = self.this
+        mark = (get_ident(), cls, int(this))
+        if mark in asking:  # reached again through a member asked for
+            return f"{cls.__name__}(...)"
+        asking.add(mark)
+        try:
+            text = record(this, shape, cls.__name__, self, ask)
+        finally:
+            asking.discard(mark)
+        return swig_form(self) if text is None else text
 
     return record_repr, list_repr, swig_form
 
