@@ -685,9 +685,10 @@ def best_import_times(modules_dir, runs):
 
 # What a record's repr costs at the prompt, in a log line or a traceback's
 # locals, beside a dataclass of the same fields and values (for
-# information): a monitor frame, and an XCP DTO frame, whose repr shows 16
-# of its 65,536 data bytes. Measured in a fresh interpreter, since the
-# proxy modules register their classes.
+# information): a monitor frame, an XCP DTO frame, whose repr shows 16
+# of its 65,536 data bytes, and a script's subclass of the monitor frame's
+# class with a property of its own. Measured in a fresh interpreter, since
+# the proxy modules register their classes.
 REPR_CODE = """
 import dataclasses, json, sys, timeit
 sys.path.insert(0, {folder!r})
@@ -708,8 +709,17 @@ same = Frame(2 ** 32 + 5, 0x123, 0, 3, 3, [1, 2, 3, 0, 0, 0, 0, 0])
 assert repr(frame) == repr(same).replace("Frame", "Qx_Can_Monitor_BufferItem_t", 1), repr(frame)
 dto = qx_api_common.Qx_Common_Xcp_ReadDtoRxFifo_Frame_t()
 qx_storage.memmove(dto, bytes([0, 0, 8, 0]) + bytes(range(1, 9)))
+
+class Mine(qx_api_can.Qx_Can_Monitor_BufferItem_t):
+    @property
+    def Port(self):
+        return 1
+
+mine = Mine()
+qx_storage.memmove(mine, qx_storage.cdata(frame, 24))
+assert repr(mine) == repr(frame).replace("Qx_Can_Monitor_BufferItem_t", "Mine", 1)[:-1] + ", Port=1)", repr(mine)
 out = []
-for value in (same, frame, dto):
+for value in (same, frame, dto, mine):
     number = max(1, int(timeit.Timer(lambda: repr(value)).autorange()[0]))
     out.append(min(timeit.repeat(lambda: repr(value), number=number, repeat={repeats})) / number * 1e9)
 print(json.dumps(out))
@@ -722,11 +732,12 @@ def repr_table(modules_dir, repeats):
         return
     result = subprocess.run([sys.executable, "-c", REPR_CODE.format(folder=modules_dir, repeats=repeats)],
                             check=True, capture_output=True, text=True)
-    dataclass, frame, dto = json.loads(result.stdout)
+    dataclass, frame, dto, mine = json.loads(result.stdout)
     print("\nrepr of a record (ns per call, for information)")
     print(f"  {'dataclass':<34} {dataclass:9.0f}   the six fields and values of a monitor frame")
     print(f"  {'monitor frame':<34} {frame:9.0f}   {frame / dataclass:5.2f} x the dataclass")
     print(f"  {'XCP DTO frame (65,536 data bytes)':<34} {dto:9.0f}   {dto / frame:5.2f} x the monitor frame")
+    print(f"  {'a subclass, a property of its own':<34} {mine:9.0f}   {mine / frame:5.2f} x the monitor frame")
 
 
 def main():

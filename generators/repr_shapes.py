@@ -123,9 +123,10 @@ def shapes(nodes, tables, properties):
 
 
 def append(path, found):
-    """Appends the shapes to the proxy module at `path`, as `_qx_shapes`
+    """Appends the shapes to the proxy module at `path`, into `_qx_shapes`
     (read on a class's first repr, so that importing costs one dict of
-    texts)."""
+    texts; the dict the repr holds, bindings/shared/qx_proxy.i, filled in
+    place)."""
     with open(path, "a") as f:
-        f.write("\n_qx_shapes = {\n" + "".join(f"    {name!r}: {text!r},\n" for name, text in sorted(found.items()))
-                + "}\n")
+        f.write("\n_qx_shapes.update({\n" + "".join(f"    {name!r}: {text!r},\n" for name, text in sorted(found.items()))
+                + "})\n")

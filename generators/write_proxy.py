@@ -15,7 +15,10 @@ from stub_tables import StubError, union
 # `from __future__ import annotations` would parse and turn back into text),
 # and its docstring; each class its docstring, each member property its
 # getter's docstring. A record class's repr lists its members
-# (bindings/shared/qx_proxy.i). The docstrings are constants of the module's
+# (bindings/shared/qx_proxy.i); every other class (the pointer classes)
+# keeps SWIG's form, written by that file's _qx_swig_form rather than
+# SWIG's _swig_repr, a global of the module that the interpreter clears at
+# exit. The docstrings are constants of the module's
 # code, shared by every object.
 
 
@@ -79,7 +82,7 @@ def proxy_module(raw, stub_text, module, reprs):
     instances."""
     stub = StubText(stub_text)
     lines = raw.split("\n")
-    out, current = [], None
+    out, current, cname = [], None, None
     if stub.doc:
         # the module's docstring, its first statement: after SWIG's comments
         start = next(at for at, line in enumerate(lines) if line and not line.startswith("#"))
@@ -129,9 +132,9 @@ def proxy_module(raw, stub_text, module, reprs):
                     out.append(f"    {m.group(1)} = property({', '.join(accessors)}, "
                                f"{doc_literal(properties[m.group(1)])})")
                     continue
-            if line == "    __repr__ = _swig_repr" and cname in reprs:
-                out.append(f"    __repr__ = {reprs[cname]}")
-                continue
+        if line == "    __repr__ = _swig_repr":
+            out.append(f"    __repr__ = {reprs.get(cname, '_qx_swig_form')}")
+            continue
         out.append(line)
     return "\n".join(out)
 

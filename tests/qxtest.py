@@ -15,6 +15,7 @@ import select
 import signal
 import subprocess
 import sys
+import threading
 import time
 import traceback
 
@@ -276,11 +277,15 @@ def c_stdout(capfd):
 
 # The watchdog of a test hung in native code (tests/conftest.py): the fault
 # handler's thread, which ends the run where a test outlives its limit and
-# as long again. A process that forks must not have it running: the child
-# would not have the thread (its process would fork with a thread running,
-# which CPython 3.12 warns of), so fork() pauses it and the parent takes it
-# up again.
+# as long again. A process that forks must have no other thread running:
+# the child would not have it, and would hang on any lock it held (CPython
+# 3.12 warns of such a fork). So fork() pauses the watchdog, waits until
+# every other thread is gone (the watchdog it paused, or that of an earlier
+# test, which ends a moment after it was told to) and the parent takes the
+# watchdog up again.
 _watchdog = {}
+# How long fork() waits for the other threads to end.
+FORK_WAIT = 10
 
 
 def watch(seconds, file):
@@ -295,23 +300,36 @@ def unwatch():
     faulthandler.cancel_dump_traceback_later()
 
 
+def _rewatch(watched):
+    if watched:
+        faulthandler.dump_traceback_later(max(watched["deadline"] - time.monotonic(), 1), exit=True,
+                                          file=watched["file"])
+
+
 def fork():
-    """os.fork(), the watchdog paused across it and kept by the parent alone."""
+    """os.fork() with this thread alone running, the watchdog paused across
+    it and kept by the parent alone. RuntimeError, naming them, where other
+    threads still run after FORK_WAIT seconds."""
     watched = dict(_watchdog)
     if watched:
-        threads = len(os.listdir("/proc/self/task"))
         faulthandler.cancel_dump_traceback_later()
-        # The thread is told to end and says so just before it does: the
-        # fork waits until it is gone.
-        waited = time.monotonic() + 1
-        while len(os.listdir("/proc/self/task")) >= threads and time.monotonic() < waited:
-            time.sleep(0.0001)
+    waited = time.monotonic() + FORK_WAIT
+    while len(os.listdir("/proc/self/task")) > 1:
+        if time.monotonic() > waited:
+            others, named = [], {thread.native_id: thread.name for thread in threading.enumerate()}
+            for task in map(int, os.listdir("/proc/self/task")):
+                if task != threading.get_native_id():
+                    with open(f"/proc/self/task/{task}/comm") as comm:
+                        others.append(named.get(task) or comm.read().strip())
+            _rewatch(watched)
+            raise RuntimeError(f"a fork with other threads running ({', '.join(others)}), still there after "
+                               f"{FORK_WAIT} s: a child forked so may hang on a lock one of them held")
+        time.sleep(0.0001)
     pid = os.fork()
     if pid == 0:
         _watchdog.clear()
-    elif watched:
-        faulthandler.dump_traceback_later(max(watched["deadline"] - time.monotonic(), 1), exit=True,
-                                          file=watched["file"])
+    else:
+        _rewatch(watched)
     return pid
 
 

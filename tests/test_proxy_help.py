@@ -299,6 +299,67 @@ def half_made(sim, port):
     return qx_api.Qx_IpAddress_t.__new__(qx_api.Qx_IpAddress_t)
 
 
+def can_data(sim, port):
+    """A CAN FD frame's 64 data bytes, in the union that holds them."""
+    import qx_api_can
+    import qx_storage
+    data = qx_api_can.Qx_Can_Data_t()
+    qx_storage.memmove(data, bytes(range(64)))
+    return data
+
+
+def long_union(sim, port):
+    """A union of 1,548 bytes, whose largest member holds 1,536 of them in
+    an array."""
+    import qx_api_common
+    import qx_storage
+    from layouts import size
+    name = "Qx_Common_EA_InitEvent_Cmd_t_u"
+    union = getattr(qx_api_common, name)()
+    qx_storage.memmove(union, bytes(range(12)) + bytes(range(100, 200)) * 15 + bytes(36))
+    assert size("Qx_Common_EA_InitEvent_Cmd_t", "u") == 1548
+    return union
+
+
+def byte_pointer_freed(sim, port):
+    """A u8_t * member whose storage was freed since."""
+    import qx_api_can
+    import qx_storage
+    parameters = qx_api_can.Qx_Can_CyclicMsgs_Checksum_Define_GeneralCrc_Parameters_t()
+    data = qx_storage.new_u8_array(4)
+    parameters.UserBytesBefore = data
+    data.acquire()
+    qx_storage.delete_u8_array(data)
+    return parameters
+
+
+def member_overridden(sim, port):
+    """A script's subclass that overrides a member property."""
+    import qx_api
+
+    class Mine(qx_api.Qx_IpAddress_t):
+        @property
+        def Byte(self):
+            return "mine"
+    address = Mine()
+    address.All = 0x0A000001
+    return address
+
+
+def member_deletes(sim, port):
+    """A script's subclass whose override deletes the record it is asked
+    of, before the members after it are read."""
+    import _qx_api
+    import qx_api
+
+    class Mine(qx_api.Qx_Ethernet_AdapterInfo_t):
+        @property
+        def IpAddress(self):
+            _qx_api.delete_Qx_Ethernet_AdapterInfo_t(self)
+            return 1
+    return Mine()
+
+
 def member_raises(sim, port):
     """A script's subclass whose own property raises."""
     import qx_api
@@ -326,12 +387,19 @@ RECORDS = {
         lambda sim, port: frame_from_the_monitor(port),
         f"Qx_Can_Monitor_BufferItem_t(Timestamp={EPOCH}, Id=291, Flags=0, Dlc=3, DataLength=3, "
         "Data=[1, 2, 3, 0, 0, 0, 0, 0])"),
-    "a list of scripted frames, each cut at 16 bytes": (
+    "a list of scripted frames, every one of their 64 data bytes": (
         scripted_frames,
         "[Qx_Can_Monitor_BufferItem_Large_t(Timestamp=7, Id=2047, Flags=1, reserved=0, Dlc=15, DataLength=64, "
-        "Data=[0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, ..., (64 items)]), "
+        f"Data={list(range(64))}), "
         "Qx_Can_Monitor_BufferItem_Large_t(Timestamp=8, Id=256, Flags=0, reserved=0, Dlc=1, DataLength=1, "
-        "Data=[170, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, ..., (64 items)])]"),
+        f"Data={[170] + [0] * 63})]"),
+    "a CAN data union: every one of its 64 bytes": (can_data, f"Qx_Can_Data_t(U8={list(range(64))})"),
+    "a union of more than 64 bytes: its largest member, its long array cut": (
+        long_union,
+        "Qx_Common_EA_InitEvent_Cmd_t_u(Can_RxMessages=Qx_Common_EA_InitEvent_SubCmd_Can_RxMessages_t(Flags=50462976, "
+        "NumberOfIds=4, reserved1=5, CompareLength=6, CompareOffset=7, DataLengthMin=8, DataLengthMax=9, "
+        "reserved2=10, reserved3=11, Stream=[100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, "
+        "114, 115, ..., (1536 items)]))"),
     "nested records, a union among them showing its largest member": (
         nested,
         "Qx_InterfaceInfo_t(Type=4, Parameters=Qx_InterfaceInfo_t_Parameters(ControllerNumber=2, InterfaceNumber=3, "
@@ -354,6 +422,10 @@ RECORDS = {
     "a pointer member into storage freed since: the record, freed": (
         pointer_member_freed,
         re.compile(r"Qx_Interface_UpdateAllInterfaces_Cmd_t\(.*, InterfaceData=Qx_InterfaceData_t\(<storage freed>\)\)")),
+    "a u8_t * member into storage freed since: the address, freed": (
+        byte_pointer_freed,
+        re.compile(r"Qx_Can_CyclicMsgs_Checksum_Define_GeneralCrc_Parameters_t\(.*, "
+                   r"UserBytesBefore=<u8_t \* at 0x[0-9a-f]+, storage freed>, UserBytesAfter=None\)")),
     "a pointer member holding no address: None": (
         lambda sim, port: __import__("qx_api").Qx_Interface_UpdateAllInterfaces_Cmd_t(),
         re.compile(r"Qx_Interface_UpdateAllInterfaces_Cmd_t\(.*NumberOfInterfaces=0, InterfaceData=None\)")),
@@ -365,11 +437,18 @@ RECORDS = {
     "a view of a record deleted since": (view_of_freed, "Qx_InterfaceInfo_t_Parameters(<storage freed>)"),
     "an instance never made: SWIG's form": (half_made, re.compile(SWIG_FORM.format("Qx_IpAddress_t"))),
     "a member that raises: SWIG's form": (member_raises, re.compile(SWIG_FORM.format("Mine"))),
+    "a member a script's subclass overrides: as its getter gives it": (member_overridden, "Mine(Byte='mine')"),
+    "a member that deletes its record: refused while it prints, SWIG's form": (
+        member_deletes, re.compile(SWIG_FORM.format("Mine"))),
 }
 
 
 # The cases that read records of a module a build may leave out.
-NEEDS = {"a frame the monitor read": "_qx_api_can", "a list of scripted frames, each cut at 16 bytes": "_qx_api_can",
+NEEDS = {"a frame the monitor read": "_qx_api_can",
+         "a list of scripted frames, every one of their 64 data bytes": "_qx_api_can",
+         "a CAN data union: every one of its 64 bytes": "_qx_api_can",
+         "a u8_t * member into storage freed since: the address, freed": "_qx_api_can",
+         "a union of more than 64 bytes: its largest member, its long array cut": "_qx_api_common",
          "an array of 4096 bytes, cut": "_qx_api_common",
          "a union holding an IPv6 address: its largest member, all 16 bytes": "_qx_api_common",
          "members a getter gives as float64_t * objects: their values": "_qx_api_trovix",
@@ -404,6 +483,122 @@ def test_a_record_met_again_inside_itself_prints_once():
     assert text.startswith("Looped(") and text.endswith(", Again=Looped(...))"), text
 
 
+@qxtest.isolated
+def test_a_class_changed_prints_as_it_stands_and_as_before_once_put_back():
+    """A member property taken out of a class (or a subclass's own put in,
+    or an override) changes what it prints from then on, printed before or
+    not; put back, the class prints as before."""
+    import qx_api
+    cls = qx_api.Qx_Ethernet_AdapterInfo_t
+
+    class Mine(cls):
+        pass
+    record, mine = cls(), Mine()
+    before, mine_before = repr(record), repr(mine)
+    assert before.startswith("Qx_Ethernet_AdapterInfo_t(IpAddress=") and mine_before.startswith("Mine(IpAddress=")
+    member = vars(cls)["Mask"]
+    del cls.Mask
+    assert re.fullmatch(SWIG_FORM.format("Qx_Ethernet_AdapterInfo_t"), repr(record))
+    assert re.fullmatch(SWIG_FORM.format("Mine"), repr(mine))
+    cls.Mask = member
+    assert (repr(record), repr(mine)) == (before, mine_before)
+    Mine.Mask = property(lambda self: "masked")
+    Mine.Extra = property(lambda self: 1)
+    assert repr(mine) == mine_before.replace("Mask=Qx_IpAddress_t(Byte=Qx_IpAddress_t_Byte(B1=0, B2=0, B3=0, B4=0))",
+                                             "Mask='masked'")[:-1] + ", Extra=1)"
+    del Mine.Mask, Mine.Extra
+    assert (repr(record), repr(mine)) == (before, mine_before)
+    # a class first printed while a member is out
+    member = vars(qx_api.Qx_IpAddress_t)["All"]
+    del qx_api.Qx_IpAddress_t.All
+    assert re.fullmatch(SWIG_FORM.format("Qx_IpAddress_t"), repr(qx_api.Qx_IpAddress_t()))
+    qx_api.Qx_IpAddress_t.All = member
+    assert repr(qx_api.Qx_IpAddress_t()) == "Qx_IpAddress_t(Byte=Qx_IpAddress_t_Byte(B1=0, B2=0, B3=0, B4=0))"
+
+
+@qxtest.isolated
+def test_a_subclass_works_out_what_it_prints_once():
+    """What a script's subclass prints of its properties is worked out on
+    its first repr, not again on every one (that cost 12 to 25 times its
+    class's repr): the class's bases are looked at that once."""
+    import qx_api
+    looked = []
+
+    class Counted(type):
+        def __getattribute__(cls, name):
+            if name == "__mro__":
+                looked.append(name)
+            return type.__getattribute__(cls, name)
+
+    class Mine(qx_api.Qx_Ethernet_AdapterInfo_t, metaclass=Counted):
+        @property
+        def Extra(self):
+            return 1
+    mine = Mine()
+    first = repr(mine)
+    assert looked and first.startswith("Mine(IpAddress=") and first.endswith(", Extra=1)")
+    looked.clear()
+    assert all(repr(mine) == first for _ in range(100)) and not looked
+
+
+# ---- at interpreter exit ------------------------------------------------------------
+AT_EXIT = r"""
+import os
+import qx_api, qx_api_can, _qx_api_can, qx_storage
+
+
+class Shown:
+    # Writes what each object prints when it goes: held by a module's
+    # globals, at interpreter exit, once the module's other globals are
+    # cleared.
+    def __init__(self, *objects):
+        self.objects = objects
+
+    def __del__(self, write=os.write, repr=repr, str=str, format=format):
+        for obj in self.objects:
+            try:
+                write(1, f"{repr(obj)}\n{str(obj)}\n{format(obj)}\n".encode())
+            except BaseException as e:
+                write(1, f"raised {e!r}\n".encode())
+
+
+class Mine(qx_api_can.Qx_Can_Monitor_BufferItem_t):
+    @property
+    def Extra(self):
+        return [1, 2]
+
+
+frame = qx_api_can.Qx_Can_Monitor_BufferItem_t()
+frame.Data = [1, 2, 3, 4, 5, 6, 7, 8]
+objects = (frame, Mine(), qx_api.Qx_IpAddress_t(), qx_storage.u8_array(3),
+           qx_storage.Qx_Ethernet_AdapterInfo_t_array(2), qx_api.int_p(),
+           qx_api.Qx_IpAddress_t.__new__(qx_api.Qx_IpAddress_t))
+for obj in objects:
+    print(repr(obj), flush=True)
+for module in (qx_api_can, qx_api, _qx_api_can, qx_storage):
+    module._qx_shown_at_exit = Shown(*objects)
+"""
+
+
+@pytest.mark.skipif("_qx_api_can" not in qxtest.built_modules(), reason="_qx_api_can is left out of this build")
+def test_a_repr_at_interpreter_exit_prints_as_before():
+    """Records, a script's subclass, storage arrays, a pointer class's cell
+    and an instance never made (both in SWIG's form), printed from
+    finalizers that the clearing of the modules' globals runs at exit."""
+    import subprocess
+    import sys
+    done = subprocess.run([sys.executable, "-c", AT_EXIT], env=qxtest.child_env(PYTHON_DIR), capture_output=True,
+                          text=True, timeout=120)
+    assert done.returncode == 0 and not done.stderr, done.stdout + done.stderr[-3000:]
+    lines = done.stdout.splitlines()
+    before, at_exit = lines[:7], lines[7:]
+    assert before[0] == "Qx_Can_Monitor_BufferItem_t(Timestamp=0, Id=0, Flags=0, Dlc=0, DataLength=0, " \
+                        "Data=[1, 2, 3, 4, 5, 6, 7, 8])"
+    assert re.fullmatch(SWIG_FORM.format("int_p"), before[-2]) and \
+        re.fullmatch(SWIG_FORM.format("Qx_IpAddress_t"), before[-1])
+    assert at_exit == [line for line in before for _ in range(3)] * 4, done.stdout
+
+
 # ---- what a storage array prints -------------------------------------------------
 def filled(name, values):
     import qx_storage
@@ -419,23 +614,33 @@ def deleted_array(name):
     return array
 
 
-def record_array():
+def record_array(count):
+    """`count` records of 8 bytes."""
     import qx_storage
-    array = qx_storage.Qx_Ethernet_AdapterInfo_t_array(6)
+    array = qx_storage.Qx_Ethernet_AdapterInfo_t_array(count)
     for at, item in enumerate(array):
         item.IpAddress.All = at
     return array
 
 
+def adapters(count):
+    return ", ".join(f"Qx_Ethernet_AdapterInfo_t(IpAddress=Qx_IpAddress_t(Byte=Qx_IpAddress_t_Byte(B1={at}, B2=0, B3=0, "
+                     "B4=0)), Mask=Qx_IpAddress_t(Byte=Qx_IpAddress_t_Byte(B1=0, B2=0, B3=0, B4=0)))"
+                     for at in range(count))
+
+
 STORAGE = {
     "bytes": (lambda: filled("u8_array", list(range(1, 9))), "u8_array(8, [1, 2, 3, 4, 5, 6, 7, 8])"),
+    "64 bytes: every one": (lambda: filled("u8_array", list(range(64))), f"u8_array(64, {list(range(64))})"),
+    "65 bytes, cut": (lambda: filled("u8_array", list(range(65))),
+                      f"u8_array(65, {str(list(range(16)))[:-1]}, ..., (65 items)])"),
     "a long array, cut": (lambda: filled("u32_array", list(range(100))),
                           "u32_array(100, [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, ..., (100 items)])"),
     "floats": (lambda: filled("float64_array", [0.5, -1.25]), "float64_array(2, [0.5, -1.25])"),
-    "records, cut at 4": (record_array, "Qx_Ethernet_AdapterInfo_t_array(6, [" + ", ".join(
-        f"Qx_Ethernet_AdapterInfo_t(IpAddress=Qx_IpAddress_t(Byte=Qx_IpAddress_t_Byte(B1={at}, B2=0, B3=0, B4=0)), "
-        "Mask=Qx_IpAddress_t(Byte=Qx_IpAddress_t_Byte(B1=0, B2=0, B3=0, B4=0)))" for at in range(4)) +
-        ", ..., (6 items)])"),
+    "records of 64 bytes: every one": (lambda: record_array(8),
+                                       f"Qx_Ethernet_AdapterInfo_t_array(8, [{adapters(8)}])"),
+    "records of more, cut at 4": (lambda: record_array(9),
+                                  f"Qx_Ethernet_AdapterInfo_t_array(9, [{adapters(4)}, ..., (9 items)])"),
     "a deleted array": (lambda: deleted_array("u16_array"), "u16_array(<storage freed>)"),
     "a cell made by new_u32_p: SWIG's pointer object": (
         lambda: __import__("qx_storage").new_u32_p(), re.compile(r"<Swig Object of type 'u32_t \*' at 0x[0-9a-f]+>")),

@@ -1,10 +1,13 @@
 """What a record's repr reads and shows (bindings/shared/qx_repr.i; the
 cases of one record each are in test_proxy_help.py):
   - a pointer member is followed only into storage the modules made and
-    know to be live: an address nobody made, a misaligned one, one at
-    storage freed whose mark is gone, bytes over every pointer member,
-    each printed in a child process, which exits cleanly (under the
-    sanitizer build: with no report); such an address prints as
+    know to be live, and so is the view its getter gives (what the prompt
+    shows of `record.InterfaceData`), which prints what the record prints
+    of the member, in repr, str and format alike: an address nobody made,
+    a misaligned one, one at storage freed whose mark is gone, one of a
+    record freed that no member was set to, bytes over every pointer
+    member, each printed in a child process, which exits cleanly (under
+    the sanitizer build: with no report); such an address prints as
     `<type at 0x...>`, unread;
   - every record class of the built modules, zeroed and filled with a byte
     pattern, prints each member where its getter finds it: a value, also
@@ -37,6 +40,10 @@ import qx_api, qx_storage as st
 record = qx_api.Qx_Interface_UpdateAllInterfaces_Cmd_t()
 {make}
 print(repr(record))
+view = record.InterfaceData
+print(repr(view))
+print(str(view))
+print(f"{{view}}")
 """
 HOLDING = "st.memmove(record, struct.pack('<IBBBBI', 0, 0, 0, 0, 0, 1) + struct.pack('P', {address}))"
 # storage a pointer member was set to, freed since; the bound of the freed
@@ -56,6 +63,14 @@ _qx_testhelpers.qxt_freed_marks(0)
 record = copy
 print(hex(address))
 """
+# a record freed that no pointer member was set to: no freed mark is left
+# (the sanitizer build keeps its bytes poisoned)
+FREED_UNMARKED = """
+data = qx_api.Qx_InterfaceData_t()
+address = int(data.this)
+del data
+print(hex(address))
+""" + HOLDING.format(address="address")
 # an address inside live storage the modules made, one byte past its start
 MISALIGNED_LIVE = """
 raw = st.u8_array(100)
@@ -73,6 +88,8 @@ ADDRESSES = {
     "storage freed whose mark is gone": (
         FREED_MARK_GONE.format(size=layouts.size("Qx_Interface_UpdateAllInterfaces_Cmd_t")),
         r"(0x[0-9a-f]+)\n.*InterfaceData=<Qx_InterfaceData_t \* at \1>\)"),
+    "a record freed that no member was set to": (
+        FREED_UNMARKED, r"(0x[0-9a-f]+)\n.*InterfaceData=<Qx_InterfaceData_t \* at \1>\)"),
 }
 
 
@@ -87,9 +104,11 @@ def printed_in_a_child(script):
 
 @pytest.mark.skipif("_qx_api" not in qxtest.built_modules(), reason="_qx_api is left out of this build")
 @pytest.mark.parametrize("make, shown", ADDRESSES.values(), ids=ADDRESSES.keys())
-def test_a_pointer_member_is_followed_only_into_live_storage_the_modules_made(make, shown):
+def test_a_pointer_member_and_its_view_are_read_only_in_live_storage_the_modules_made(make, shown):
     text = printed_in_a_child(CHILD.format(make=make))
-    assert re.fullmatch(shown, text.strip(), flags=re.S), text
+    *before, record, view, as_str, formatted = text.strip().splitlines()
+    assert re.fullmatch(shown, "\n".join(before + [record]), flags=re.S), text
+    assert record.endswith(f", InterfaceData={view})") and view == as_str == formatted, text
 
 
 def records_with_pointer_members():
@@ -146,8 +165,15 @@ def member_layouts(cls):
     return found
 
 
+def items_shown(count, width, limit):
+    """How many items of an array of `width` bytes a record prints: all
+    up to 64 bytes (a CAN FD frame's data), else `limit`."""
+    return count if width <= 64 else min(count, limit)
+
+
 def listed(texts, count, limit):
-    """An array's items as a record prints them: cut after `limit`."""
+    """An array's items as a record prints them: the first `limit`, then its
+    length where that cuts it."""
     head = ", ".join(texts[:limit])
     return f"[{head}]" if count <= limit else f"[{head}, ..., ({count} items)]"
 
@@ -156,7 +182,7 @@ def is_record(value):
     return hasattr(type(value), "__swig_destroy__") and CLASS_DOC.fullmatch(type(value).__doc__ or "")
 
 
-def pointer_object_value(value, declaration, storage):
+def pointer_object_value(value, declaration, width, storage):
     """The value behind a pointer object a getter gave (`u16_t *`), read
     through the storage module; an array's items as a list."""
     ctype = re.fullmatch(r"<Swig Object of type '(\w+)_t \*' at 0x[0-9a-f]+>", repr(value)).group(1)
@@ -165,7 +191,8 @@ def pointer_object_value(value, declaration, storage):
         return repr(getattr(storage, f"{ctype}_p_value")(value))
     count = int(dims.group(1))
     item = getattr(storage, f"{ctype}_array_getitem")
-    return listed([repr(item(value, i)) for i in range(min(count, 16))], count, 16)
+    limit = items_shown(count, width, 16)
+    return listed([repr(item(value, i)) for i in range(limit)], count, limit)
 
 
 def expected(obj, storage, pointers=()):
@@ -190,23 +217,23 @@ def expected(obj, storage, pointers=()):
             text = repr(value)
         elif isinstance(value, list):
             records = bool(value) and is_record(value[0])
-            text = listed([expected(v, storage) if records else repr(v) for v in value[:16]], len(value),
-                          4 if records else 16)
+            limit = items_shown(len(value), width, 4 if records else 16)
+            text = listed([expected(v, storage) if records else repr(v) for v in value[:limit]], len(value), limit)
         elif is_record(value) and width > class_layout(type(value))[1]:
             # an array of records that the getter gives as its first: each
             # item a copy of its bytes
             step = class_layout(type(value))[1]
             count = width // step
-            items = []
-            for i in range(min(count, 4)):
+            items, limit = [], items_shown(count, width, 4)
+            for i in range(limit):
                 item = type(value)()
                 storage.memmove(item, data[offset + i * step:offset + (i + 1) * step])
                 items.append(expected(item, storage))
-            text = listed(items, count, 4)
+            text = listed(items, count, limit)
         elif is_record(value):
             text = expected(value, storage)
         else:
-            text = pointer_object_value(value, declaration, storage)
+            text = pointer_object_value(value, declaration, width, storage)
         shown.append(f"{name}={text}")
     return f"{cls.__name__}({', '.join(shown)})"
 

@@ -14,6 +14,7 @@ import os
 import re
 import subprocess
 import sys
+import threading
 import time
 import warnings
 from xml.etree import ElementTree
@@ -191,6 +192,36 @@ def test_a_test_forks_with_no_thread_running_and_the_watchdog_stays_with_the_par
             os._exit(0)
     os.waitpid(pid, 0)
     assert not [str(w.message) for w in seen if "multi-threaded" in str(w.message)]
+    assert qxtest._watchdog  # taken up again
+
+
+@pytest.mark.skipif(sys.version_info < (3, 12), reason="CPython warns of a fork with threads from 3.12 on")
+def test_a_test_forks_once_a_thread_that_was_ending_is_gone():
+    # (as the watchdog of an earlier test, told to end a moment before)
+    ending = threading.Thread(target=time.sleep, args=(0.3,))
+    ending.start()
+    with warnings.catch_warnings(record=True) as seen:
+        warnings.simplefilter("always")
+        pid = qxtest.fork()
+        if pid == 0:
+            os._exit(0)
+    os.waitpid(pid, 0)
+    ending.join()
+    assert not [str(w.message) for w in seen if "multi-threaded" in str(w.message)]
+    assert qxtest._watchdog
+
+
+def test_a_fork_with_a_thread_that_stays_fails_naming_it(monkeypatch):
+    monkeypatch.setattr(qxtest, "FORK_WAIT", 0.2)
+    stop = threading.Event()
+    staying = threading.Thread(target=stop.wait, name="staying")
+    staying.start()
+    try:
+        with pytest.raises(RuntimeError, match=r"a fork with other threads running \(staying\)"):
+            qxtest.fork()
+    finally:
+        stop.set()
+        staying.join()
     assert qxtest._watchdog  # taken up again
 
 

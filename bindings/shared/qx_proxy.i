@@ -1,8 +1,8 @@
 /*
  * What the proxy modules print of a record (qx_rules.i %includes this file
  * into every module; generators/gen_stubs.py makes it the repr of each record
- * class of a proxy module, and appends the shapes of its records,
- * generators/repr_shapes.py, as `_qx_shapes`).
+ * class of a proxy module, and adds the shapes of its records,
+ * generators/repr_shapes.py, to `_qx_shapes`).
  *
  * repr(record) is `Name(Member=value, ...)`:
  *  - the members in their declared order (the order of the class's member
@@ -19,92 +19,163 @@
  *    modules made and know to be live (bindings/shared/qx_repr.i): the
  *    record it points to as its own repr (`Name(<storage freed>)` once
  *    that storage was freed), any other address as `<Type * at 0x...>`,
- *    read nothing; a record met again inside itself (through pointer
- *    members) as `Name(...)`;
- *  - an array member as a list, cut after 16 items (4 for an array of
- *    records) with its length: `[1, 2, ..., (65536 items)]`; only the
- *    items shown are read;
+ *    read nothing (`<Type * at 0x..., storage freed>` where the storage
+ *    it pointed into was freed); a record met again inside itself
+ *    (through pointer members) as `Name(...)`;
+ *  - an array member as a list: every item of an array of up to 64 bytes,
+ *    else its first 16 items (4 of an array of records) and its length:
+ *    `[1, 2, ..., (65536 items)]`; only the items shown are read;
  *  - a record whose storage was freed (deleted, or a view of storage freed
- *    since: its address is null) as `Name(<storage freed>)`, read nothing.
+ *    since: its address is null) as `Name(<storage freed>)`, read nothing;
+ *    a record of unknown extent (a view of an address nobody made) as
+ *    `<Type * at 0x...>`, read nothing, unless the storage the modules made
+ *    holds it whole;
+ *  - a script's subclass: a member property it overrides as its own getter
+ *    gives it, and its own properties after the record's members (a list
+ *    they give cut after 16 items, 4 records, with its length).
  * The record is read in C from its shape (qx_repr.i; every member of every
  * record is in the layout tables, which the build checks against the
- * declarations). A repr never raises: where a member cannot be read (a
- * script's subclass whose property raises, an instance never made, storage
- * known to be shorter than the class, a class without a shape), the record
- * prints in SWIG's form `<module.Name; proxy of <Swig Object ...> >`.
+ * declarations). What the repr works out of a class's properties (its
+ * plan) is kept under the class's version tag (_qx_repr.tag), which the
+ * interpreter changes whenever the class or a base of it changes: a
+ * script's subclass costs what its class costs, and a class changed prints
+ * as it stands now, without keeping any class alive.
+ * A repr never raises, at interpreter exit too: everything it uses is bound
+ * in _qx_reprs below, none of it looked up among the module's globals,
+ * which the interpreter clears at exit. Where a member cannot be read (a
+ * script's subclass whose property raises, an instance never made,
+ * storage known to be shorter than the class, a class whose properties are
+ * not its record's), the record prints in SWIG's form
+ * `<module.Name; proxy of <Swig Object ...> >`.
  */
 
-%include "qx_repr.i"
-
 %pythoncode %{
-from _thread import get_ident as _qx_thread
-
 # The `thisown` of every record class, one property for all (SWIG writes
 # the same two lambdas into each class).
 _qx_thisown = property(lambda x: x.this.own(), lambda x, v: x.this.own(v), doc="The membership flag")
 
-
-def _qx_list_repr(items, count=None):
-    """An array's items, cut after 16 (4 records), with its length where
-    cut. `items`: the array's, or its first ones up to the cut at least;
-    `count`: its length (default: len(items))."""
-    count = len(items) if count is None else count
-    limit = 4 if items and hasattr(items[0], "this") else 16
-    if count <= limit:
-        return "[" + ", ".join(map(repr, items)) + "]"
-    return "[" + ", ".join(map(repr, items[:limit])) + f", ..., ({count} items)]"
+_qx_shapes = {}  # class name -> shape text (generators/repr_shapes.py), filled at the module's end
 
 
-def _qx_value_repr(value):
-    return _qx_list_repr(value) if type(value) is list else repr(value)
+def _qx_reprs(module, shapes):
+    """(the record repr, the list repr, SWIG's form) of this module, with
+    everything they use bound here."""
+    from _thread import get_ident
+    if __package__ or "." in __name__:
+        from . import _qx_storage
+    else:
+        import _qx_storage
+    record, make_shape, tag = _qx_storage._qx_repr.record, _qx_storage._qx_repr.shape, _qx_storage._qx_repr.tag
+    made = {}  # class name -> shape, as qx_repr.i reads it (made on a first repr)
+    plans = {}  # a class's version tag -> its plan (empty: SWIG's form)
+    asking = set()  # (thread, class, address) of records whose members are being asked for
 
+    def swig_form(self):
+        """SWIG's form of a proxy object (as its _swig_repr writes it)."""
+        try:
+            try:
+                this = "proxy of " + self.this.__repr__()
+            except Exception:
+                this = ""
+            return "<%s.%s; %s >" % (self.__class__.__module__, self.__class__.__name__, this)
+        except Exception:
+            return object.__repr__(self)
 
-_qx_in_repr = set()  # (thread, class, address) of a script's subclasses being printed
-_qx_shapes = {}  # class name -> shape text (generators/repr_shapes.py), set at the module's end
-_qx_made = {}  # class name -> shape, as qx_repr.i reads it (made on a first repr)
-_qx_plans = {}  # the module's class -> (shape, the names of a subclass's own properties), or None
-_qx_c_repr = globals()["_" + __name__.rpartition(".")[2]]._qx_repr.record  # qx_repr.i
-_qx_c_shape = globals()["_" + __name__.rpartition(".")[2]]._qx_repr.shape
+    def list_repr(items, count=None, item_bytes=None):
+        """An array's items: all of them where the array holds up to 64
+        bytes (`item_bytes` each), else cut after 16 (4 records), with its
+        length. `items`: the array's, or its first ones up to the cut at
+        least; `count`: its length (default: len(items))."""
+        count = len(items) if count is None else count
+        if item_bytes is not None and count * item_bytes <= 64:
+            limit = count
+        else:
+            limit = 4 if items and hasattr(items[0], "this") else 16
+        if count <= limit:
+            return "[" + ", ".join(map(repr, items)) + "]"
+        return "[" + ", ".join(map(repr, items[:limit])) + f", ..., ({count} items)]"
 
+    def ask(obj, name):
+        """The text of a member a script's subclass gives itself."""
+        value = getattr(obj, name)
+        return list_repr(value) if type(value) is list else repr(value)
 
-def _qx_plan(cls):
-    """(shape, the names of a subclass's own properties) where the class's
-    properties are those its shape prints (a subclass's own after them)."""
-    plan = None
-    base = next((b for b in cls.__mro__ if b.__repr__ in (_qx_record_repr, _qx_union_repr)
-                 and b.__name__ in _qx_shapes), None)
-    if base:
+    def resolved(cls):
+        """name -> what the class finds under it (its own, else its bases')."""
+        found = {}
+        for b in reversed(cls.__mro__):
+            found.update(vars(b))
+        return found
+
+    def plan_of(cls):
+        """(shape, asks) where the class's properties are those its record's
+        shape prints, a subclass's own after them: the shape with the
+        members a subclass overrides, and its own, asked of the object
+        (asks: any such). False else (SWIG's form)."""
+        base = next((b for b in cls.__mro__ if vars(b).get("__repr__") is record_repr and b.__module__ == module
+                     and b.__name__ in shapes), None)
+        if base is None:
+            return False
         names = list(dict.fromkeys(n for b in reversed(cls.__mro__) for n, m in vars(b).items()
                                    if isinstance(m, property) and n != "thisown"))
         own = [n for n in names if not any(n in vars(b) for b in base.__mro__)]
-        declared = [m.split(",", 1)[0] for m in _qx_shapes[base.__name__].split("|")[2].split(";") if m]
-        if names[:len(names) - len(own)] == declared:
-            plan = (_qx_c_shape(_qx_shapes, _qx_made, base.__name__), own)
-    if cls.__module__ == __name__:  # a script's subclasses are not kept alive here
-        _qx_plans[cls] = plan
-    return plan
+        declared = [m.split(",", 1)[0] for m in shapes[base.__name__].split("|")[2].split(";") if m]
+        if names[:len(names) - len(own)] != declared:
+            return False
+        shape = make_shape(shapes, made, base.__name__)
+        if cls is base:
+            return (shape, False)
+        found, inherited = resolved(cls), resolved(base)
+        members = tuple((m[0], 12, 0, 0, m[0][:-1]) if found.get(m[0][:-1]) is not inherited.get(m[0][:-1]) else m
+                        for m in shape[2]) + tuple((f"{n}=", 12, 0, 0, n) for n in own)
+        if all(m[1] != 12 for m in members):
+            return (shape, False)
+        return ([shape[0], shape[1], members], True)
+
+    def planned(cls):
+        """The class's plan, kept under its version tag where it has one."""
+        plan = plan_of(cls) or ()
+        key = tag(cls)
+        if key:
+            if len(plans) >= 4096:  # classes made and changed without end
+                plans.clear()
+            plans[key] = plan
+        return plan
+
+    kept = plans.get
+
+    def record_repr(self):
+        try:
+            cls = type(self)
+            plan = kept(tag(cls))
+            if plan is None:
+                plan = planned(cls)
+            if not plan:
+                return swig_form(self)
+            if plan[1]:
+                return asked(self, cls, plan[0])
+            text = record(self.this, plan[0], cls.__name__)
+            # None: storage known to be shorter than the class, not read
+            return swig_form(self) if text is None else text
+        except Exception:
+            return swig_form(self)
+
+    def asked(self, cls, shape):
+        """The repr of a record whose members are asked for in part."""
+        this = self.this
+        mark = (get_ident(), cls, int(this))
+        if mark in asking:  # reached again through a member asked for
+            return f"{cls.__name__}(...)"
+        asking.add(mark)
+        try:
+            text = record(this, shape, cls.__name__, self, ask)
+        finally:
+            asking.discard(mark)
+        return swig_form(self) if text is None else text
+
+    return record_repr, list_repr, swig_form
 
 
-def _qx_record_repr(self):
-    cls = type(self)
-    try:
-        plan = _qx_plans[cls] if cls in _qx_plans else _qx_plan(cls)
-        text = plan and _qx_c_repr(self.this, plan[0], cls.__name__)
-        if text and plan[1] and not text.endswith("(<storage freed>)"):
-            # a script's subclass: its own properties after the record's
-            key = (_qx_thread(), cls, int(self.this))
-            if key in _qx_in_repr:
-                return f"{cls.__name__}(...)"
-            _qx_in_repr.add(key)
-            try:
-                text = text[:-1] + "".join(f", {n}={_qx_value_repr(getattr(self, n))}" for n in plan[1]) + ")"
-            finally:
-                _qx_in_repr.discard(key)
-        # None: storage known to be shorter than the class, not read
-        return text or _swig_repr(self)
-    except Exception:
-        return _swig_repr(self)
-
-
+_qx_record_repr, _qx_list_repr, _qx_swig_form = _qx_reprs(__name__, _qx_shapes)
 _qx_union_repr = _qx_record_repr  # the union's largest member is in its shape
 %}

@@ -2,18 +2,24 @@
  * The printer behind a record's repr (qx_proxy.i): reads a record's bytes
  * from the shape of its class (the texts generators/repr_shapes.py writes
  * into the proxy module, read into the lists below) and writes
- * `Name(Member=value, ...)`. Both functions lie in a small module object
- * that every extension module holds as `_qx_repr` (no function of the
- * extension module, which keeps its method table and its callables as
- * they were; no docstrings):
+ * `Name(Member=value, ...)`. Its functions lie in a small module object
+ * that the storage module alone holds, as `_qx_repr` (its namespace is
+ * its own; the four extension modules install their bindings and
+ * constants alone, and the proxy modules import the storage module for
+ * it). No docstrings:
  *
  *   _qx_repr.shape(texts, made, name) -> the shape of class `name` read from its
  *   text in `texts` (generators/repr_shapes.py describes them) and kept in
  *   `made`, with those of the records it holds and points to; a union
  *   keeps its largest member alone, the first of the largest
- *   _qx_repr.record(this, shape, name) -> str, or None where the record's storage
- *   is known to be shorter than its class (read nothing; the caller prints
- *   SWIG's form); a shape of another form raises ValueError, read nothing
+ *   _qx_repr.record(this, shape, name[, obj, ask]) -> str, or None where
+ *   the record's storage is known to be shorter than its class (read
+ *   nothing; the caller prints SWIG's form); a shape of another form
+ *   raises ValueError, read nothing. A member of code 12 is asked of the
+ *   object: ask(obj, member name) gives its text (a script's subclass)
+ *   _qx_repr.tag(cls) -> the interpreter's version tag of the class, which
+ *   changes whenever the class or a base of it changes (0: none now), so
+ *   that what a repr worked out of a class's properties is kept under it
  *
  * shape:  [class name, size, members]; a member (label "Name=", code,
  *         offset, count, argument); count 0 for one item.
@@ -21,19 +27,36 @@
  *         repr prints an int or a float), 9 a char array (its text up to
  *         the first zero byte, as the member's getter returns it),
  *         10 a record (argument: its shape), 11 a pointer (argument:
- *         (the pointed record's shape or None, the native type)).
+ *         (the pointed record's shape or None, the native type)), 12 a
+ *         member the object is asked for (argument: its name; no bytes).
  *
  * Rules:
- *  - Only the bytes printed are read: an array up to the items shown (16,
- *    4 for records), then `..., (N items)`.
+ *  - What is read is what is printed. An array of up to QX_REPR_WHOLE
+ *    bytes (64: a CAN FD frame's data) prints every item; a longer one
+ *    its first 16 items (4 of an array of records), then `..., (N items)`,
+ *    and only those are read. A union's shape holds its largest member,
+ *    so that a union prints every byte it has unless that member holds an
+ *    array of more than QX_REPR_WHOLE bytes, a text or a pointer.
+ *  - While a record is read, the maker of its storage is pinned, as a
+ *    call pins what it converted: Python code that runs meanwhile (a
+ *    member asked for, a finalizer) cannot free it.
+ *  - A record is read only from storage the modules know to be live. An
+ *    object that knows the bytes it reaches (made owning them, or a view
+ *    into such storage) is read where it reaches the whole class; one of
+ *    unknown extent (a pointer member's view of an address nobody noted,
+ *    a pointer a native function returned) is read only where the index
+ *    of the live storage finds the whole class from its address on, prints
+ *    as freed inside a freed mark, and anywhere else prints
+ *    `<Type * at 0x...>` and is not read.
  *  - A pointer member is followed only into storage the modules made and
  *    know to be live, reaching a whole record of the pointed class: what
  *    the member's note says, else what the index of the live storage says
  *    of the address (qx_member_room, as the members' checks ask it). Into
  *    storage known to be freed it prints `Name(<storage freed>)` (what the
- *    getter's view of it prints); a null address prints None; any other
- *    address, and every pointer to something other than a record, prints
- *    `<type at 0x...>` and is not read.
+ *    getter's view of it prints), or, pointing at anything but a record,
+ *    `<type at 0x..., storage freed>`; a null address prints None; any
+ *    other address, and every pointer to something other than a record,
+ *    prints `<type at 0x...>` and is not read.
  *  - A record met again inside itself (through pointer members) prints as
  *    `Name(...)`; the interpreter's recursion limit bounds the depth.
  *  - Every read is a byte copy (memcpy): an address of any alignment reads
@@ -41,9 +64,15 @@
  */
 
 %header %{
+/* Arrays of up to this many bytes print every item. */
+#define QX_REPR_WHOLE 64
+
+/* The text being written, and the object its members of code 12 are
+ * asked of (obj, through ask; NULL: none). */
 typedef struct {
   char *text;
   size_t used, room;
+  PyObject *obj, *ask;
   char local[512];
 } qx_repr_buffer;
 
@@ -117,24 +146,23 @@ static inline size_t qx_repr_size(PyObject *shape) {
 static int qx_repr_pointer(qx_repr_buffer *buf, PyObject *argument, const char *at, const qx_repr_frame *outer) {
   PyObject *target;
   void *value;
-  char text[40];
+  char text[64];
+  size_t room;
   if (!PyTuple_CheckExact(argument) || PyTuple_GET_SIZE(argument) != 2 || !PyUnicode_Check(PyTuple_GET_ITEM(argument, 1)))
     return qx_repr_malformed();
   target = PyTuple_GET_ITEM(argument, 0);
   if (target != Py_None && !qx_repr_is_shape(target)) return qx_repr_malformed();
   memcpy(&value, at, sizeof value);
   if (!value) return qx_repr_puts(buf, "None");
-  if (target != Py_None) {
-    size_t room = qx_member_room(at, value);
-    if (room == 0) {
-      if (qx_repr_put_str(buf, PyList_GET_ITEM(target, 0)) < 0) return -1;
-      return qx_repr_puts(buf, "(<storage freed>)");
-    }
-    if (room != QX_EXTENT_UNKNOWN && room >= qx_repr_size(target))
-      return qx_repr_record(buf, target, PyList_GET_ITEM(target, 0), (const char *)value, outer);
+  room = qx_member_room(at, value);
+  if (room == 0 && target != Py_None) {
+    if (qx_repr_put_str(buf, PyList_GET_ITEM(target, 0)) < 0) return -1;
+    return qx_repr_puts(buf, "(<storage freed>)");
   }
+  if (target != Py_None && room != QX_EXTENT_UNKNOWN && room >= qx_repr_size(target))
+    return qx_repr_record(buf, target, PyList_GET_ITEM(target, 0), (const char *)value, outer);
   if (qx_repr_puts(buf, "<") < 0 || qx_repr_put_str(buf, PyTuple_GET_ITEM(argument, 1)) < 0) return -1;
-  snprintf(text, sizeof text, " at %p>", value);
+  snprintf(text, sizeof text, room == 0 ? " at %p, storage freed>" : " at %p>", value);
   return qx_repr_puts(buf, text);
 }
 
@@ -196,6 +224,17 @@ static int qx_repr_member(qx_repr_buffer *buf, PyObject *member, const char *sta
   count = PyLong_AsSsize_t(PyTuple_GET_ITEM(member, 3));
   argument = PyTuple_GET_ITEM(member, 4);
   if (PyErr_Occurred()) return -1;
+  if (code == 12) {
+    /* asked of the object: its text as the caller's ask() gives it */
+    PyObject *text;
+    int res;
+    if (!buf->ask || !PyUnicode_Check(argument)) return qx_repr_malformed();
+    if (qx_repr_put_str(buf, PyTuple_GET_ITEM(member, 0)) < 0) return -1;
+    if (!(text = PyObject_CallFunctionObjArgs(buf->ask, buf->obj, argument, NULL))) return -1;
+    res = PyUnicode_Check(text) ? qx_repr_put_str(buf, text) : qx_repr_malformed();
+    Py_DECREF(text);
+    return res;
+  }
   if (code == 10 && !qx_repr_is_shape(argument)) return qx_repr_malformed();
   switch (code) {
     case 1: case 9: step = 1; break;
@@ -213,7 +252,8 @@ static int qx_repr_member(qx_repr_buffer *buf, PyObject *member, const char *sta
   at = start + offset;
   if (qx_repr_put_str(buf, PyTuple_GET_ITEM(member, 0)) < 0) return -1;
   if (count == 0 || code == 9) return qx_repr_item(buf, code, argument, at, count, outer);
-  limit = code == 10 ? 4 : 16;
+  /* every item of an array of up to QX_REPR_WHOLE bytes, else its head */
+  limit = (size_t)count * step <= QX_REPR_WHOLE ? (size_t)count : code == 10 ? 4 : 16;
   shown = count <= (Py_ssize_t)limit ? count : (Py_ssize_t)limit;
   if (qx_repr_puts(buf, "[") < 0) return -1;
   for (i = 0; i < shown; i++) {
@@ -249,15 +289,47 @@ static int qx_repr_record(qx_repr_buffer *buf, PyObject *shape, PyObject *name, 
   return res ? res : qx_repr_puts(buf, ")");
 }
 
-/* _qx_repr.record(this, shape, name): see the top of this file. */
+/* What the record at `start`, an object of unknown extent, may print:
+ * 1 where the index of the live storage finds `size` bytes from it on
+ * (*owner the storage's maker, NULL: none); else its form without reading
+ * it, `<Type * at 0x...>` (storage not known, or shorter than the class)
+ * or `Name(<storage freed>)` (inside a freed mark), and 0; -1 with the
+ * error set. */
+static int qx_repr_unknown_extent(qx_repr_buffer *buf, PyObject *this, PyObject *shape, PyObject *name,
+                                  const char *start, size_t size, PyObject **owner) {
+  size_t extent = 0;
+  const char *type;
+  char text[40];
+  switch (qx_made_lookup(start, &extent, owner)) {
+    case QX_MADE_LIVE:
+      if (extent >= size) return 1;
+      break;
+    case QX_MADE_FREED:
+      return qx_repr_put_str(buf, name) < 0 || qx_repr_puts(buf, "(<storage freed>)") < 0 ? -1 : 0;
+    default:
+      break;
+  }
+  type = SWIG_TypePrettyName(((SwigPyObject *)this)->ty);
+  if (qx_repr_puts(buf, "<") < 0) return -1;
+  if (type ? qx_repr_puts(buf, type) < 0
+           : qx_repr_put_str(buf, PyList_GET_ITEM(shape, 0)) < 0 || qx_repr_puts(buf, " *") < 0)
+    return -1;
+  snprintf(text, sizeof text, " at %p>", (const void *)start);
+  return qx_repr_puts(buf, text) < 0 ? -1 : 0;
+}
+
+/* _qx_repr.record(this, shape, name[, obj, ask]): see the top of this
+ * file. */
 static PyObject *qx_repr_method(PyObject *SWIGUNUSEDPARM(module), PyObject *const *args, Py_ssize_t nargs) {
   qx_repr_buffer buf;
   qx_pointer *this;
   const char *start;
-  PyObject *shape, *result = NULL;
+  PyObject *shape, *result = NULL, *maker;
   size_t size;
-  if (nargs != 3 || !qx_is_pointer_object(args[0]) || !qx_repr_is_shape(args[1]) || !PyUnicode_Check(args[2])) {
-    PyErr_SetString(PyExc_TypeError, "record(this, shape, name)");
+  int res;
+  if ((nargs != 3 && nargs != 5) || !qx_is_pointer_object(args[0]) || !qx_repr_is_shape(args[1]) ||
+      !PyUnicode_Check(args[2]) || (nargs == 5 && !PyCallable_Check(args[4]))) {
+    PyErr_SetString(PyExc_TypeError, "record(this, shape, name[, obj, ask])");
     return NULL;
   }
   this = (qx_pointer *)args[0];
@@ -269,14 +341,51 @@ static PyObject *qx_repr_method(PyObject *SWIGUNUSEDPARM(module), PyObject *cons
   buf.text = buf.local;
   buf.used = 0;
   buf.room = sizeof buf.local;
+  buf.obj = nargs == 5 ? args[3] : NULL;
+  buf.ask = nargs == 5 ? args[4] : NULL;
   if (!start) {
-    if (qx_repr_put_str(&buf, args[2]) == 0 && qx_repr_puts(&buf, "(<storage freed>)") == 0)
-      result = PyUnicode_DecodeUTF8(buf.text, (Py_ssize_t)buf.used, NULL);
-  } else if (qx_repr_record(&buf, shape, args[2], start, NULL) == 0) {
-    result = PyUnicode_DecodeUTF8(buf.text, (Py_ssize_t)buf.used, NULL);
+    res = qx_repr_put_str(&buf, args[2]) < 0 || qx_repr_puts(&buf, "(<storage freed>)") < 0 ? -1 : 0;
+  } else {
+    /* The storage's maker, pinned while the record is read, as a call pins
+     * what it converted: Python code that runs meanwhile (a member asked
+     * for, a finalizer) cannot free it (its destructor refuses) */
+    maker = this->keeper ? this->keeper : args[0];
+    res = this->extent == QX_EXTENT_UNKNOWN
+              ? qx_repr_unknown_extent(&buf, args[0], shape, args[2], start, size, &maker)
+              : 1;
+    if (res == 1) {
+      if (maker) {
+        Py_INCREF(maker);
+        ((qx_pointer *)maker)->pins++;
+      }
+      res = qx_repr_record(&buf, shape, args[2], start, NULL);
+      if (maker) {
+        ((qx_pointer *)maker)->pins--;
+        Py_DECREF(maker);
+      }
+    }
   }
+  if (res == 0) result = PyUnicode_DecodeUTF8(buf.text, (Py_ssize_t)buf.used, NULL);
   if (buf.text != buf.local) PyMem_Free(buf.text);
   return result;
+}
+
+/* _qx_repr.tag(cls): see the top of this file. A tag is never given to
+ * another class, nor again to the same one (the interpreter counts them
+ * up), so that a tag names a class as it stands. */
+static PyObject *qx_repr_tag_method(PyObject *SWIGUNUSEDPARM(module), PyObject *cls) {
+  PyTypeObject *type = (PyTypeObject *)cls;
+  unsigned long tag;
+  if (!PyType_Check(cls)) {
+    PyErr_SetString(PyExc_TypeError, "tag(cls)");
+    return NULL;
+  }
+  tag = type->tp_version_tag;
+#if PY_VERSION_HEX < 0x030D0000
+  /* (before 3.13 a tag is valid while the type has this flag) */
+  if (!PyType_HasFeature(type, Py_TPFLAGS_VALID_VERSION_TAG)) tag = 0;
+#endif
+  return PyLong_FromUnsignedLong(tag);
 }
 
 /* A byte count of a shape's text up to `stop`: `N`, or `N.pointers.size_ts`
@@ -417,10 +526,14 @@ static PyObject *qx_shape_method(PyObject *SWIGUNUSEDPARM(module), PyObject *con
 static PyMethodDef qx_repr_definitions[] = {
   {"record", (PyCFunction)(void (*)(void))qx_repr_method, METH_FASTCALL, NULL},
   {"shape", (PyCFunction)(void (*)(void))qx_shape_method, METH_FASTCALL, NULL},
+  {"tag", (PyCFunction)(void (*)(void))qx_repr_tag_method, METH_O, NULL},
   {NULL, NULL, 0, NULL},
 };
 %}
 
+/* The storage module holds the printer (bindings/storage/qx_storage.i
+ * %includes this file), so that no extension module of a library holds a
+ * name its bindings and constants do not install. */
 %init %{
   {
     PyObject *qx_helpers = PyModule_New("_qx_repr");

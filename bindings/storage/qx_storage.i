@@ -15,6 +15,9 @@
 #define QX_WORDING_PLAIN
 %include "qx_rules.i"
 %include "qx_storage_rules.i"
+/* The printer of the proxy modules' records (_qx_repr, qx_proxy.i): this
+ * module's namespace is its own. */
+%include "qx_repr.i"
 
 /* Which native type follows which rule in this module, and the storage
  * made for it. The types are known by name only (api/qx_types.h is not

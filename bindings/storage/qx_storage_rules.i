@@ -167,7 +167,7 @@ class NAME(BASE):
   memcpy((unsigned char *)arg1 + arg2 * sizeof(TYPE), &arg3, sizeof(TYPE));
 }
 %array_functions(TYPE, NAME)
-%qx_storage_array_class(NAME, _StorageArray, )
+%qx_storage_array_class(NAME, _StorageArray, _item_bytes = _qx_item_bytes[#TYPE])
 %enddef
 
 %define QX_STORAGE_CELL(TYPE, NAME)
@@ -286,6 +286,36 @@ TYPE *NAME##_value(TYPE **obj);
 import importlib as _importlib
 from itertools import repeat as _repeat
 
+# The bytes of an element of each scalar array kind (QX_STORAGE_ARRAY).
+_qx_item_bytes = {"u8_t": 1, "u16_t": 2, "u32_t": 4, "u64_t": 8, "s32_t": 4, "s64_t": 8, "float": 4, "float64_t": 8}
+
+
+def _qx_array_repr(list_repr, swig_form):
+    """The repr of the arrays, with what it uses bound here, none of it
+    looked up among the module's globals (which the interpreter clears at
+    exit)."""
+
+    def __repr__(self):
+        """`u8_array(8, [1, 2, 3, 4, 5, 6, 7, 8])`: the class, the length and
+        the items (qx_proxy.i's cut: every item of an array of up to 64
+        bytes, else the first 16, or 4 records); `u8_array(<storage
+        freed>)` once deleted, reading nothing. Never raises: SWIG's form
+        where an item cannot be read."""
+        try:
+            this = self.this
+            if not int(this):
+                return f"{type(self).__name__}(<storage freed>)"
+            count = self._count
+            items = [self[i] for i in range(min(count, 2))]
+            # (a record's bytes: the step from one view to the next)
+            size = self._item_bytes or (int(items[1].this) - int(items[0].this) if count > 1 else 0)
+            shown = count if count * size <= 64 else 16 if self._item_bytes else 4
+            items += [self[i] for i in range(len(items), shown)]
+            return f"{type(self).__name__}({count}, {list_repr(items, count, size)})"
+        except Exception:
+            return swig_form(self)
+    return __repr__
+
 
 class _StorageArray(object):
     """An array of zeroed elements made by _qx_storage, freed when collected."""
@@ -367,19 +397,7 @@ class _StorageArray(object):
     def cast(self):
         return self.this
 
-    def __repr__(self):
-        """`u8_array(8, [1, 2, 3, 4, 5, 6, 7, 8])`: the class, the length and
-        the first items (qx_proxy.i's cut: 16, or 4 records);
-        `u8_array(<storage freed>)` once deleted, reading nothing. Never
-        raises: SWIG's form where an item cannot be read."""
-        try:
-            this = self.this
-            if not int(this):
-                return f"{type(self).__name__}(<storage freed>)"
-            items = self[:4 if isinstance(self, _RecordArray) else 16]
-            return f"{type(self).__name__}({self._count}, {_qx_list_repr(items, self._count)})"
-        except Exception:
-            return _swig_repr(self)
+    __repr__ = _qx_array_repr(_qx_list_repr, _qx_swig_form)
 
 
 def _proxy_module(name):
@@ -388,28 +406,27 @@ def _proxy_module(name):
     return _importlib.import_module("." + name, package) if package else _importlib.import_module(name)
 
 
-_imported = set()  # the proxy modules the record arrays imported
-
-
 class _RecordArray(_StorageArray):
     """An array of zeroed records; its items are views into it."""
 
     __slots__ = ()
+    _imported = set()  # the proxy modules the record arrays imported
+    _item_bytes = 0  # (a record's: see __repr__)
 
     def _import(self):
         # Its classes registered, the module's items are instances of them.
         _proxy_module(self._module)
-        _imported.add(self._module)
+        self._imported.add(self._module)
 
     def __getitem__(self, index):
-        if self._module not in _imported:
+        if self._module not in self._imported:
             self._import()
         if isinstance(index, int):
             return self._getitem(self.this, index + self._count if index < 0 else index)
         return self._items(index)
 
     def __iter__(self):
-        if self._module not in _imported:
+        if self._module not in self._imported:
             self._import()
         return _StorageArray.__iter__(self)
 %}

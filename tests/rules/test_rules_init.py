@@ -1,9 +1,11 @@
 """Module start-up: constants, method table and the shared type table."""
+import ast
 import collections
 import os
 import shutil
 import subprocess
 import sys
+import types
 
 import importlib
 import xml.etree.ElementTree as ElementTree
@@ -49,6 +51,40 @@ def test_instance_method_passes_the_instance_first():
             self.this = qxtest.new_record(q, "Qx_Data_t")
 
     assert Data().u8() == [0] * 8
+
+
+# What every module has in its namespace besides what it installs.
+MODULE_DUNDERS = set(vars(types.ModuleType("empty"))) | {"__file__"}
+
+
+def stub_names(flat):
+    """(functions, int constants) that the module's stub declares: the
+    bindings SWIG's interface of the library makes (the generator explains
+    each by the headers, or fails) and its constants."""
+    with open(os.path.join(BUILD_PYTHON, f"{flat}.pyi")) as f:
+        tree = ast.parse(f.read())
+    functions = {node.name for node in tree.body if isinstance(node, ast.FunctionDef)}
+    constants = {node.target.id for node in tree.body
+                 if isinstance(node, ast.AnnAssign) and ast.unparse(node.annotation) == "int"}
+    others = [ast.unparse(node) for node in tree.body
+              if not isinstance(node, (ast.FunctionDef, ast.AnnAssign, ast.Import, ast.ImportFrom, ast.Expr))]
+    assert not others, others
+    return functions, constants
+
+
+@pytest.mark.parametrize("flat", [name for name in qxtest.registry().values() if name in qxtest.built_modules()])
+def test_a_library_module_installs_its_bindings_and_constants_and_nothing_else(flat):
+    """Nothing else: no variables, no types, no further attributes (the
+    printer of the proxy modules' records lies in the storage module)."""
+    module = importlib.import_module(flat)
+    functions, constants = stub_names(flat)
+    names = set(vars(module)) - MODULE_DUNDERS
+    assert names == functions | constants, (sorted(names - functions - constants)[:20],
+                                            sorted((functions | constants) - names)[:20])
+    # its method table's, bound to the module itself (tests/stub_check.py wraps them)
+    bound = [getattr(module, name) for name in functions]
+    assert bound and all(getattr(f, "__wrapped__", f).__self__ is module for f in bound)
+    assert all(type(getattr(module, name)) is int for name in constants)
 
 
 def test_method_table_runtime_entry_first_pointer_classes_last():
