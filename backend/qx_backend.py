@@ -246,7 +246,7 @@ def project(root=ROOT):
         raise SystemExit("qx-python: pyproject.toml has no [project] table, which names the package")
     for key, value in table.items():
         if key not in PROJECT_KEYS:
-            refuse(key, "not a key of the project table that the backend knows (pyproject.toml's specification "
+            refuse(key, "not a key of the project table that the backend knows (pyproject.toml's standard "
                         f"names {', '.join(PROJECT_KEYS)}): it would write nothing of it into the package's metadata")
         if not KINDS[PROJECT_KEYS[key]](value):
             refuse(key, f"{PROJECT_KEYS[key]} expected, not {shown(value)}")
@@ -266,7 +266,7 @@ def project(root=ROOT):
     return table
 
 
-# The project table's keys (pyproject.toml's specification), each with what
+# The project table's keys (pyproject.toml's standard), each with what
 # its value must be: the backend writes every one into the core metadata.
 PROJECT_KEYS = {
     "name": "a string", "version": "a string", "description": "a string", "readme": "a string or a table",
@@ -335,7 +335,7 @@ def build_version(table, cmake_args):
 
 # --- the core metadata ----------------------------------------------------------------
 # What each key of the project table gives, as the core metadata's
-# specification writes it: the fields of METADATA (PKG-INFO in the sdist),
+# standard writes it: the fields of METADATA (PKG-INFO in the sdist),
 # with the readme as its body, and the files beside it in .dist-info
 # (entry_points.txt, the license files in licenses/). Metadata-Version is
 # 2.1, the lowest that holds the fields written, and 2.4 where a license
