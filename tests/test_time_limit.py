@@ -183,32 +183,24 @@ def test_a_test_hung_in_native_code_ends_the_run_naming_itself_and_the_tests_tha
 
 
 @pytest.mark.skipif(sys.version_info < (3, 12), reason="CPython warns of a fork with threads from 3.12 on")
-def test_a_test_forks_with_no_thread_running_and_the_watchdog_stays_with_the_parent():
-    # (the watchdog of this very test runs: tests/conftest.py)
+@pytest.mark.parametrize("ending", [False, True], ids=["the watchdog alone", "a thread that was ending"])
+def test_a_test_forks_with_no_thread_running_and_the_watchdog_stays_with_the_parent(ending):
+    # The watchdog of this very test runs (tests/conftest.py); a thread that
+    # was told to end a moment before (an earlier test's watchdog) is waited
+    # for.
+    thread = threading.Thread(target=time.sleep, args=(0.3,))
+    if ending:
+        thread.start()
     with warnings.catch_warnings(record=True) as seen:
         warnings.simplefilter("always")
         pid = qxtest.fork()
         if pid == 0:
             os._exit(0)
     os.waitpid(pid, 0)
+    if ending:
+        thread.join()
     assert not [str(w.message) for w in seen if "multi-threaded" in str(w.message)]
     assert qxtest._watchdog  # taken up again
-
-
-@pytest.mark.skipif(sys.version_info < (3, 12), reason="CPython warns of a fork with threads from 3.12 on")
-def test_a_test_forks_once_a_thread_that_was_ending_is_gone():
-    # (as the watchdog of an earlier test, told to end a moment before)
-    ending = threading.Thread(target=time.sleep, args=(0.3,))
-    ending.start()
-    with warnings.catch_warnings(record=True) as seen:
-        warnings.simplefilter("always")
-        pid = qxtest.fork()
-        if pid == 0:
-            os._exit(0)
-    os.waitpid(pid, 0)
-    ending.join()
-    assert not [str(w.message) for w in seen if "multi-threaded" in str(w.message)]
-    assert qxtest._watchdog
 
 
 def test_a_fork_with_a_thread_that_stays_fails_naming_it(monkeypatch):
