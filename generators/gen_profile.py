@@ -8,6 +8,10 @@ unit's name), or a table of it (`value`) and what it means (`means`):
     [can.item_flags]
     echo = { value = 0x40, means = "a frame this interface sent" }
 
+The table [reference] is not an entry: it says which parameters and record
+members of the reference each entry or section is about
+(purpose_table.PurposeTable.apply_profile).
+
 Writes
   --out-h   the C header of the simulated CAN library: one
             QXSIM_<SECTION>_<KEY> macro an entry (numbers as unsigned
@@ -42,11 +46,14 @@ def entries(profile):
                 if not isinstance(value, (int, str)) or isinstance(value, bool):
                     sys.exit(f"gen_profile.py: {'.'.join(path + [key])}: a number or a unit's name expected")
                 yield path, key, value, means
-    return list(walk([], {k: v for k, v in profile.items() if isinstance(v, dict)}))
+    return list(walk([], {k: v for k, v in profile.items() if isinstance(v, dict) and k != "reference"}))
 
 
 def plain(profile):
-    """The profile with every entry reduced to its value."""
+    """The profile with every entry reduced to its value (the reference's
+    table of where the texts send the reader left out)."""
+    if isinstance(profile, dict) and "reference" in profile:
+        profile = {key: item for key, item in profile.items() if key != "reference"}
     if isinstance(profile, dict):
         if "value" in profile:
             return profile["value"]
