@@ -5,7 +5,7 @@ when the page is read, it becomes the profile's table (sim/profile.toml, the
 one source the simulated device's C code and the module qx_sim_profile are
 written from), a section by section, each headed by its key and labelled
 ``profile-<section>`` (``profile-can-filter-mode``), each entry a row: its
-key, value, constant of qx_sim_profile and meaning.
+key, value, constant of qx_sim_profile (its name there) and meaning.
 
 The reference's texts name those constants in code font
 (``qx_sim_profile.CAN_FILTER_MODE_*``, ``qx_sim_profile.CAN_UNITS_TIMEOUT``;
@@ -62,10 +62,10 @@ def table(data):
     out = []
     for key, entries in sections(data):
         out += [f"({anchor(key)})=", f"### `{key}`", "",
-                "| Entry | Value | Constant | On the simulated device |", "|---|---|---|---|"]
+                "| Entry | Value | Constant of `qx_sim_profile` | On the simulated device |", "|---|---|---|---|"]
         for name, (value, means) in entries.items():
             shown = f"`{value:#x}`" if isinstance(value, int) and "flags" in key else f"`{value}`"
-            constant = "qx_sim_profile." + f"{key}.{name}".replace(".", "_").upper()
+            constant = f"{key}.{name}".replace(".", "_").upper()
             out.append(f"| `{name}` | {shown} | `{constant}` | {means.replace('|', '/')} |")
         out.append("")
     return "\n".join(out)
