@@ -18,6 +18,8 @@ import re
 from docutils import nodes
 from sphinx import addnodes
 
+from qx_links import ancestors
+
 try:
     import tomllib
 except ImportError:  # the site is built under Python 3.11 or later
@@ -93,13 +95,6 @@ def link_profile(app, doctree, docname):
         target = anchor(section) if section else "the-profile"
         uri = (app.builder.get_relative_uri(docname, PAGE) if docname != PAGE else "") + "#" + target
         literal.replace_self(nodes.reference("", "", literal.deepcopy(), internal=True, refuri=uri))
-
-
-def ancestors(node):
-    node = node.parent
-    while node is not None:
-        yield node
-        node = node.parent
 
 
 def setup(app):
