@@ -12,7 +12,7 @@ The file's lines:
         <example code line, indented four spaces>
         <example code line>
     -- <topic title> | <paragraph>
-    <Function> | <what it is for: one or two sentences> | <param>: <meaning> | ...
+    <Function> | <what it is for: one or two sentences> | <param>: <meaning> | ... [| returns: <what>]
     <Record_t>.<Member> | <meaning>
 
 - `==` opens a group: one site page (or several, split at its topics),
@@ -33,6 +33,11 @@ The file's lines:
   declaration names them (the outputs the native library fills and the
   capacities among them). Every function the module binds has exactly
   one line, in the file of its library.
+- A last field `returns: <what>` says what the call returns, where the
+  binding returns the bytes of a parameter that is also an argument (a
+  capacity, a buffer filled in place): the docstring's Returns would
+  otherwise repeat that parameter's meaning, which the generator refuses
+  (stub_texts.docstring).
 - `{PREFIX}` inside any text links the constants whose names begin with
   PREFIX (an enumeration); the docstrings spell it ``PREFIX*``, the site
   links it to the enumeration's heading.
@@ -60,8 +65,9 @@ from collections import namedtuple
 # paragraph and function names in order.
 Group = namedtuple("Group", "title paragraph example topics where")
 Topic = namedtuple("Topic", "title paragraph functions")
-# A function's line: what it is for, [(parameter, meaning)] in order.
-Purpose = namedtuple("Purpose", "text params where")
+# A function's line: what it is for, [(parameter, meaning)] in order, what
+# the call returns (its `returns:` field, or None).
+Purpose = namedtuple("Purpose", "text params where returns", defaults=(None,))
 
 PREFIX = re.compile(r"\{([A-Za-z0-9_]+)\}")
 
@@ -118,13 +124,17 @@ class PurposeTable:
                 raise PurposeError(f"{where}: a function line is 'Function | what it is for | param: meaning ...'")
             if name in self.functions:
                 raise PurposeError(f"{where}: {name} again (first at {self.functions[name].where})")
-            params = []
+            params, returns = [], None
+            if len(fields) > 2 and re.match(r"returns\s*:", fields[-1]):
+                returns = fields.pop().split(":", 1)[1].strip()
+                if not returns:
+                    raise PurposeError(f"{where}: a returns field is 'returns: what the call returns'")
             for field in fields[2:]:
                 found = re.fullmatch(r"(\w+)\s*:\s*(\S.*)", field)
                 if not found:
                     raise PurposeError(f"{where}: a parameter field is 'name: meaning', not {field!r}")
                 params.append((found.group(1), found.group(2)))
-            self.functions[name] = Purpose(fields[1], params, where)
+            self.functions[name] = Purpose(fields[1], params, where, returns)
             if group is not None:
                 topic.functions.append(name)
 

@@ -10,7 +10,7 @@ import textwrap
 from pycparser import c_ast, c_generator
 
 from purpose_table import plain
-from stub_tables import split_union
+from stub_tables import StubError, split_union
 
 GENERATE = c_generator.CGenerator()
 
@@ -27,14 +27,34 @@ def docstring(sig):
     returns = returns_text(sig)
     if returns:
         returned = returns[len("Returns "):]
-        if returned.rstrip(".") in meanings(sig):
+        if sig.purpose and sig.purpose.returns:
+            # the table says what the call returns
+            returned = plain(sig.purpose.returns).rstrip(".") + "."
+        elif returned.rstrip(".") in meanings(sig):
             # one output, the whole result: what it is
             returned = outputs_text(sig).strip()
         else:
             returned += outputs_text(sig)
+        repeated = repeats(sig, returned)
+        if repeated:
+            raise StubError(f"{sig.purpose.where}: what the call returns would repeat what its parameter "
+                            f"{repeated} means (an argument whose bytes come back): say what is returned "
+                            "in a last field 'returns: ...'")
         fields.append(field("returns", returned))
     prose = [wrapped(part) for part in (records_text(sig),) if part]
     return "\n\n".join(head + (["\n".join(fields)] if fields else []) + [declaration_block(sig.declaration)] + prose)
+
+
+def repeats(sig, returned):
+    """The Python argument whose meaning the Returns text `returned`
+    repeats (a capacity or a buffer that the binding also returns, its
+    meaning said of the argument, not of what comes back), or None."""
+    said = " ".join(returned.split())
+    for name, _ in sig.arguments:
+        meaning = meanings(sig).get(name)
+        if meaning and " ".join(plain(meaning).rstrip(".").split()) in said:
+            return name
+    return None
 
 
 def wrapped(text):

@@ -163,3 +163,48 @@ def test_a_docstring_says_what_the_table_says_of_the_function_and_its_parameters
             if not " ".join(prop.__doc__.split()).endswith(" ".join(plain(meaning).split()[1:]).rstrip(".") + "."):
                 wrong.append(f"{record}.{member}: {prop.__doc__!r}")
     assert checked and wrong == []
+
+
+def capacity_signature(returns=None):
+    """The signature of a binding that returns the bytes of its argument
+    `buffer` (a capacity the native library also fills), with its line."""
+    from purpose_table import Purpose
+    from stub_names import Signature
+    purpose = Purpose("Reads bytes.", [("portHandle", "the port handle"),
+                                       ("buffer", "the room for the bytes, an int from 0 to 2147483647")],
+                      "purpose.txt:7", returns)
+    return Signature([("portHandle", "int"), ("buffer", "int")], "list[int]", ["buffer"],
+                     "Qx_Error_t Qx_Read(Qx_PortHandle_t portHandle, u8_t *buffer);", None, "None", True, [], [],
+                     purpose)
+
+
+def test_the_generator_refuses_a_returns_text_that_repeats_a_parameters():
+    from stub_tables import StubError
+    from stub_texts import docstring
+    with pytest.raises(StubError) as error:
+        docstring(capacity_signature())
+    assert "purpose.txt:7" in str(error.value) and "parameter buffer" in str(error.value)
+    said = " ".join(docstring(capacity_signature("the bytes read, a list of ints")).split())
+    assert ":returns: the bytes read, a list of ints." in said
+
+
+@pytest.mark.parametrize("key", LIBRARIES)
+@qxtest.isolated  # it imports the proxy modules, which register their classes
+def test_no_returns_text_repeats_a_parameters(key):
+    """help()'s Returns says what comes back, never what an argument
+    means: a `returns:` field where the binding returns an argument's
+    bytes."""
+    from purpose_table import plain
+    module = built(key)
+    table = PurposeTable(table_path(key))
+    repeated, returning = [], 0
+    for name, purpose in table.functions.items():
+        doc = " ".join((getattr(module, name, None).__doc__ or "").split()) if hasattr(module, name) else ""
+        returns = re.search(r":returns: (.*?)(?= C declaration:|$)", doc)
+        if not returns:
+            continue
+        returning += 1
+        arguments = inspect.signature(getattr(module, name)).parameters
+        repeated += [(name, param) for param, meaning in purpose.params
+                     if param in arguments and " ".join(plain(meaning).rstrip(".").split()) in returns.group(1)]
+    assert returning and repeated == []
