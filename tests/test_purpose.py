@@ -208,3 +208,33 @@ def test_no_returns_text_repeats_a_parameters(key):
         repeated += [(name, param) for param, meaning in purpose.params
                      if param in arguments and " ".join(plain(meaning).rstrip(".").split()) in returns.group(1)]
     assert returning and repeated == []
+
+
+@pytest.mark.parametrize("key", LIBRARIES)
+@qxtest.isolated  # it imports the proxy modules, which register their classes
+def test_an_argument_that_takes_a_list_says_so_in_its_line(key):
+    """A parameter named as a count (`msgCount`, `numberOfNodes`) whose
+    Python argument takes the list the count is passed for: its line says
+    that a list is given there, not that nothing is passed; a list whose
+    items must be cells (`Sequence[Ref[...]]`, plain ints refused) names the
+    storage module's function that makes one."""
+    module = built(key)
+    table = PurposeTable(table_path(key))
+    wrong, checked = [], 0
+    for name, purpose in table.functions.items():
+        function = getattr(module, name, None)
+        if function is None:
+            continue
+        checked += 1
+        said = dict(purpose.params)
+        for argument, parameter in inspect.signature(function).parameters.items():
+            annotation = str(parameter.annotation)
+            if not annotation.startswith(("Sequence[", "list[")):
+                continue
+            meaning = said.get(argument, "")
+            if meaning.startswith("not passed") or not re.search(r"\blist\b", meaning):
+                wrong.append((name, argument, "says no list is given"))
+            elif re.fullmatch(r"Sequence\[Ref\[.*\]\]", annotation) and not re.search(r"qx_storage\.(copy|new)_\w+\(",
+                                                                                      meaning):
+                wrong.append((name, argument, "says not how to make its cells"))
+    assert checked and wrong == [], wrong
