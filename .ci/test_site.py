@@ -23,8 +23,9 @@ python3-selenium; scripts/setup.sh --browser installs them).
   a text names (``PREFIX*``) is a link, which lands on the enumeration's
   heading, whose "Taken by" line links the function back; a macro constant
   shows its value; no page is titled "part N of M" or "continued", and every page of a
-  library's groups opens with a paragraph, the group's example and what its
-  functions raise (once, the functions' own entries saying no Raises); the
+  library's groups opens with a paragraph, an example (on a page of
+  functions) and what its functions raise (once, the functions' own entries
+  saying no Raises); each page's example calls a function of that page; the
   general index calls none of the stubs' type names a built-in class;
 - the guides link every name of the reference they write in code font, and
   the example scripts they name; a guide longer than three screens has
@@ -490,9 +491,34 @@ def test_no_page_is_titled_part_of_and_every_group_page_opens_with_paragraph_exa
         first = body.find('<dl class="py')
         head = body[:first if first > 0 else len(body)]
         example = head.find('class="highlight-python')
+        # a page of records or constants alone (a long group's later page) shows no example
+        if '<dl class="py function' not in body:
+            example = len(head)
         if not (0 < head.find("<p>") < example and "Errors" in head and "built-in" in head):
             opening.append(page)
     assert (titled, opening) == ([], [])
+
+
+def test_every_api_pages_example_calls_a_function_of_its_page(server, browser):
+    """The example a page shows, as the browser draws it, calls a function
+    whose entry is on that page: a topic's page ("List mode", "Controller
+    information") shows its own example, not its group's."""
+    from selenium.webdriver.common.by import By
+    wrong, shown = [], 0
+    for page in pages():
+        parts = page.split("/")
+        if len(parts) != 3 or parts[1] not in LIBRARIES.values() or parts[2] == "index.html":
+            continue
+        load(browser, server + page)
+        functions = [dt.get_attribute("id").split(".")[-1] for dt in
+                     browser.find_elements(By.CSS_SELECTOR, "dl.py.function > dt.sig")]
+        examples = [block.text for block in browser.find_elements(By.CSS_SELECTOR, "div.body div.highlight-python pre")]
+        if not functions:
+            continue
+        shown += 1
+        if not examples or not any(re.search(rf"\b{name}\(", examples[0]) for name in functions):
+            wrong.append((page, functions[:3]))
+    assert shown and wrong == [], wrong
 
 
 def test_the_general_index_calls_no_type_name_of_the_stubs_built_in():

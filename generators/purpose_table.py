@@ -27,6 +27,10 @@ The file's lines:
   code: the line is indented.
 - `--` opens a topic inside the group: where a group's page would run past
   ten screens, the page splits at its topics, each titled by its topic.
+  Indented lines directly after a `--` line are the topic's example, as a
+  group's are: a topic's page shows its own example, else the group's, and
+  that example calls a function of the page (tests/test_purpose.py holds
+  it so and runs each).
 - A function line: the native function's exact name, what it is for (a
   sentence with a verb in the third person), then one `name: meaning`
   field for each parameter of the C declaration, in order, named as the
@@ -62,9 +66,10 @@ from collections import namedtuple
 
 # A group: its title, paragraph, example (lines) and topics in order; a
 # topic: its title (None: the functions before the group's first topic),
-# paragraph and function names in order.
+# paragraph, function names in order and example (lines; empty: none of its
+# own).
 Group = namedtuple("Group", "title paragraph example topics where")
-Topic = namedtuple("Topic", "title paragraph functions")
+Topic = namedtuple("Topic", "title paragraph functions example", defaults=((),))
 # A function's line: what it is for, [(parameter, meaning)] in order, what
 # the call returns (its `returns:` field, or None).
 Purpose = namedtuple("Purpose", "text params where returns", defaults=(None,))
@@ -110,7 +115,8 @@ class PurposeTable:
                 else:
                     if group is None:
                         raise PurposeError(f"{where}: a topic before any group")
-                    topic = Topic(title, fields[1], [])
+                    example = []
+                    topic = Topic(title, fields[1], [], example)
                     group.topics.append(topic)
                 continue
             name = fields[0]

@@ -63,7 +63,8 @@ Page = namedtuple("Page", "key title functions records constants classes opening
 OTHER_CONSTANTS = "Constants outside the enumerations"
 # A run of a module's functions that become pages together: its slug, title,
 # paragraph and example (None: a group by name), and its topics, [(title,
-# paragraph, functions)] (title None: the group's own).
+# paragraph, functions, example)] (title None: the group's own; example: the
+# topic's own lines, empty where it has none).
 Section = namedtuple("Section", "slug title paragraph example topics")
 
 
@@ -348,7 +349,7 @@ class LibraryPages:
         bound = list(names.proxy.functions)
         found, placed = [], set()
         for group in purpose.groups:
-            topics = [(t.title, t.paragraph, [f for f in t.functions if f in names.proxy.functions])
+            topics = [(t.title, t.paragraph, [f for f in t.functions if f in names.proxy.functions], t.example)
                       for t in group.topics]
             topics = [t for t in topics if t[2]]
             if topics:
@@ -358,7 +359,7 @@ class LibraryPages:
             title = key or "General functions"
             if purpose.groups:
                 title = f"{title} (functions not yet described)"
-            found.append(Section((key or "general").lower(), title, None, None, [(None, None, functions)]))
+            found.append(Section((key or "general").lower(), title, None, None, [(None, None, functions, ())]))
         taken = set()
         for at, section in enumerate(found):
             slug = section.slug
@@ -419,7 +420,7 @@ class LibraryPages:
         enums = self.enumerations()
         self.enums = enums
         self.enum_takers = self.takers(enums)
-        ordered = [f for section in sections for _, _, functions in section.topics for f in functions]
+        ordered = [f for section in sections for _, _, functions, _ in section.topics for f in functions]
         record_home, enum_home = {}, {}
         for name in ordered:
             for record in self.records_of(self.function_types(name)):
@@ -455,49 +456,54 @@ class LibraryPages:
 
         out = []
         for section in sections:
-            opening = self.opening(section)
-            whole = [entry for _, _, functions in section.topics for entry in entries(functions)]
-            if sum(map(self.cost, whole)) + text_lines("\n".join(opening)) <= PAGE_LINES:
-                out += self.paged(section.slug, section.title, whole, opening, section.title)
+            opening = lambda example, *topic: self.opening(section, *topic, example=example)
+            whole = [entry for _, _, functions, _ in section.topics for entry in entries(functions)]
+            if sum(map(self.cost, whole)) + text_lines("\n".join(opening(section.example))) <= PAGE_LINES:
+                out += self.paged(section.slug, section.title, whole, opening, section.example, section.title)
                 continue
-            for title, paragraph, functions in section.topics:
+            for title, paragraph, functions, example in section.topics:
                 slug = section.slug if title is None else f"{section.slug}-{slugify(title)}"
                 out += self.paged(slug, title or section.title, list(entries(functions)),
-                                  self.opening(section, title, paragraph), section.title)
+                                  lambda shown, t=title, p=paragraph: opening(shown, t, p),
+                                  example or section.example, section.title)
         rest = [("record", r) for r in self.records if r not in record_home]
         rest += [("constants", (at, item)) for at, item in enumerate(enums) if at not in enum_home]
         rest += [("cell", c) for c in self.pointer_classes]
         if rest:
             out += self.paged("other", f"{self.module}: records, constants and cells outside the signatures", rest,
-                              [f"The records, constants and pointer cells of ``{self.module}`` that no function's "
+                              lambda example: [f"The records, constants and pointer cells of ``{self.module}`` that no function's "
                                "declaration names: records a script fills or reads through another record or the "
                                "storage module, constants a script compares or passes as plain numbers.", ""])
         return out
 
-    def opening(self, section, topic=None, paragraph=None):
+    def opening(self, section, topic=None, paragraph=None, example=None):
         """The lines a page of `section` opens with: the group's paragraph
-        (and the topic's), its example as a code block, and what every
-        function raises."""
+        (and the topic's), the example (`example`: lines, the topic's or the
+        group's; none on a page of no function) as a code block, and what
+        every function raises."""
         out = []
         if section.paragraph:
             out += [plain(section.paragraph), ""]
         if topic and paragraph:
             out += [f"**{topic}.** {plain(paragraph)}", ""]
-        if section.example:
-            out += [".. code-block:: python", ""] + ["   " + line if line else "" for line in section.example] + [""]
+        if example:
+            out += [".. code-block:: python", ""] + ["   " + line if line else "" for line in example] + [""]
         out += [".. rubric:: Errors", "",
                 RAISES_TEXT.replace("Exception", "``Exception``", 1).replace("TypeError", "``TypeError``", 1)
                 .replace("OverflowError", "``OverflowError``", 1).replace("ValueError", "``ValueError``", 1)
                 + " See :ref:`errors`.", ""]
         return out
 
-    def paged(self, key, title, entries, opening=(), group=None):
-        """The Pages of one group's entries."""
+    def paged(self, key, title, entries, opening, example=(), group=None):
+        """The Pages of one group's entries (`opening`: example -> the
+        lines a page opens with); a page of no function, after a split,
+        shows no example, whose calls it would not document."""
         pages = []
         for slug, page_title, part in split(key, title, entries, self.cost):
             chosen = lambda kind: [what for k, what in part if k == kind]
-            pages.append(Page(slug, page_title, chosen("function"), chosen("record"), chosen("constants"),
-                              chosen("cell"), tuple(opening), group or title))
+            functions = chosen("function")
+            pages.append(Page(slug, page_title, functions, chosen("record"), chosen("constants"),
+                              chosen("cell"), tuple(opening(example if functions else ())), group or title))
         return pages
 
     def cost(self, entry):

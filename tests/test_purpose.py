@@ -81,11 +81,16 @@ def test_every_function_of_a_library_has_one_line_of_its_parameters(key):
 
 
 def examples():
+    """(key, title, code) of every group's example and every topic's own."""
     found = []
     for key in qxtest.registry():
         if os.path.exists(table_path(key)):
-            found += [pytest.param(key, group.title, "\n".join(group.example) + "\n", id=f"{key}: {group.title}")
-                      for group in PurposeTable(table_path(key)).groups]
+            for group in PurposeTable(table_path(key)).groups:
+                found.append(pytest.param(key, group.title, "\n".join(group.example) + "\n",
+                                          id=f"{key}: {group.title}"))
+                found += [pytest.param(key, f"{group.title}: {topic.title}", "\n".join(topic.example) + "\n",
+                                       id=f"{key}: {group.title}: {topic.title}")
+                          for topic in group.topics if topic.example]
     return found
 
 
@@ -126,6 +131,16 @@ def test_a_missing_table_gives_no_text_and_a_partial_one_what_it_has(tmp_path):
         [("Firmware", ["print(1)"], [(None, []), ("Writing", ["Qx_Fw_Write"])])]
     assert table.meaning("Qx_Fw_Write", "writeMode") == "one of {QX_FW__WRITE__MODE__}"
     assert table.prefixes() == {"QX_FW__WRITE__MODE__": [("Qx_Fw_Write", "writeMode")]}
+
+
+def test_a_topic_has_the_example_of_its_indented_lines(tmp_path):
+    path = tmp_path / "purpose.txt"
+    path.write_text("== Firmware | The firmware channel.\n    print(1)\n-- Writing | Writes.\n    print(2)\n"
+                    "    print(3)\nQx_Fw_Write | Writes a block.\n-- Reading | Reads.\nQx_Fw_Read | Reads a block.\n")
+    group, = PurposeTable(str(path)).groups
+    assert group.example == ["print(1)"]
+    assert [(t.title, list(t.example), t.functions) for t in group.topics] == \
+        [(None, [], []), ("Writing", ["print(2)", "print(3)"], ["Qx_Fw_Write"]), ("Reading", [], ["Qx_Fw_Read"])]
 
 
 @pytest.mark.parametrize("key", LIBRARIES)
