@@ -214,3 +214,20 @@ def test_every_pages_example_calls_a_function_of_its_page(proxy):
             if not any(re.search(rf"\b{name}\(", example.group(1)) for name in functions):
                 wrong.append((page, "its example calls none of", functions[:3]))
     assert shown and wrong == [], wrong
+
+
+@pytest.mark.parametrize("proxy", PROXIES)
+def test_every_page_opens_with_a_paragraph(proxy):
+    """Under its title, before any heading or entry, each page says in a
+    paragraph what it holds (the storage module's pages of cells, arrays,
+    bytes and record arrays too)."""
+    bare = []
+    pages = [p for p in sorted(glob.glob(os.path.join(SITE_API, proxy, "*.rst"))) if not p.endswith("index.rst")]
+    for path in pages:
+        with open(path) as f:
+            lines = f.read().split("\n")
+        title = next(at for at, line in enumerate(lines) if re.fullmatch(r"=+", line)) + 1
+        first = next(line for line in lines[title:] if line.strip() and not line.startswith(".. currentmodule::"))
+        if first.startswith("..") or re.fullmatch(r"[-=~^]+", first) or len(first.split()) < 8:
+            bare.append(os.path.basename(path))
+    assert pages and bare == []
