@@ -21,7 +21,8 @@ python3-selenium; scripts/setup.sh --browser installs them).
 - every function of a purpose table (api/<key>/purpose.txt) says on its page
   what it is for, and its parameters in a Parameters list; every enumeration
   a text names (``PREFIX*``) is a link, which lands on the enumeration's
-  heading, whose "Taken by" line links the function back; a macro constant
+  heading, whose "Taken by" line links the function back, and so does a
+  storage cell of an enumeration's type; a macro constant
   shows its value; no page is titled "part N of M" or "continued", and every page of a
   library's groups opens with a paragraph, an example (on a page of
   functions) and what its functions raise (once, the functions' own entries
@@ -450,6 +451,30 @@ def test_every_enumeration_a_text_names_is_a_link_to_its_heading():
             if not heading or not any(c.startswith(prefix) for c in constants):
                 wrong.append((page, prefix, href))
     assert links and (unlinked, wrong) == ([], [])
+
+
+def test_a_storage_cell_of_an_enumerations_type_links_its_constants():
+    """new_T_p and copy_T_p of the storage module, where T_t is an
+    enumeration a module documents (a socket connection's state), link the
+    enumeration's heading, as a parameter that takes its values does."""
+    anchors = {}
+    for page in pages():
+        if page.startswith("api/"):
+            for anchor in parsed(os.path.join(SITE, page)).ids:
+                if "-enum-" in anchor:
+                    anchors[anchor.split("-enum-", 1)[1]] = f"{page}#{anchor}"
+    cells, unlinked = 0, []
+    for (role, name) in inventory():
+        found = re.fullmatch(r"qx_storage\.(?:new|copy)_(\w+)_p", name) if role == "py:function" else None
+        target = found and anchors.get(re.sub(r"[^a-z0-9]+", "-", f"{found.group(1)}_t".lower()))
+        if not target:
+            continue
+        cells += 1
+        page = uri(name).split("#")[0]
+        hrefs = re.findall(r'href="([^"]*)"', entry_html(name))
+        if not any(os.path.normpath(os.path.join(os.path.dirname(page), h)) == target for h in hrefs):
+            unlinked.append(name)
+    assert cells and unlinked == []
 
 
 def test_a_parameter_link_lands_on_its_enumeration_whose_taken_by_line_links_back(server, browser):
