@@ -28,7 +28,9 @@ python3-selenium; scripts/setup.sh --browser installs them).
   functions) and what its functions raise (once, the functions' own entries
   saying no Raises); each page's example calls a function of that page; the
   general index calls none of the stubs' type names a built-in class;
-- the guides link every name of the reference they write in code font, and
+- the guides link every name of the reference they write in code font
+  (behind a variable or a module's alias too: `a.acquire()`,
+  `can.Qx_Can_Nm_Nodes_Start(...)`; a proxy instance's `thisown`), and
   the example scripts they name; a guide longer than three screens has
   sections; the landing page shows the README's commands; "Your first
   script" opens with a CAN script; the section on errors says what a
@@ -625,9 +627,9 @@ def reference_names():
     within = {}
     for name in full:
         module, _, rest = name.partition(".")
-        if module in modules and rest:
+        if rest and (module in modules or "." not in rest):  # a method of the stubs' Pointer by its own name too
             within[rest] = within.get(rest, 0) + 1
-    return full | {name for name, count in within.items() if count == 1}
+    return full | {name for name, count in within.items() if count == 1} | {"thisown"}
 
 
 def test_the_guides_link_every_name_of_the_reference_and_every_example_they_write_in_code_font():
@@ -636,7 +638,9 @@ def test_the_guides_link_every_name_of_the_reference_and_every_example_they_writ
     for page in GUIDES:
         for text, in_link in Literals(os.path.join(SITE, page)).literals:
             head = re.match(r"[A-Za-z_][\w.]*", text)
-            names_one = head and (head.end() == len(text) or text[head.end()] == "(") and head.group() in names
+            # a name as written, or behind a script's variable or a module's alias (`a.acquire()`, `can.Qx_...`)
+            names_one = head and (head.end() == len(text) or text[head.end()] == "(") and \
+                (head.group() in names or head.group().split(".", 1)[-1] in names)
             example = re.fullmatch(r"(?:examples/)?(\w+\.py)", text)
             if names_one or (example and example.group(1) in examples):
                 if in_link:
