@@ -36,6 +36,9 @@ python3-selenium; scripts/setup.sh --browser installs them).
   script" opens with a CAN script; the section on errors says what a
   failed call raises; powers such as 2**32 − 1 read as written;
 - searching a guide's subject lists a guide among the first three results;
+  a word that names a topic (a purpose table's `>>` line: "cyclic",
+  "receive", "fd") lists the topic's page and its main functions among the
+  first five, each once;
   search opened from the folder (file://) logs no console error;
 - every page shows the version and links the general and module indexes;
   the general index fits the window; the module index says what each
@@ -710,6 +713,34 @@ def test_searching_a_guides_subject_lists_a_guide_among_the_first_three(server, 
     results = search_results(server, browser, subject)
     first = [urllib.parse.urlsplit(ref).path.rsplit("/", 1)[-1] for ref in results[:3]]
     assert set(first) & set(GUIDES), (subject, results[:5])
+
+
+def topic_words():
+    """(word, [page, function entries]) of every `>>` line of the purpose
+    tables: the topic's page (of its first function, or of its group's for
+    a line before the group's topics) and the entries of its main
+    functions, as the site's URIs."""
+    found = []
+    for module, table in tables().items():
+        for group in table.groups:
+            everything = [f for t in group.topics for f in t.functions]
+            for topic in group.topics:
+                if topic.search:
+                    page = uri(f"{module}.{(topic.functions or everything)[0]}").split("#")[0]
+                    found += [pytest.param(word, [page] + [uri(f"{module}.{f}") for f in topic.search.functions],
+                                           id=word) for word in topic.search.words]
+    return found
+
+
+@pytest.mark.parametrize("word, expected", topic_words())
+def test_a_word_that_names_a_topic_lists_its_page_and_main_functions_first(server, browser, word, expected):
+    """"cyclic", "receive", "fd" (and each word of a purpose table's `>>`
+    lines): the topic's page and its main functions among the first five
+    results, each once (a function under its own name, as the object
+    search lists it)."""
+    results = search_results(server, browser, word)
+    first = [urllib.parse.urlsplit(ref)._replace(scheme="", netloc="").geturl().lstrip("/") for ref in results[:5]]
+    assert [e for e in expected if e not in first] == [] and len(set(first)) == len(first), (word, first)
 
 
 def test_search_opened_from_the_folder_logs_no_console_error(browser):

@@ -31,6 +31,12 @@ The file's lines:
   group's are: a topic's page shows its own example, else the group's, and
   that example calls a function of the page (tests/test_purpose.py holds
   it so and runs each).
+- `>> <word>, <word> | <Function>, <Function>` inside a group or a topic:
+  the words a reader searches the site for that name it (`cyclic`,
+  `receive`, `fd`), and its main functions (of any group of the table).
+  Searching such a word lists the topic's page (a group's first page,
+  for a line before the group's first topic) and those functions first
+  (docs/_ext/qx_search.py, docs/_ext/search_scorer.js).
 - A function line: the native function's exact name, what it is for (a
   sentence with a verb in the third person), then one `name: meaning`
   field for each parameter of the C declaration, in order, named as the
@@ -69,7 +75,9 @@ from collections import namedtuple
 # paragraph, function names in order and example (lines; empty: none of its
 # own).
 Group = namedtuple("Group", "title paragraph example topics where")
-Topic = namedtuple("Topic", "title paragraph functions example", defaults=((),))
+Topic = namedtuple("Topic", "title paragraph functions example search", defaults=((), None))
+# A `>>` line: the words that name a topic, its main functions, where.
+Search = namedtuple("Search", "words functions where")
 # A function's line: what it is for, [(parameter, meaning)] in order, what
 # the call returns (its `returns:` field, or None).
 Purpose = namedtuple("Purpose", "text params where returns", defaults=(None,))
@@ -103,6 +111,17 @@ class PurposeTable:
             if not line.strip() or line.startswith("#"):
                 continue
             fields = [field.strip() for field in line.split("|")]
+            if line.startswith(">> "):
+                words = [w.strip().lower() for w in fields[0][3:].split(",") if w.strip()]
+                functions = [f.strip() for f in fields[1].split(",") if f.strip()] if len(fields) == 2 else []
+                if group is None or len(fields) != 2 or not words or not functions or topic.search:
+                    raise PurposeError(f"{where}: a search line is '>> word, word | Function, Function', "
+                                       "one inside a group or topic")
+                found = Search(words, functions, where)
+                at = group.topics.index(topic)
+                topic = topic._replace(search=found)
+                group.topics[at] = topic
+                continue
             if line.startswith(("== ", "-- ")):
                 if len(fields) != 2 or not fields[1]:
                     raise PurposeError(f"{where}: a group or topic line is '== title | paragraph'")
@@ -151,6 +170,11 @@ class PurposeTable:
         for name, purpose in self.functions.items():
             if name not in functions:
                 raise PurposeError(f"{purpose.where}: {name} is no function of the library")
+        for group in self.groups:
+            for topic in group.topics:
+                for name in topic.search.functions if topic.search else ():
+                    if name not in self.functions:
+                        raise PurposeError(f"{topic.search.where}: {name} has no line in the table")
         for record, member in self.members:
             if member not in records.get(record, ()):
                 raise PurposeError(f"{self.path}: {record}.{member} is no member of a record of the library")

@@ -14,6 +14,9 @@ the same names and texts as the stubs:
                                 each enumeration's label and constants, which
                                 the site's extension (docs/_ext/qx_api_pages.py)
                                 links a text's ``PREFIX*`` to
+    <site>/<module>/search.json the words that name a topic (the purpose
+                                table's `>>` lines) with the pages and
+                                entries they find (docs/_ext/qx_search.py)
     <site>/types.rst            the stubs' type names (Pointer, Holds, Ref,
                                 AnyRef), written by the storage module's run
 
@@ -557,10 +560,33 @@ class LibraryPages:
         return out
 
 
+def search_targets(module, purpose, pages):
+    """[[words, [[page key, anchor]]]] of the purpose table's `>>` lines:
+    the page of the line's topic (of its group's first function, for a
+    line before the first topic; anchor "": the page itself), then the
+    entry of each main function, where the module documents them."""
+    home = {name: page.key for page in pages for name in page.functions}
+    found = []
+    for group in purpose.groups:
+        everything = [f for t in group.topics for f in t.functions if f in home]
+        for topic in group.topics:
+            if not topic.search:
+                continue
+            own = [f for f in topic.functions if f in home] or everything
+            targets = [[home[own[0]], ""]] if own else []
+            targets += [[home[f], f"{module}.{f}"] for f in topic.search.functions if f in home]
+            if targets:
+                found.append([topic.search.words, targets])
+    return found
+
+
 def write_library_pages(folder, names):
     pages = LibraryPages(names)
     found = pages.pages()
     write_pages(folder, names.module, [(page, pages.page_lines(page)) for page in found])
+    # the words a search names a topic by (docs/_ext/qx_search.py)
+    write(os.path.join(folder, names.module, "search.json"),
+          json.dumps(search_targets(names.module, names.purpose, found)))
     # what the site's extension links a text's ``PREFIX*`` to
     write(os.path.join(folder, names.module, "enumerations.json"),
           json.dumps([[label(names.module, enum), [c for c, _ in values]] for enum, values in pages.enums]))

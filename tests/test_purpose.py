@@ -109,6 +109,10 @@ REFUSED = {
     "a second line": ("Qx_Fw_Buffer_Disable | Disables. | portHandle: the port\n" * 2, "Qx_Fw_Buffer_Disable again"),
     "a field with no name": ("Qx_Fw_Buffer_Disable | Disables. | the port\n", "a parameter field is 'name: meaning'"),
     "a group with no paragraph": ("== Firmware\n", "a group or topic line is '== title | paragraph'"),
+    "a search line outside a group": (">> firmware | Qx_Fw_Buffer_Disable\n", "a search line is '>> word, word |"),
+    "a search line with no function": ("== Firmware | The channel.\n>> firmware\n", "a search line is '>> word,"),
+    "a search line naming no function of the table": ("== Firmware | The channel.\n>> firmware | Qx_Fw_Read\n",
+                                                      "Qx_Fw_Read has no line in the table"),
 }
 
 
@@ -133,14 +137,18 @@ def test_a_missing_table_gives_no_text_and_a_partial_one_what_it_has(tmp_path):
     assert table.prefixes() == {"QX_FW__WRITE__MODE__": [("Qx_Fw_Write", "writeMode")]}
 
 
-def test_a_topic_has_the_example_of_its_indented_lines(tmp_path):
+def test_a_topic_has_the_example_of_its_indented_lines_and_its_search_words(tmp_path):
     path = tmp_path / "purpose.txt"
     path.write_text("== Firmware | The firmware channel.\n    print(1)\n-- Writing | Writes.\n    print(2)\n"
-                    "    print(3)\nQx_Fw_Write | Writes a block.\n-- Reading | Reads.\nQx_Fw_Read | Reads a block.\n")
+                    "    print(3)\n>> write, Flash | Qx_Fw_Write, Qx_Fw_Read\nQx_Fw_Write | Writes a block.\n"
+                    "-- Reading | Reads.\nQx_Fw_Read | Reads a block.\n")
     group, = PurposeTable(str(path)).groups
     assert group.example == ["print(1)"]
     assert [(t.title, list(t.example), t.functions) for t in group.topics] == \
         [(None, [], []), ("Writing", ["print(2)", "print(3)"], ["Qx_Fw_Write"]), ("Reading", [], ["Qx_Fw_Read"])]
+    # the words a search names the topic by (lower case) and its main functions
+    assert [(t.search.words, t.search.functions) if t.search else None for t in group.topics] == \
+        [None, (["write", "flash"], ["Qx_Fw_Write", "Qx_Fw_Read"]), None]
 
 
 @pytest.mark.parametrize("key", LIBRARIES)
