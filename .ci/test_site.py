@@ -45,7 +45,8 @@ python3-selenium; scripts/setup.sh --browser installs them).
   module is; the changelog has the version's section, linked from the
   landing page;
 - at a phone's width (400 px) no page scrolls sideways and the page's text
-  comes before the navigation;
+  comes before the navigation, the search form before the text; a member
+  table reads as a list, with no word broken inside;
 - the code blocks have a copy button; each example's page says how to run
   it.
 
@@ -819,6 +820,58 @@ def test_at_a_phones_width_no_page_scrolls_sideways_and_the_text_comes_first(ser
         if body is not None and sidebar is not None and sidebar < body:
             navigation_first.append(page)
     assert (wide, navigation_first) == ([], [])
+
+
+# Words of a page's member tables that the browser broke across lines (a
+# word drawn in more than one box; a compound of prose may end a line at its
+# hyphen), and member cells narrower than half
+# their table (a table squeezed into columns a letter wide).
+BROKEN_WORDS = """
+const broken = [], narrow = [];
+for (const table of document.querySelectorAll('table.qx-members')) {
+  const walker = document.createTreeWalker(table, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    // a word of prose may end a line at its hyphen ("node-", "identifier")
+    for (const word of node.data.matchAll(/[^\\s-]+-?|-/g)) {
+      const range = document.createRange();
+      range.setStart(node, word.index);
+      range.setEnd(node, word.index + word[0].length);
+      const boxes = [...range.getClientRects()].filter(r => r.width > 0);
+      if (boxes.length > 1) broken.push(word[0]);
+    }
+  }
+  for (const cell of table.querySelectorAll('tbody td:first-child'))
+    if (cell.getBoundingClientRect().width < table.clientWidth / 2) narrow.push(cell.textContent.slice(0, 30));
+}
+return [broken, narrow];
+"""
+
+
+def test_at_a_phones_width_search_comes_first_and_member_tables_read_as_lists(server, phone):
+    """At 400 px the search form stands above the page's text, in the first
+    screen, on every page that has one (all but the search page); a member
+    table reads as a list, one member a block as wide as the table, with
+    no word broken inside (a name too long for the width scrolls inside
+    the table)."""
+    late, tables, broken, narrow = [], 0, {}, {}
+    for page in pages():
+        if page == "search.html":
+            continue
+        load(phone, server + page)
+        search, body, screen = phone.execute_script(
+            "const i = [...document.querySelectorAll('input[name=q]')].find(e => e.offsetParent !== null);"
+            "const b = document.querySelector('div.body');"
+            "return [i ? i.getBoundingClientRect().top : null, b && b.getBoundingClientRect().top, window.innerHeight]")
+        if body is not None and (search is None or search > body or search > screen):
+            late.append((page, search, body))
+        if page.startswith("api/") and 'qx-members' in page_html(page):
+            tables += 1
+            words, cells = phone.execute_script(BROKEN_WORDS)
+            if words:
+                broken[page] = words[:5]
+            if cells:
+                narrow[page] = cells[:3]
+    assert tables and (late, broken, narrow) == ([], {}, {})
 
 
 # ---- code blocks and examples --------------------------------------------------

@@ -173,8 +173,10 @@ def literal(text):
     return f"``{text}``" if text else ""
 
 
-def table(header, rows, widths):
-    out = [".. list-table::", "   :header-rows: 1", f"   :widths: {' '.join(map(str, widths))}", ""]
+def table(header, rows, widths, css=None):
+    """A list-table (`css`: its class, which site.css lays out by)."""
+    out = [".. list-table::", "   :header-rows: 1", f"   :widths: {' '.join(map(str, widths))}"]
+    out += [f"   :class: {css}", ""] if css else [""]
     for row in [header] + rows:
         out.append(f"   * - {row[0]}")
         out += [f"     - {cell}" for cell in row[1:]]
@@ -543,7 +545,7 @@ class LibraryPages:
                 if rows:
                     out += ["   " + line if line else "" for line in
                             table(("Member", "Python type", "C declaration", "Offset", "Size"), rows,
-                                  (24, 26, 30, 8, 12))]
+                                  (24, 26, 30, 8, 12), "qx-members")]
         if page.constants:
             out += heading("Constants", "-")
             for at, (enum, values) in page.constants:
