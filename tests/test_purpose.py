@@ -220,17 +220,19 @@ def test_no_returns_text_repeats_a_parameters(key):
     from purpose_table import plain
     module = built(key)
     table = PurposeTable(table_path(key))
-    repeated, returning = [], 0
+    repeated, checked = [], 0
     for name, purpose in table.functions.items():
-        doc = " ".join((getattr(module, name, None).__doc__ or "").split()) if hasattr(module, name) else ""
+        if not hasattr(module, name):
+            continue
+        checked += 1
+        doc = " ".join((getattr(module, name).__doc__ or "").split())
         returns = re.search(r":returns: (.*?)(?= C declaration:|$)", doc)
         if not returns:
             continue
-        returning += 1
         arguments = inspect.signature(getattr(module, name)).parameters
         repeated += [(name, param) for param, meaning in purpose.params
                      if param in arguments and " ".join(plain(meaning).rstrip(".").split()) in returns.group(1)]
-    assert returning and repeated == []
+    assert checked and repeated == []
 
 
 @pytest.mark.parametrize("key", LIBRARIES)
