@@ -19,7 +19,8 @@ python3-selenium; scripts/setup.sh --browser installs them).
   class and constant of the five proxy modules (imported from the build
   the site was made from);
 - every function of a purpose table (api/<key>/purpose.txt) says on its page
-  what it is for, and its parameters in a Parameters list; every enumeration
+  what it is for, and its parameters in a Parameters list, and what it
+  returns in words of its own, not a parameter's; every enumeration
   a text names (``PREFIX*``) is a link, which lands on the enumeration's
   heading, whose "Taken by" line links the function back, and so does a
   storage cell of an enumeration's type; a macro constant
@@ -431,6 +432,30 @@ def test_every_function_of_a_purpose_table_says_what_it_is_for_and_its_parameter
                 wrong.append(f"{module}.{name}: says what every function raises")
             checked += 1
     assert checked and wrong == []
+
+
+def test_no_function_says_it_returns_what_a_parameter_means():
+    """A function's Returns field, as its page shows it, says what the call
+    returns: no parameter's text of its Parameters list stands in it (a
+    capacity's or a buffer's, whose bytes the binding returns)."""
+    repeated, returning = [], 0
+    for module, table in tables().items():
+        for name in table.functions:
+            if ("py:function", f"{module}.{name}") not in inventory():
+                continue
+            entry = entry_html(f"{module}.{name}")
+            fields = dict(re.findall(r'<dt class="field-\w+">(\w+)<span class="colon">:</span></dt>\s*<dd[^>]*>(.*?)</dd>',
+                                     entry, re.S))
+            if "Returns" not in fields:
+                continue
+            returning += 1
+            said = words(fields["Returns"])
+            for item in re.findall(r"<li><p>(.*?)</p></li>", fields.get("Parameters", ""), re.S) or \
+                    [fields.get("Parameters", "")]:
+                meaning = words(item).split(" -- ", 1)[-1].rstrip(".")
+                if meaning and meaning in said:
+                    repeated.append((name, meaning[:60]))
+    assert returning and repeated == []
 
 
 def test_every_enumeration_a_text_names_is_a_link_to_its_heading():
