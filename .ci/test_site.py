@@ -19,26 +19,35 @@ python3-selenium; scripts/setup.sh --browser installs them).
   class and constant of the five proxy modules (imported from the build
   the site was made from);
 - every function of a purpose table (api/<key>/purpose.txt) says on its page
-  what it is for, and its parameters in a Parameters list; every enumeration
+  what it is for, and its parameters in a Parameters list, and what it
+  returns in words of its own, not a parameter's; every enumeration
   a text names (``PREFIX*``) is a link, which lands on the enumeration's
-  heading, whose "Taken by" line links the function back; a macro constant
+  heading, whose "Taken by" line links the function back, and so does a
+  storage cell of an enumeration's type; a macro constant
   shows its value; no page is titled "part N of M" or "continued", and every page of a
-  library's groups opens with a paragraph, the group's example and what its
-  functions raise (once, the functions' own entries saying no Raises); the
+  library's groups opens with a paragraph, an example (on a page of
+  functions) and what its functions raise (once, the functions' own entries
+  saying no Raises); each page's example calls a function of that page; the
   general index calls none of the stubs' type names a built-in class;
-- the guides link every name of the reference they write in code font, and
+- the guides link every name of the reference they write in code font
+  (behind a variable or a module's alias too: `a.acquire()`,
+  `can.Qx_Can_Nm_Nodes_Start(...)`; a proxy instance's `thisown`), and
   the example scripts they name; a guide longer than three screens has
   sections; the landing page shows the README's commands; "Your first
   script" opens with a CAN script; the section on errors says what a
   failed call raises; powers such as 2**32 − 1 read as written;
 - searching a guide's subject lists a guide among the first three results;
+  a word that names a topic (a purpose table's `>>` line: "cyclic",
+  "receive", "fd") lists the topic's page and its main functions among the
+  first five, each once;
   search opened from the folder (file://) logs no console error;
 - every page shows the version and links the general and module indexes;
   the general index fits the window; the module index says what each
   module is; the changelog has the version's section, linked from the
   landing page;
 - at a phone's width (400 px) no page scrolls sideways and the page's text
-  comes before the navigation;
+  comes before the navigation, the search form before the text; a member
+  table reads as a list, with no word broken inside;
 - the code blocks have a copy button; each example's page says how to run
   it.
 
@@ -425,6 +434,30 @@ def test_every_function_of_a_purpose_table_says_what_it_is_for_and_its_parameter
     assert checked and wrong == []
 
 
+def test_no_function_says_it_returns_what_a_parameter_means():
+    """A function's Returns field, as its page shows it, says what the call
+    returns: no parameter's text of its Parameters list stands in it (a
+    capacity's or a buffer's, whose bytes the binding returns)."""
+    repeated, returning = [], 0
+    for module, table in tables().items():
+        for name in table.functions:
+            if ("py:function", f"{module}.{name}") not in inventory():
+                continue
+            entry = entry_html(f"{module}.{name}")
+            fields = dict(re.findall(r'<dt class="field-\w+">(\w+)<span class="colon">:</span></dt>\s*<dd[^>]*>(.*?)</dd>',
+                                     entry, re.S))
+            if "Returns" not in fields:
+                continue
+            returning += 1
+            said = words(fields["Returns"])
+            for item in re.findall(r"<li><p>(.*?)</p></li>", fields.get("Parameters", ""), re.S) or \
+                    [fields.get("Parameters", "")]:
+                meaning = words(item).split(" -- ", 1)[-1].rstrip(".")
+                if meaning and meaning in said:
+                    repeated.append((name, meaning[:60]))
+    assert returning and repeated == []
+
+
 def test_every_enumeration_a_text_names_is_a_link_to_its_heading():
     """No API page shows a ``PREFIX*`` unlinked, and every such link lands
     on an enumeration's heading (a rubric with an anchor) under which
@@ -449,6 +482,30 @@ def test_every_enumeration_a_text_names_is_a_link_to_its_heading():
             if not heading or not any(c.startswith(prefix) for c in constants):
                 wrong.append((page, prefix, href))
     assert links and (unlinked, wrong) == ([], [])
+
+
+def test_a_storage_cell_of_an_enumerations_type_links_its_constants():
+    """new_T_p and copy_T_p of the storage module, where T_t is an
+    enumeration a module documents (a socket connection's state), link the
+    enumeration's heading, as a parameter that takes its values does."""
+    anchors = {}
+    for page in pages():
+        if page.startswith("api/"):
+            for anchor in parsed(os.path.join(SITE, page)).ids:
+                if "-enum-" in anchor:
+                    anchors[anchor.split("-enum-", 1)[1]] = f"{page}#{anchor}"
+    cells, unlinked = 0, []
+    for (role, name) in inventory():
+        found = re.fullmatch(r"qx_storage\.(?:new|copy)_(\w+)_p", name) if role == "py:function" else None
+        target = found and anchors.get(re.sub(r"[^a-z0-9]+", "-", f"{found.group(1)}_t".lower()))
+        if not target:
+            continue
+        cells += 1
+        page = uri(name).split("#")[0]
+        hrefs = re.findall(r'href="([^"]*)"', entry_html(name))
+        if not any(os.path.normpath(os.path.join(os.path.dirname(page), h)) == target for h in hrefs):
+            unlinked.append(name)
+    assert cells and unlinked == []
 
 
 def test_a_parameter_link_lands_on_its_enumeration_whose_taken_by_line_links_back(server, browser):
@@ -490,9 +547,34 @@ def test_no_page_is_titled_part_of_and_every_group_page_opens_with_paragraph_exa
         first = body.find('<dl class="py')
         head = body[:first if first > 0 else len(body)]
         example = head.find('class="highlight-python')
+        # a page of records or constants alone (a long group's later page) shows no example
+        if '<dl class="py function' not in body:
+            example = len(head)
         if not (0 < head.find("<p>") < example and "Errors" in head and "built-in" in head):
             opening.append(page)
     assert (titled, opening) == ([], [])
+
+
+def test_every_api_pages_example_calls_a_function_of_its_page(server, browser):
+    """The example a page shows, as the browser draws it, calls a function
+    whose entry is on that page: a topic's page ("List mode", "Controller
+    information") shows its own example, not its group's."""
+    from selenium.webdriver.common.by import By
+    wrong, shown = [], 0
+    for page in pages():
+        parts = page.split("/")
+        if len(parts) != 3 or parts[1] not in LIBRARIES.values() or parts[2] == "index.html":
+            continue
+        load(browser, server + page)
+        functions = [dt.get_attribute("id").split(".")[-1] for dt in
+                     browser.find_elements(By.CSS_SELECTOR, "dl.py.function > dt.sig")]
+        examples = [block.text for block in browser.find_elements(By.CSS_SELECTOR, "div.body div.highlight-python pre")]
+        if not functions:
+            continue
+        shown += 1
+        if not examples or not any(re.search(rf"\b{name}\(", examples[0]) for name in functions):
+            wrong.append((page, functions[:3]))
+    assert shown and wrong == [], wrong
 
 
 def test_the_general_index_calls_no_type_name_of_the_stubs_built_in():
@@ -574,9 +656,9 @@ def reference_names():
     within = {}
     for name in full:
         module, _, rest = name.partition(".")
-        if module in modules and rest:
+        if rest and (module in modules or "." not in rest):  # a method of the stubs' Pointer by its own name too
             within[rest] = within.get(rest, 0) + 1
-    return full | {name for name, count in within.items() if count == 1}
+    return full | {name for name, count in within.items() if count == 1} | {"thisown"}
 
 
 def test_the_guides_link_every_name_of_the_reference_and_every_example_they_write_in_code_font():
@@ -585,7 +667,9 @@ def test_the_guides_link_every_name_of_the_reference_and_every_example_they_writ
     for page in GUIDES:
         for text, in_link in Literals(os.path.join(SITE, page)).literals:
             head = re.match(r"[A-Za-z_][\w.]*", text)
-            names_one = head and (head.end() == len(text) or text[head.end()] == "(") and head.group() in names
+            # a name as written, or behind a script's variable or a module's alias (`a.acquire()`, `can.Qx_...`)
+            names_one = head and (head.end() == len(text) or text[head.end()] == "(") and \
+                (head.group() in names or head.group().split(".", 1)[-1] in names)
             example = re.fullmatch(r"(?:examples/)?(\w+\.py)", text)
             if names_one or (example and example.group(1) in examples):
                 if in_link:
@@ -655,6 +739,34 @@ def test_searching_a_guides_subject_lists_a_guide_among_the_first_three(server, 
     results = search_results(server, browser, subject)
     first = [urllib.parse.urlsplit(ref).path.rsplit("/", 1)[-1] for ref in results[:3]]
     assert set(first) & set(GUIDES), (subject, results[:5])
+
+
+def topic_words():
+    """(word, [page, function entries]) of every `>>` line of the purpose
+    tables: the topic's page (of its first function, or of its group's for
+    a line before the group's topics) and the entries of its main
+    functions, as the site's URIs."""
+    found = []
+    for module, table in tables().items():
+        for group in table.groups:
+            everything = [f for t in group.topics for f in t.functions]
+            for topic in group.topics:
+                if topic.search:
+                    page = uri(f"{module}.{(topic.functions or everything)[0]}").split("#")[0]
+                    found += [pytest.param(word, [page] + [uri(f"{module}.{f}") for f in topic.search.functions],
+                                           id=word) for word in topic.search.words]
+    return found
+
+
+@pytest.mark.parametrize("word, expected", topic_words())
+def test_a_word_that_names_a_topic_lists_its_page_and_main_functions_first(server, browser, word, expected):
+    """"cyclic", "receive", "fd" (and each word of a purpose table's `>>`
+    lines): the topic's page and its main functions among the first five
+    results, each once (a function under its own name, as the object
+    search lists it)."""
+    results = search_results(server, browser, word)
+    first = [urllib.parse.urlsplit(ref)._replace(scheme="", netloc="").geturl().lstrip("/") for ref in results[:5]]
+    assert [e for e in expected if e not in first] == [] and len(set(first)) == len(first), (word, first)
 
 
 def test_search_opened_from_the_folder_logs_no_console_error(browser):
@@ -733,6 +845,58 @@ def test_at_a_phones_width_no_page_scrolls_sideways_and_the_text_comes_first(ser
         if body is not None and sidebar is not None and sidebar < body:
             navigation_first.append(page)
     assert (wide, navigation_first) == ([], [])
+
+
+# Words of a page's member tables that the browser broke across lines (a
+# word drawn in more than one box; a compound of prose may end a line at its
+# hyphen), and member cells narrower than half
+# their table (a table squeezed into columns a letter wide).
+BROKEN_WORDS = """
+const broken = [], narrow = [];
+for (const table of document.querySelectorAll('table.qx-members')) {
+  const walker = document.createTreeWalker(table, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    // a word of prose may end a line at its hyphen ("node-", "identifier")
+    for (const word of node.data.matchAll(/[^\\s-]+-?|-/g)) {
+      const range = document.createRange();
+      range.setStart(node, word.index);
+      range.setEnd(node, word.index + word[0].length);
+      const boxes = [...range.getClientRects()].filter(r => r.width > 0);
+      if (boxes.length > 1) broken.push(word[0]);
+    }
+  }
+  for (const cell of table.querySelectorAll('tbody td:first-child'))
+    if (cell.getBoundingClientRect().width < table.clientWidth / 2) narrow.push(cell.textContent.slice(0, 30));
+}
+return [broken, narrow];
+"""
+
+
+def test_at_a_phones_width_search_comes_first_and_member_tables_read_as_lists(server, phone):
+    """At 400 px the search form stands above the page's text, in the first
+    screen, on every page that has one (all but the search page); a member
+    table reads as a list, one member a block as wide as the table, with
+    no word broken inside (a name too long for the width scrolls inside
+    the table)."""
+    late, tables, broken, narrow = [], 0, {}, {}
+    for page in pages():
+        if page == "search.html":
+            continue
+        load(phone, server + page)
+        search, body, screen = phone.execute_script(
+            "const i = [...document.querySelectorAll('input[name=q]')].find(e => e.offsetParent !== null);"
+            "const b = document.querySelector('div.body');"
+            "return [i ? i.getBoundingClientRect().top : null, b && b.getBoundingClientRect().top, window.innerHeight]")
+        if body is not None and (search is None or search > body or search > screen):
+            late.append((page, search, body))
+        if page.startswith("api/") and 'qx-members' in page_html(page):
+            tables += 1
+            words, cells = phone.execute_script(BROKEN_WORDS)
+            if words:
+                broken[page] = words[:5]
+            if cells:
+                narrow[page] = cells[:3]
+    assert tables and (late, broken, narrow) == ([], {}, {})
 
 
 # ---- code blocks and examples --------------------------------------------------

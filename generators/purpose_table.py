@@ -12,7 +12,7 @@ The file's lines:
         <example code line, indented four spaces>
         <example code line>
     -- <topic title> | <paragraph>
-    <Function> | <what it is for: one or two sentences> | <param>: <meaning> | ...
+    <Function> | <what it is for: one or two sentences> | <param>: <meaning> | ... [| returns: <what>]
     <Record_t>.<Member> | <meaning>
 
 - `==` opens a group: one site page (or several, split at its topics),
@@ -27,12 +27,27 @@ The file's lines:
   code: the line is indented.
 - `--` opens a topic inside the group: where a group's page would run past
   ten screens, the page splits at its topics, each titled by its topic.
+  Indented lines directly after a `--` line are the topic's example, as a
+  group's are: a topic's page shows its own example, else the group's, and
+  that example calls a function of the page (tests/test_purpose.py holds
+  it so and runs each).
+- `>> <word>, <word> | <Function>, <Function>` inside a group or a topic:
+  the words a reader searches the site for that name it (`cyclic`,
+  `receive`, `fd`), and its main functions (of any group of the table).
+  Searching such a word lists the topic's page (a group's first page,
+  for a line before the group's first topic) and those functions first
+  (docs/_ext/qx_search.py, docs/_ext/search_scorer.js).
 - A function line: the native function's exact name, what it is for (a
   sentence with a verb in the third person), then one `name: meaning`
   field for each parameter of the C declaration, in order, named as the
   declaration names them (the outputs the native library fills and the
   capacities among them). Every function the module binds has exactly
   one line, in the file of its library.
+- A last field `returns: <what>` says what the call returns, where the
+  binding returns the bytes of a parameter that is also an argument (a
+  capacity, a buffer filled in place): the docstring's Returns would
+  otherwise repeat that parameter's meaning, which the generator refuses
+  (stub_texts.docstring).
 - `{PREFIX}` inside any text links the constants whose names begin with
   PREFIX (an enumeration); the docstrings spell it ``PREFIX*``, the site
   links it to the enumeration's heading.
@@ -57,11 +72,15 @@ from collections import namedtuple
 
 # A group: its title, paragraph, example (lines) and topics in order; a
 # topic: its title (None: the functions before the group's first topic),
-# paragraph and function names in order.
+# paragraph, function names in order and example (lines; empty: none of its
+# own).
 Group = namedtuple("Group", "title paragraph example topics where")
-Topic = namedtuple("Topic", "title paragraph functions")
-# A function's line: what it is for, [(parameter, meaning)] in order.
-Purpose = namedtuple("Purpose", "text params where")
+Topic = namedtuple("Topic", "title paragraph functions example search", defaults=((), None))
+# A `>>` line: the words that name a topic, its main functions, where.
+Search = namedtuple("Search", "words functions where")
+# A function's line: what it is for, [(parameter, meaning)] in order, what
+# the call returns (its `returns:` field, or None).
+Purpose = namedtuple("Purpose", "text params where returns", defaults=(None,))
 
 PREFIX = re.compile(r"\{([A-Za-z0-9_]+)\}")
 
@@ -92,6 +111,17 @@ class PurposeTable:
             if not line.strip() or line.startswith("#"):
                 continue
             fields = [field.strip() for field in line.split("|")]
+            if line.startswith(">> "):
+                words = [w.strip().lower() for w in fields[0][3:].split(",") if w.strip()]
+                functions = [f.strip() for f in fields[1].split(",") if f.strip()] if len(fields) == 2 else []
+                if group is None or len(fields) != 2 or not words or not functions or topic.search:
+                    raise PurposeError(f"{where}: a search line is '>> word, word | Function, Function', "
+                                       "one inside a group or topic")
+                found = Search(words, functions, where)
+                at = group.topics.index(topic)
+                topic = topic._replace(search=found)
+                group.topics[at] = topic
+                continue
             if line.startswith(("== ", "-- ")):
                 if len(fields) != 2 or not fields[1]:
                     raise PurposeError(f"{where}: a group or topic line is '== title | paragraph'")
@@ -104,7 +134,8 @@ class PurposeTable:
                 else:
                     if group is None:
                         raise PurposeError(f"{where}: a topic before any group")
-                    topic = Topic(title, fields[1], [])
+                    example = []
+                    topic = Topic(title, fields[1], [], example)
                     group.topics.append(topic)
                 continue
             name = fields[0]
@@ -118,13 +149,17 @@ class PurposeTable:
                 raise PurposeError(f"{where}: a function line is 'Function | what it is for | param: meaning ...'")
             if name in self.functions:
                 raise PurposeError(f"{where}: {name} again (first at {self.functions[name].where})")
-            params = []
+            params, returns = [], None
+            if len(fields) > 2 and re.match(r"returns\s*:", fields[-1]):
+                returns = fields.pop().split(":", 1)[1].strip()
+                if not returns:
+                    raise PurposeError(f"{where}: a returns field is 'returns: what the call returns'")
             for field in fields[2:]:
                 found = re.fullmatch(r"(\w+)\s*:\s*(\S.*)", field)
                 if not found:
                     raise PurposeError(f"{where}: a parameter field is 'name: meaning', not {field!r}")
                 params.append((found.group(1), found.group(2)))
-            self.functions[name] = Purpose(fields[1], params, where)
+            self.functions[name] = Purpose(fields[1], params, where, returns)
             if group is not None:
                 topic.functions.append(name)
 
@@ -135,6 +170,11 @@ class PurposeTable:
         for name, purpose in self.functions.items():
             if name not in functions:
                 raise PurposeError(f"{purpose.where}: {name} is no function of the library")
+        for group in self.groups:
+            for topic in group.topics:
+                for name in topic.search.functions if topic.search else ():
+                    if name not in self.functions:
+                        raise PurposeError(f"{topic.search.where}: {name} has no line in the table")
         for record, member in self.members:
             if member not in records.get(record, ()):
                 raise PurposeError(f"{self.path}: {record}.{member} is no member of a record of the library")

@@ -10,7 +10,7 @@ import textwrap
 from pycparser import c_ast, c_generator
 
 from purpose_table import plain
-from stub_tables import split_union
+from stub_tables import StubError, split_union
 
 GENERATE = c_generator.CGenerator()
 
@@ -27,14 +27,34 @@ def docstring(sig):
     returns = returns_text(sig)
     if returns:
         returned = returns[len("Returns "):]
-        if returned.rstrip(".") in meanings(sig):
+        if sig.purpose and sig.purpose.returns:
+            # the table says what the call returns
+            returned = plain(sig.purpose.returns).rstrip(".") + "."
+        elif returned.rstrip(".") in meanings(sig):
             # one output, the whole result: what it is
             returned = outputs_text(sig).strip()
         else:
             returned += outputs_text(sig)
+        repeated = repeats(sig, returned)
+        if repeated:
+            raise StubError(f"{sig.purpose.where}: what the call returns would repeat what its parameter "
+                            f"{repeated} means (an argument whose bytes come back): say what is returned "
+                            "in a last field 'returns: ...'")
         fields.append(field("returns", returned))
     prose = [wrapped(part) for part in (records_text(sig),) if part]
     return "\n\n".join(head + (["\n".join(fields)] if fields else []) + [declaration_block(sig.declaration)] + prose)
+
+
+def repeats(sig, returned):
+    """The Python argument whose meaning the Returns text `returned`
+    repeats (a capacity or a buffer that the binding also returns, its
+    meaning said of the argument, not of what comes back), or None."""
+    said = " ".join(returned.split())
+    for name, _ in sig.arguments:
+        meaning = meanings(sig).get(name)
+        if meaning and " ".join(plain(meaning).rstrip(".").split()) in said:
+            return name
+    return None
 
 
 def wrapped(text):
@@ -116,16 +136,23 @@ def records_text(sig):
 # docstring, each API page): Exception with the library's last-error text
 # where a status says the native call failed (QX_STATUS_CHECK of
 # bindings/shared/qx_scalars.i); where an argument is refused before the
-# call, TypeError (not of its type), OverflowError (a number out of the range
-# its rule takes, which may be wider than its C type: an unsigned scalar
-# takes up to 2**32 - 1 and keeps its width) and ValueError (a record or list
-# refused: None where one is needed, too few items), as the rules of
-# bindings/shared raise them.
+# call, TypeError (not of its type), OverflowError (an int outside the range
+# its rule takes, which is wider than most C types: QX_UNSIGNED_SCALAR takes
+# 0 to 2**32 - 1 and stores the value cut to its type's width, SWIG's
+# enumerations, the capacities and the byte lists' items a signed 32-bit
+# int, QX_U64_SCALAR and QX_SIZE_SCALAR 0 to 2**64 - 1) and ValueError (a
+# record or list refused; a negative capacity; a count too large for its
+# type), as the rules of bindings/shared raise them. The numbers are
+# literals: reStructuredText would read 2**32 ... 2** as emphasis.
 RAISES_TEXT = ("Where the native function returns a failure status, the call raises the built-in Exception "
                "with the library's last-error text. Where an argument is refused before the call, it raises "
-               "TypeError (an argument not of its type), OverflowError (a number out of the argument's range, a "
-               "negative one for an unsigned type) or ValueError (a record or list refused: None where one is "
-               "needed, too few items).")
+               "TypeError (an argument not of its type), OverflowError (an int outside the range the argument "
+               "takes: ``0`` to ``2**32 - 1`` for an unsigned type of up to 32 bits, ``0`` to ``2**64 - 1`` "
+               "for a ``u64_t`` or ``size_t``, ``-2**31`` to ``2**31 - 1`` for an enumeration, a capacity and "
+               "the items of a byte list) or ValueError (a record or list refused: None where one is needed, "
+               "too few items; a negative capacity; a count too large for its type). A number in its range "
+               "is not refused: an unsigned argument is stored cut to its declared width, as C converts it "
+               "(``300`` given for a ``u8_t`` passes ``44``), and a byte list's item as its low 8 bits.")
 
 
 def size_text(size):

@@ -14,6 +14,9 @@ the same names and texts as the stubs:
                                 each enumeration's label and constants, which
                                 the site's extension (docs/_ext/qx_api_pages.py)
                                 links a text's ``PREFIX*`` to
+    <site>/<module>/search.json the words that name a topic (the purpose
+                                table's `>>` lines) with the pages and
+                                entries they find (docs/_ext/qx_search.py)
     <site>/types.rst            the stubs' type names (Pointer, Holds, Ref,
                                 AnyRef), written by the storage module's run
 
@@ -63,7 +66,8 @@ Page = namedtuple("Page", "key title functions records constants classes opening
 OTHER_CONSTANTS = "Constants outside the enumerations"
 # A run of a module's functions that become pages together: its slug, title,
 # paragraph and example (None: a group by name), and its topics, [(title,
-# paragraph, functions)] (title None: the group's own).
+# paragraph, functions, example)] (title None: the group's own; example: the
+# topic's own lines, empty where it has none).
 Section = namedtuple("Section", "slug title paragraph example topics")
 
 
@@ -169,8 +173,10 @@ def literal(text):
     return f"``{text}``" if text else ""
 
 
-def table(header, rows, widths):
-    out = [".. list-table::", "   :header-rows: 1", f"   :widths: {' '.join(map(str, widths))}", ""]
+def table(header, rows, widths, css=None):
+    """A list-table (`css`: its class, which site.css lays out by)."""
+    out = [".. list-table::", "   :header-rows: 1", f"   :widths: {' '.join(map(str, widths))}"]
+    out += [f"   :class: {css}", ""] if css else [""]
     for row in [header] + rows:
         out.append(f"   * - {row[0]}")
         out += [f"     - {cell}" for cell in row[1:]]
@@ -348,7 +354,7 @@ class LibraryPages:
         bound = list(names.proxy.functions)
         found, placed = [], set()
         for group in purpose.groups:
-            topics = [(t.title, t.paragraph, [f for f in t.functions if f in names.proxy.functions])
+            topics = [(t.title, t.paragraph, [f for f in t.functions if f in names.proxy.functions], t.example)
                       for t in group.topics]
             topics = [t for t in topics if t[2]]
             if topics:
@@ -358,7 +364,7 @@ class LibraryPages:
             title = key or "General functions"
             if purpose.groups:
                 title = f"{title} (functions not yet described)"
-            found.append(Section((key or "general").lower(), title, None, None, [(None, None, functions)]))
+            found.append(Section((key or "general").lower(), title, None, None, [(None, None, functions, ())]))
         taken = set()
         for at, section in enumerate(found):
             slug = section.slug
@@ -419,7 +425,7 @@ class LibraryPages:
         enums = self.enumerations()
         self.enums = enums
         self.enum_takers = self.takers(enums)
-        ordered = [f for section in sections for _, _, functions in section.topics for f in functions]
+        ordered = [f for section in sections for _, _, functions, _ in section.topics for f in functions]
         record_home, enum_home = {}, {}
         for name in ordered:
             for record in self.records_of(self.function_types(name)):
@@ -455,49 +461,54 @@ class LibraryPages:
 
         out = []
         for section in sections:
-            opening = self.opening(section)
-            whole = [entry for _, _, functions in section.topics for entry in entries(functions)]
-            if sum(map(self.cost, whole)) + text_lines("\n".join(opening)) <= PAGE_LINES:
-                out += self.paged(section.slug, section.title, whole, opening, section.title)
+            opening = lambda example, *topic: self.opening(section, *topic, example=example)
+            whole = [entry for _, _, functions, _ in section.topics for entry in entries(functions)]
+            if sum(map(self.cost, whole)) + text_lines("\n".join(opening(section.example))) <= PAGE_LINES:
+                out += self.paged(section.slug, section.title, whole, opening, section.example, section.title)
                 continue
-            for title, paragraph, functions in section.topics:
+            for title, paragraph, functions, example in section.topics:
                 slug = section.slug if title is None else f"{section.slug}-{slugify(title)}"
                 out += self.paged(slug, title or section.title, list(entries(functions)),
-                                  self.opening(section, title, paragraph), section.title)
+                                  lambda shown, t=title, p=paragraph: opening(shown, t, p),
+                                  example or section.example, section.title)
         rest = [("record", r) for r in self.records if r not in record_home]
         rest += [("constants", (at, item)) for at, item in enumerate(enums) if at not in enum_home]
         rest += [("cell", c) for c in self.pointer_classes]
         if rest:
             out += self.paged("other", f"{self.module}: records, constants and cells outside the signatures", rest,
-                              [f"The records, constants and pointer cells of ``{self.module}`` that no function's "
+                              lambda example: [f"The records, constants and pointer cells of ``{self.module}`` that no function's "
                                "declaration names: records a script fills or reads through another record or the "
                                "storage module, constants a script compares or passes as plain numbers.", ""])
         return out
 
-    def opening(self, section, topic=None, paragraph=None):
+    def opening(self, section, topic=None, paragraph=None, example=None):
         """The lines a page of `section` opens with: the group's paragraph
-        (and the topic's), its example as a code block, and what every
-        function raises."""
+        (and the topic's), the example (`example`: lines, the topic's or the
+        group's; none on a page of no function) as a code block, and what
+        every function raises."""
         out = []
         if section.paragraph:
             out += [plain(section.paragraph), ""]
         if topic and paragraph:
             out += [f"**{topic}.** {plain(paragraph)}", ""]
-        if section.example:
-            out += [".. code-block:: python", ""] + ["   " + line if line else "" for line in section.example] + [""]
+        if example:
+            out += [".. code-block:: python", ""] + ["   " + line if line else "" for line in example] + [""]
         out += [".. rubric:: Errors", "",
                 RAISES_TEXT.replace("Exception", "``Exception``", 1).replace("TypeError", "``TypeError``", 1)
                 .replace("OverflowError", "``OverflowError``", 1).replace("ValueError", "``ValueError``", 1)
                 + " See :ref:`errors`.", ""]
         return out
 
-    def paged(self, key, title, entries, opening=(), group=None):
-        """The Pages of one group's entries."""
+    def paged(self, key, title, entries, opening, example=(), group=None):
+        """The Pages of one group's entries (`opening`: example -> the
+        lines a page opens with); a page of no function, after a split,
+        shows no example, whose calls it would not document."""
         pages = []
         for slug, page_title, part in split(key, title, entries, self.cost):
             chosen = lambda kind: [what for k, what in part if k == kind]
-            pages.append(Page(slug, page_title, chosen("function"), chosen("record"), chosen("constants"),
-                              chosen("cell"), tuple(opening), group or title))
+            functions = chosen("function")
+            pages.append(Page(slug, page_title, functions, chosen("record"), chosen("constants"),
+                              chosen("cell"), tuple(opening(example if functions else ())), group or title))
         return pages
 
     def cost(self, entry):
@@ -534,7 +545,7 @@ class LibraryPages:
                 if rows:
                     out += ["   " + line if line else "" for line in
                             table(("Member", "Python type", "C declaration", "Offset", "Size"), rows,
-                                  (24, 26, 30, 8, 12))]
+                                  (24, 26, 30, 8, 12), "qx-members")]
         if page.constants:
             out += heading("Constants", "-")
             for at, (enum, values) in page.constants:
@@ -551,10 +562,33 @@ class LibraryPages:
         return out
 
 
+def search_targets(module, purpose, pages):
+    """[[words, [[page key, anchor]]]] of the purpose table's `>>` lines:
+    the page of the line's topic (of its group's first function, for a
+    line before the first topic; anchor "": the page itself), then the
+    entry of each main function, where the module documents them."""
+    home = {name: page.key for page in pages for name in page.functions}
+    found = []
+    for group in purpose.groups:
+        everything = [f for t in group.topics for f in t.functions if f in home]
+        for topic in group.topics:
+            if not topic.search:
+                continue
+            own = [f for f in topic.functions if f in home] or everything
+            targets = [[home[own[0]], ""]] if own else []
+            targets += [[home[f], f"{module}.{f}"] for f in topic.search.functions if f in home]
+            if targets:
+                found.append([topic.search.words, targets])
+    return found
+
+
 def write_library_pages(folder, names):
     pages = LibraryPages(names)
     found = pages.pages()
     write_pages(folder, names.module, [(page, pages.page_lines(page)) for page in found])
+    # the words a search names a topic by (docs/_ext/qx_search.py)
+    write(os.path.join(folder, names.module, "search.json"),
+          json.dumps(search_targets(names.module, names.purpose, found)))
     # what the site's extension links a text's ``PREFIX*`` to
     write(os.path.join(folder, names.module, "enumerations.json"),
           json.dumps([[label(names.module, enum), [c for c, _ in values]] for enum, values in pages.enums]))
@@ -569,6 +603,35 @@ STORAGE_GROUPS = {
     "QX_STORAGE_ARRAY": ("arrays", "Arrays of values"),
     "QX_STORAGE_BYTES": ("bytes", "Bytes of any object"),
     "QX_STORAGE_RECORD_ARRAY": ("records-{M}", "Arrays of the records of {M}"),
+}
+# The paragraph each page of the storage module opens with, by its slug
+# (`records-` for the arrays of a library's records, {M} the library's
+# module): what the page's storage is for and how a script uses it.
+STORAGE_PARAGRAPHS = {
+    "cells": "A cell holds one value of a native type: the storage an output parameter of the four modules "
+             "writes (``u8_t *``, ``u16_t *``, ``u64_t *``, ``float *``), or a value of a type a module has no "
+             "number conversion for. ``new_u8_p()`` makes a zeroed cell, ``copy_u8_p(value)`` one holding a "
+             "value, ``u8_p_value(p)`` reads it, ``u8_p_assign(p, value)`` writes it and ``delete_u8_p(p)`` "
+             "frees it; each element type has its five functions, named after the type without ``_t``. A value "
+             "is checked against the cell's own type and never cut to it: 256 for a ``u8_t`` raises "
+             "``OverflowError``. The cells of an address hold a record's address, which their ``_value`` "
+             "function gives back as the record.",
+    "arrays": "An array holds a number of values of one native type, fixed when it is made: the byte buffers "
+              "and array members that the four modules' bindings read or fill through a pointer. "
+              "``new_u8_array(count)`` makes one of zeroed elements, ``u8_array_getitem(a, i)`` and "
+              "``u8_array_setitem(a, i, value)`` read and write an element and ``delete_u8_array(a)`` frees "
+              "it; the classes (``u8_array(count)``) index and slice the same storage. An index outside the "
+              "array raises ``IndexError``, and a value is checked against the element type, never cut to it.",
+    "bytes": "The bytes of any pointer object's storage, whatever its type: ``cdata(obj, count)`` returns "
+             "``count`` of them as ``bytes``, and ``memmove(obj, data)`` copies a bytes-like object into it. "
+             "Where the modules know the storage's extent (what they made), neither reaches past it: a count "
+             "beyond raises ``ValueError`` and nothing is read or written.",
+    "records-": "The arrays of the records of ``{M}`` that its bindings take several of, or through a pointer "
+                "they do not check: ``new_R_array(count)`` makes ``count`` zeroed records in one block, "
+                "``R_array_getitem(a, i)`` gives a view of record ``i`` (a record of ``{M}``'s class that "
+                "keeps the array alive), ``R_array_setitem(a, i, record)`` copies a record into it and "
+                "``delete_R_array(a)`` frees the block; each class (``R_array(count)``) indexes the same "
+                "storage. A binding that takes several of these records takes the array itself.",
 }
 
 
@@ -591,6 +654,9 @@ def write_storage_pages(folder, storage, proxy):
     for page in found.values():
         out = [".. Generated by generators/gen_stubs.py: a page of the API of qx_storage.", ""]
         out += heading(page.title, "=") + [".. currentmodule:: qx_storage", ""]
+        module = page.key[len("records-"):] if page.key.startswith("records-") else ""
+        paragraph = STORAGE_PARAGRAPHS["records-" if module else page.key]
+        out += [paragraph.replace("{M}", module), ""]
         if page.classes:
             out += heading("Classes", "-")
             out += [line for cls in page.classes for line in (f".. autoclass:: qx_storage.{cls}", "")]

@@ -82,11 +82,16 @@ def test_every_function_of_a_library_has_one_line_of_its_parameters(key):
 
 
 def examples():
+    """(key, title, code) of every group's example and every topic's own."""
     found = []
     for key in qxtest.registry():
         if os.path.exists(table_path(key)):
-            found += [pytest.param(key, group.title, "\n".join(group.example) + "\n", id=f"{key}: {group.title}")
-                      for group in PurposeTable(table_path(key)).groups]
+            for group in PurposeTable(table_path(key)).groups:
+                found.append(pytest.param(key, group.title, "\n".join(group.example) + "\n",
+                                          id=f"{key}: {group.title}"))
+                found += [pytest.param(key, f"{group.title}: {topic.title}", "\n".join(topic.example) + "\n",
+                                       id=f"{key}: {group.title}: {topic.title}")
+                          for topic in group.topics if topic.example]
     return found
 
 
@@ -105,6 +110,10 @@ REFUSED = {
     "a second line": ("Qx_Fw_Buffer_Disable | Disables. | portHandle: the port\n" * 2, "Qx_Fw_Buffer_Disable again"),
     "a field with no name": ("Qx_Fw_Buffer_Disable | Disables. | the port\n", "a parameter field is 'name: meaning'"),
     "a group with no paragraph": ("== Firmware\n", "a group or topic line is '== title | paragraph'"),
+    "a search line outside a group": (">> firmware | Qx_Fw_Buffer_Disable\n", "a search line is '>> word, word |"),
+    "a search line with no function": ("== Firmware | The channel.\n>> firmware\n", "a search line is '>> word,"),
+    "a search line naming no function of the table": ("== Firmware | The channel.\n>> firmware | Qx_Fw_Read\n",
+                                                      "Qx_Fw_Read has no line in the table"),
 }
 
 
@@ -151,6 +160,20 @@ def test_every_can_text_of_a_meaning_the_native_library_keeps_says_the_simulated
     assert "On the simulated device: ms: every timeout argument" in said["Qx_Can_TxFifo_QueueMsgs.timeout"]
 
 
+def test_a_topic_has_the_example_of_its_indented_lines_and_its_search_words(tmp_path):
+    path = tmp_path / "purpose.txt"
+    path.write_text("== Firmware | The firmware channel.\n    print(1)\n-- Writing | Writes.\n    print(2)\n"
+                    "    print(3)\n>> write, Flash | Qx_Fw_Write, Qx_Fw_Read\nQx_Fw_Write | Writes a block.\n"
+                    "-- Reading | Reads.\nQx_Fw_Read | Reads a block.\n")
+    group, = PurposeTable(str(path)).groups
+    assert group.example == ["print(1)"]
+    assert [(t.title, list(t.example), t.functions) for t in group.topics] == \
+        [(None, [], []), ("Writing", ["print(2)", "print(3)"], ["Qx_Fw_Write"]), ("Reading", [], ["Qx_Fw_Read"])]
+    # the words a search names the topic by (lower case) and its main functions
+    assert [(t.search.words, t.search.functions) if t.search else None for t in group.topics] == \
+        [None, (["write", "flash"], ["Qx_Fw_Write", "Qx_Fw_Read"]), None]
+
+
 @pytest.mark.parametrize("key", LIBRARIES)
 @qxtest.isolated  # it imports the proxy modules, which register their classes
 def test_a_docstring_says_what_the_table_says_of_the_function_and_its_parameters(key):
@@ -187,3 +210,80 @@ def test_a_docstring_says_what_the_table_says_of_the_function_and_its_parameters
             if not " ".join(prop.__doc__.split()).endswith(" ".join(plain(meaning).split()[1:]).rstrip(".") + "."):
                 wrong.append(f"{record}.{member}: {prop.__doc__!r}")
     assert checked and wrong == []
+
+
+def capacity_signature(returns=None):
+    """The signature of a binding that returns the bytes of its argument
+    `buffer` (a capacity the native library also fills), with its line."""
+    from purpose_table import Purpose
+    from stub_names import Signature
+    purpose = Purpose("Reads bytes.", [("portHandle", "the port handle"),
+                                       ("buffer", "the room for the bytes, an int from 0 to 2147483647")],
+                      "purpose.txt:7", returns)
+    return Signature([("portHandle", "int"), ("buffer", "int")], "list[int]", ["buffer"],
+                     "Qx_Error_t Qx_Read(Qx_PortHandle_t portHandle, u8_t *buffer);", None, "None", True, [], [],
+                     purpose)
+
+
+def test_the_generator_refuses_a_returns_text_that_repeats_a_parameters():
+    from stub_tables import StubError
+    from stub_texts import docstring
+    with pytest.raises(StubError) as error:
+        docstring(capacity_signature())
+    assert "purpose.txt:7" in str(error.value) and "parameter buffer" in str(error.value)
+    said = " ".join(docstring(capacity_signature("the bytes read, a list of ints")).split())
+    assert ":returns: the bytes read, a list of ints." in said
+
+
+@pytest.mark.parametrize("key", LIBRARIES)
+@qxtest.isolated  # it imports the proxy modules, which register their classes
+def test_no_returns_text_repeats_a_parameters(key):
+    """help()'s Returns says what comes back, never what an argument
+    means: a `returns:` field where the binding returns an argument's
+    bytes."""
+    from purpose_table import plain
+    module = built(key)
+    table = PurposeTable(table_path(key))
+    repeated, checked = [], 0
+    for name, purpose in table.functions.items():
+        if not hasattr(module, name):
+            continue
+        checked += 1
+        doc = " ".join((getattr(module, name).__doc__ or "").split())
+        returns = re.search(r":returns: (.*?)(?= C declaration:|$)", doc)
+        if not returns:
+            continue
+        arguments = inspect.signature(getattr(module, name)).parameters
+        repeated += [(name, param) for param, meaning in purpose.params
+                     if param in arguments and " ".join(plain(meaning).rstrip(".").split()) in returns.group(1)]
+    assert checked and repeated == []
+
+
+@pytest.mark.parametrize("key", LIBRARIES)
+@qxtest.isolated  # it imports the proxy modules, which register their classes
+def test_an_argument_that_takes_a_list_says_so_in_its_line(key):
+    """A parameter named as a count (`msgCount`, `numberOfNodes`) whose
+    Python argument takes the list the count is passed for: its line says
+    that a list is given there, not that nothing is passed; a list whose
+    items must be cells (`Sequence[Ref[...]]`, plain ints refused) names the
+    storage module's function that makes one."""
+    module = built(key)
+    table = PurposeTable(table_path(key))
+    wrong, checked = [], 0
+    for name, purpose in table.functions.items():
+        function = getattr(module, name, None)
+        if function is None:
+            continue
+        checked += 1
+        said = dict(purpose.params)
+        for argument, parameter in inspect.signature(function).parameters.items():
+            annotation = str(parameter.annotation)
+            if not annotation.startswith(("Sequence[", "list[")):
+                continue
+            meaning = said.get(argument, "")
+            if meaning.startswith("not passed") or not re.search(r"\blist\b", meaning):
+                wrong.append((name, argument, "says no list is given"))
+            elif re.fullmatch(r"Sequence\[Ref\[.*\]\]", annotation) and not re.search(r"qx_storage\.(copy|new)_\w+\(",
+                                                                                      meaning):
+                wrong.append((name, argument, "says not how to make its cells"))
+    assert checked and wrong == [], wrong

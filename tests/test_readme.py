@@ -103,3 +103,15 @@ def test_readme_block_runs_clean(tmp_path, page, line, code):
         assert len(lines) == len(expected) and all(
             want.fullmatch(got) if isinstance(want, re.Pattern) else got == want
             for got, want in zip(lines, expected)), f"{page}, the block at line {line}: printed {lines}"
+
+
+def test_the_guide_of_what_the_modules_do_not_do_has_its_sections():
+    """docs/what-they-do-not-do.md groups what the modules leave out into
+    sections of their own (three at least, each with its text), beside
+    where they behave soundly instead."""
+    with open(os.path.join(ROOT, "docs", "what-they-do-not-do.md")) as f:
+        sections = re.split(r"^## ", f.read(), flags=re.M)[1:]
+    texts = {section.split("\n", 1)[0]: re.sub(r"^###.*$", "", section.split("\n", 1)[1], flags=re.M)
+             for section in sections}
+    real = [title for title, text in texts.items() if len(text.split()) >= 40]
+    assert len(real) >= 3 and real == list(texts), texts.keys()

@@ -5,6 +5,8 @@ fills from the modules' run-time docstrings and signatures:
     on exactly one page (one entry each in the site's index and search),
     and every page is in its module's table of pages;
   - a constant's value on its page is the module's;
+  - each page's example (its topic's own, else its group's) calls a
+    function the page documents, and a page of no function shows none;
   - every type name the stubs' signatures use is a builtin, a name of
     typing, a class of a proxy module or an entry of types.rst, so that
     each resolves to a page.
@@ -188,3 +190,44 @@ def test_the_docstrings_the_site_shows_are_sound_restructured_text():
     assert done.returncode == 0, done.stderr
     faults = json.loads(done.stdout)
     assert len(docs) > 100 and not faults, "\n".join(faults[:30]) + f"\n({len(faults)} in all)"
+
+
+@pytest.mark.parametrize("proxy", [p for p in PROXIES if p != "qx_storage"])
+def test_every_pages_example_calls_a_function_of_its_page(proxy):
+    """A group split at its topics gives each topic's page the topic's own
+    example where it has one: no page shows an example of another page's
+    functions (the list mode's page the buffer mode's), and a page of
+    records or constants alone shows none."""
+    wrong, shown = [], 0
+    for path in sorted(glob.glob(os.path.join(SITE_API, proxy, "*.rst"))):
+        with open(path) as f:
+            text = f.read()
+        functions = re.findall(r"^\.\. autofunction:: [\w.]+\.(\w+)$", text, flags=re.M)
+        example = re.search(r"^\.\. code-block:: python\n\n((?:   .*\n|\n)+)", text, flags=re.M)
+        page = os.path.basename(path)
+        if example and not functions:
+            wrong.append((page, "an example on a page of no function"))
+        elif functions and not example:
+            wrong.append((page, "no example"))
+        elif functions:
+            shown += 1
+            if not any(re.search(rf"\b{name}\(", example.group(1)) for name in functions):
+                wrong.append((page, "its example calls none of", functions[:3]))
+    assert shown and wrong == [], wrong
+
+
+@pytest.mark.parametrize("proxy", PROXIES)
+def test_every_page_opens_with_a_paragraph(proxy):
+    """Under its title, before any heading or entry, each page says in a
+    paragraph what it holds (the storage module's pages of cells, arrays,
+    bytes and record arrays too)."""
+    bare = []
+    pages = [p for p in sorted(glob.glob(os.path.join(SITE_API, proxy, "*.rst"))) if not p.endswith("index.rst")]
+    for path in pages:
+        with open(path) as f:
+            lines = f.read().split("\n")
+        title = next(at for at, line in enumerate(lines) if re.fullmatch(r"=+", line)) + 1
+        first = next(line for line in lines[title:] if line.strip() and not line.startswith(".. currentmodule::"))
+        if first.startswith("..") or re.fullmatch(r"[-=~^]+", first) or len(first.split()) < 8:
+            bare.append(os.path.basename(path))
+    assert pages and bare == []

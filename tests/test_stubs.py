@@ -668,8 +668,11 @@ def test_a_docstring_names_the_value_a_call_returns_beside_its_output(sim, text)
 RAISED = {
     "a failure status": (["port", 0, 0, 1, "d", "d"], "raises the built-in Exception with the library's last-error "
                          "text", Exception, "bus off", True),
-    "a number out of range": (["port", 0, 0, -1, "d", "d"], "OverflowError (a number out of the argument's range",
+    "a number out of range": (["port", 0, 0, -1, "d", "d"], "OverflowError (an int outside the range the argument "
+                              "takes: ``0`` to ``2**32 - 1`` for an unsigned type of up to 32 bits",
                               OverflowError, None, False),
+    "a number beyond 32 bits for a u8_t": (["port", 0, 2**32, 1, "d", "d"], "``0`` to ``2**32 - 1`` for an "
+                                           "unsigned type of up to 32 bits", OverflowError, None, False),
     "an argument not of its type": (["port", 0, 0, "1", "d", "d"], "TypeError (an argument not of its type)",
                                     TypeError, None, False),
     "None for a record": (["port", 0, 0, 1, None, "d"], "ValueError (a record or list refused: None where one is "
@@ -697,6 +700,19 @@ def test_the_module_docstring_names_what_a_call_raises(sim, port, given, phrase,
     assert sim.calls(name) == (1 if called else 0)
     assert phrase in " ".join(qx_api_can.__doc__.split()), qx_api_can.__doc__
     assert "Raises" not in getattr(qx_api_can, name).__doc__
+
+
+@qxtest.skip_if_left_out("can")
+@qxtest.isolated  # it imports the proxy modules, which register their classes
+def test_the_module_docstring_says_an_unsigned_argument_in_range_is_stored_cut_to_its_width(sim, port):
+    """An unsigned argument of up to 32 bits takes 0 to 2**32 - 1 whatever
+    its width, and the native side gets the value cut to it: the module's
+    docstring says so with the very case."""
+    import qx_api_can
+    qx_api_can.Qx_Can_InitInterface(port, 300, 0)
+    assert sim.last("Qx_Can_InitInterface").arg(2).value == 44
+    said = " ".join(qx_api_can.__doc__.split())
+    assert "(``300`` given for a ``u8_t`` passes ``44``)" in said, said
 
 
 def class_names(annotation):

@@ -15,6 +15,10 @@ members and constants in code font: each literal that is the name of a
 documented Python object (the page's module's own first, then one that a
 single module has) becomes a link to its entry, in its code font.
 
+The storage module's cells of an enumeration's type (a socket
+connection's state) name, below the docstrings of the functions that make
+them, the enumeration's constants, linked alike.
+
 The pages' paragraph on errors links the guides' section on them (the label
 `errors`); where the guides have no such section yet, the reference is
 left as text without a warning.
@@ -65,8 +69,30 @@ def linked(app, text, module):
     return LITERAL.sub(link, text)
 
 
+def enumeration_cells(app, text):
+    """The storage module's cells of an enumeration's type: each function
+    that makes one (`new_T_p`, `copy_T_p`, where `T_t` is an enumeration a
+    module documents) says, below its docstring, which constants its
+    values are, linked to their heading."""
+    labels = {label.split("-enum-", 1)[1]: (module, label, constants)
+              for module, label, constants in app.env.qx_enumerations if "-enum-" in label}
+
+    def said(match):
+        found = labels.get(f"{match.group(2)}_t".lower())
+        if not found:
+            return match.group(0)
+        module, label, constants = found
+        prefix = os.path.commonprefix(constants)
+        prefix = prefix[:prefix.rfind("__") + 2] if "__" in prefix else prefix
+        return (f"{match.group(0)}\n\n   Its values are the constants of ``{module}``'s enumeration "
+                f"``{match.group(2)}_t``: :ref:`{prefix}* <{label}>`.")
+    return re.sub(r"^\.\. autofunction:: qx_storage\.(new|copy)_(\w+)_p$", said, text, flags=re.M)
+
+
 def source_read(app, docname, source):
     if docname.startswith("api/") and docname.count("/") == 2:
+        if docname.startswith("api/qx_storage/"):
+            source[0] = enumeration_cells(app, source[0])
         source[0] = linked(app, source[0], docname.split("/")[1])
 
 

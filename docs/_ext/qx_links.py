@@ -43,9 +43,14 @@ def names(env):
         module, _, within = fullname.partition(".")
         if module in modules:
             short.setdefault(within, set()).add(target)
+        elif within and "." not in within:
+            # a method of the stubs' type names (`Pointer.acquire`) by its own name
+            short.setdefault(within, set()).add(target)
     for name, targets in short.items():
         if len(targets) == 1 and name not in found:
             found[name] = next(iter(targets))
+    if "Pointer.own" in found:
+        found.setdefault("thisown", found["Pointer.own"])
     env.qx_link_names = (len(objects), found)
     return found
 
@@ -68,6 +73,9 @@ def link_names(app, doctree, docname):
             name = NAME.match(text)
             if name and (name.end() == len(text) or text[name.end()] == "("):
                 found = known.get(name.group())
+                if not found and "." in name.group():
+                    # behind a variable or an alias: `a.acquire()`, `can.Qx_...`
+                    found = known.get(name.group().split(".", 1)[1])
                 if found:
                     target = app.builder.get_relative_uri(docname, found[0]) + "#" + found[1]
         if target:
