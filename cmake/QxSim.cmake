@@ -13,6 +13,35 @@
 set(QX_SIM_DIR ${CMAKE_SOURCE_DIR}/sim)
 set(QX_SIM_GEN ${QX_SIM_DIR}/gen_journal.py)
 
+# The simulated device's profile (sim/profile.toml): what its libraries do
+# with the values the functions pass unchanged. One source: the header the
+# stand-ins take their values from, and the Python module qx_sim_profile.
+set(QX_PROFILE ${QX_SIM_DIR}/profile.toml)
+set(QX_PROFILE_DIR ${CMAKE_BINARY_DIR}/sim/profile)
+set(QX_PROFILE_HEADER ${QX_PROFILE_DIR}/qxsim_profile.h)
+add_custom_command(
+  OUTPUT ${QX_PROFILE_HEADER} ${QX_PYTHON_DIR}/qx_sim_profile.py
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QX_PROFILE_DIR} ${QX_PYTHON_DIR}
+  COMMAND ${QX_TOOL_PYTHON} ${CMAKE_SOURCE_DIR}/generators/gen_profile.py ${QX_PROFILE}
+          --out-h ${QX_PROFILE_HEADER} --out-py ${QX_PYTHON_DIR}/qx_sim_profile.py
+  DEPENDS ${CMAKE_SOURCE_DIR}/generators/gen_profile.py ${QX_PROFILE}
+  COMMENT "Writing the simulated device's profile")
+add_custom_target(qx_profile ALL DEPENDS ${QX_PROFILE_HEADER} ${QX_PYTHON_DIR}/qx_sim_profile.py)
+install(FILES ${QX_PYTHON_DIR}/qx_sim_profile.py DESTINATION ${QX_INSTALL_DIR})
+
+# The package's hand-written Python modules (pylib/), copied beside the
+# extension modules and installed with them.
+file(GLOB QX_PYLIB ${CMAKE_SOURCE_DIR}/pylib/*.py)
+foreach(module ${QX_PYLIB})
+  get_filename_component(name ${module} NAME)
+  add_custom_command(OUTPUT ${QX_PYTHON_DIR}/${name}
+                     COMMAND ${CMAKE_COMMAND} -E copy ${module} ${QX_PYTHON_DIR}/${name}
+                     DEPENDS ${module} COMMENT "Copying ${name}")
+  list(APPEND QX_PYLIB_OUT ${QX_PYTHON_DIR}/${name})
+  install(FILES ${module} DESTINATION ${QX_INSTALL_DIR})
+endforeach()
+add_custom_target(qx_pylib ALL DEPENDS ${QX_PYLIB_OUT})
+
 function(qx_sim_library key lib sizes)
   set(gen_dir ${CMAKE_BINARY_DIR}/sim/${key})
   file(GLOB sources ${QX_SIM_DIR}/${key}/*.c)
@@ -32,8 +61,8 @@ function(qx_sim_library key lib sizes)
             --out-c ${gen_dir}/${lib}_journal.c --out-h ${gen_dir}/${lib}_behaviour.h
     DEPENDS ${QX_SIM_GEN} ${QX_HEADER_WALK} ${QX_API_HEADERS} ${sizes}
     COMMENT "Generating the journaling bodies of ${lib}")
-  add_library(${lib} SHARED ${gen_dir}/${lib}_journal.c ${sources})
-  target_include_directories(${lib} PUBLIC ${QX_API_INCLUDE_DIRS} ${QX_SIM_DIR}/core ${gen_dir})
+  add_library(${lib} SHARED ${gen_dir}/${lib}_journal.c ${sources} ${QX_PROFILE_HEADER})
+  target_include_directories(${lib} PUBLIC ${QX_API_INCLUDE_DIRS} ${QX_SIM_DIR}/core ${gen_dir} ${QX_PROFILE_DIR})
   target_include_directories(${lib} PRIVATE ${QX_SIM_DIR}/${key})
   target_link_libraries(${lib} PRIVATE ${ARGN})
   # Behaviours are weak symbols found by name: one whose name matches no

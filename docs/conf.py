@@ -22,7 +22,7 @@ author = "the qx-python developers"
 copyright = "the qx-python developers"
 
 extensions = ["myst_parser", "sphinx.ext.autodoc", "sphinx.ext.graphviz", "sphinx_copybutton",
-              "qx_examples", "qx_search", "qx_links", "qx_indexes"]
+              "qx_examples", "qx_search", "qx_links", "qx_indexes", "qx_profile"]
 # The API pages' own extension, where the generator provides one.
 if os.path.exists(os.path.join(HERE, "_ext", "qx_api_pages.py")):
     extensions.append("qx_api_pages")

@@ -88,6 +88,8 @@ def library_main(args):
     stubs = LibraryNames(library, rules, lines, proxy, args.module,
                          made_types(args.shared_interface), libraries, arrays, tables)
     stubs.purpose = PurposeTable(args.purpose)
+    if args.profile:
+        stubs.purpose.apply_profile(args.profile)
     stubs.purpose.check_names(set(stubs.functions), {r.name: [m.name for m in r.members] for r in library.records})
     source = ", ".join(os.path.relpath(p, args.root) for p in [args.interface] + ([args.table] if args.table else []))
     proxy_text = proxy_stub(stubs, source, interface_summary(args.interface))
@@ -126,6 +128,8 @@ def main():
     ap.add_argument("--stub", default=header_walk.STUB)
     ap.add_argument("--cc")
     ap.add_argument("--table")
+    ap.add_argument("--profile", help="the simulated device's profile, sim/profile.toml: what its texts add to "
+                    "those of the values whose meaning is the native library's (purpose_table.apply_profile)")
     ap.add_argument("--purpose", help="the library's purpose table, api/<key>/purpose.txt (purpose_table.py); "
                                       "a missing file gives no purpose texts")
     ap.add_argument("--kinds", action="append", default=[])

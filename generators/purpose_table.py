@@ -139,6 +139,42 @@ class PurposeTable:
             if member not in records.get(record, ()):
                 raise PurposeError(f"{self.path}: {record}.{member} is no member of a record of the library")
 
+    def apply_profile(self, path):
+        """Adds to every text of a parameter or member whose meaning or unit
+        is the native library's what the simulated device's profile
+        (sim/profile.toml) says of it: the entry or section its [reference]
+        table names, and the constants of qx_sim_profile that hold it; where
+        the table names none, that the simulated device gives it no meaning.
+        A table that names no line of this library changes nothing."""
+        import tomllib
+
+        with open(path, "rb") as f:
+            profile = tomllib.load(f)
+        reference = profile.get("reference", {})
+        targets = {}
+        for name, purpose in self.functions.items():
+            for i, (param, meaning) in enumerate(purpose.params):
+                targets[f"{name}.{param}"] = ("param", name, i, meaning)
+        for (record, member), meaning in self.members.items():
+            targets[f"{record}.{member}"] = ("member", (record, member), None, meaning)
+        if not any(key in targets for key in reference):
+            return
+        for key, (kind, name, index, meaning) in targets.items():
+            if key in reference:
+                said = (f"On the simulated device: {profile_summary(profile, reference[key]).rstrip('.')} "
+                        f"(`{profile_constant(reference[key])}{'' if reference[key].count('.') > 1 else '*'}`).")
+            elif NATIVE in meaning:
+                said = "The simulated device gives it no meaning of its own (`qx_sim_profile`)."
+            else:
+                continue
+            text = meaning.rstrip() + ("" if meaning.rstrip().endswith(".") else ".") + " " + said
+            if kind == "param":
+                params = list(self.functions[name].params)
+                params[index] = (params[index][0], text)
+                self.functions[name] = self.functions[name]._replace(params=params)
+            else:
+                self.members[name] = text
+
     def meaning(self, function, param):
         purpose = self.functions.get(function)
         return dict(purpose.params).get(param) if purpose else None
@@ -155,6 +191,35 @@ class PurposeTable:
             for prefix in PREFIX.findall(meaning):
                 found.setdefault(prefix, []).append((f"{record}.{member}", None))
         return found
+
+
+NATIVE = "native library's"
+
+
+def profile_constant(key):
+    """The names of the constants of qx_sim_profile under a profile key:
+    `can.filter_mode` -> `qx_sim_profile.CAN_FILTER_MODE_` (a `*` follows),
+    `can.units.timeout` -> `qx_sim_profile.CAN_UNITS_TIMEOUT`."""
+    return "qx_sim_profile." + key.replace(".", "_").upper() + ("" if ".units." in key or key.count(".") > 1 else "_")
+
+
+def profile_summary(profile, key):
+    """What the simulated device's profile says under `key`: an entry's
+    meaning, or a section's values and names."""
+    item = profile
+    for part in key.split("."):
+        if not isinstance(item, dict) or part not in item:
+            raise PurposeError(f"the profile's reference names {key}, which the profile does not have")
+        item = item[part]
+    if isinstance(item, dict) and "value" in item:
+        value = item["value"]
+        return f"{value}: {item.get('means', '')}".rstrip(": ") if isinstance(value, str) else item.get("means", "")
+    values = []
+    for name, entry in item.items():
+        value = entry["value"] if isinstance(entry, dict) else entry
+        if isinstance(value, int) and not name.endswith("_shift"):
+            values.append(f"{value:#x} {name}" if key.endswith("flags") else f"{value} {name}")
+    return ", ".join(values)
 
 
 def plain(text):

@@ -42,9 +42,11 @@ _sim = Sim()
 
 @pytest.fixture(autouse=True)
 def sim():
-    """The simulated device, reset before every test; what the test made
+    """The simulated device, reset before every test, its clock held (a test
+    steps it, or lets it run with sim.clock_release()); what the test made
     through qxtest is freed after it."""
     _sim.reset()
+    _sim.clock_hold()
     qxtest.start_test()
     yield _sim
     qxtest.end_test()

@@ -174,3 +174,37 @@ class Sim:
             self.lib.qxsim_script_text_result(function.encode(), None, -1)
         else:
             self.lib.qxsim_script_text_result(function.encode(), text, len(text))
+
+    # ---- the device's clock and its CAN bus (sim/core/clock.c, sim/can/interface.c)
+
+    def clock(self):
+        """The device's clock, in microseconds."""
+        self.lib.qxsim_clock_now.restype = ctypes.c_uint64
+        return self.lib.qxsim_clock_now()
+
+    def clock_hold(self):
+        """Holds the clock where it stands (the sim fixture does, for every test)."""
+        self.lib.qxsim_clock_hold(1)
+
+    def clock_release(self):
+        """Lets the clock run on with the machine's monotonic clock."""
+        self.lib.qxsim_clock_hold(0)
+
+    def clock_step(self, microseconds):
+        """Moves the held clock on; what fell due goes on the bus at once."""
+        self.lib.qxsim_clock_step(ctypes.c_uint64(microseconds))
+
+    def _can(self):
+        can = ctypes.CDLL(_loaded_library("libqx_api_can.so"))
+        for function in (can.qxsim_can_join, can.qxsim_can_stall):
+            function.argtypes = [ctypes.c_char_p, ctypes.c_int]
+        return can
+
+    def can_join(self, name, bus):
+        """Puts the CAN interface `name` on bus `bus` (0: none)."""
+        assert self._can().qxsim_can_join(name.encode(), bus) == 0
+
+    def can_stall(self, name, stalled=True):
+        """Keeps what the interface's transmit FIFOs queue waiting there, or
+        sends it (stalled False)."""
+        assert self._can().qxsim_can_stall(name.encode(), int(stalled)) == 0

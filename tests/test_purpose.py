@@ -18,6 +18,7 @@ import pytest
 import qxtest
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
+PROFILE = os.path.join(ROOT, "sim", "profile.toml")  # the simulated device's, which the CAN texts cite
 GENERATORS = os.path.join(ROOT, "generators")
 sys.path.insert(0, GENERATORS)
 import header_walk  # noqa: E402
@@ -128,6 +129,28 @@ def test_a_missing_table_gives_no_text_and_a_partial_one_what_it_has(tmp_path):
     assert table.prefixes() == {"QX_FW__WRITE__MODE__": [("Qx_Fw_Write", "writeMode")]}
 
 
+def test_every_can_text_of_a_meaning_the_native_library_keeps_says_the_simulated_devices():
+    """Where the CAN table says a value's meaning or unit is the native
+    library's, the text goes on to say what the simulated device does with
+    it: its profile's entry and constants, or that it gives it none."""
+    if not os.path.exists(table_path("can")):
+        pytest.skip("the CAN library has no purpose table")
+    table = PurposeTable(table_path("can"))
+    native = [(f"{name}.{param}", meaning) for name, p in table.functions.items() for param, meaning in p.params
+              if "native library's" in meaning]
+    native += [(f"{r}.{m}", meaning) for (r, m), meaning in table.members.items() if "native library's" in meaning]
+    table.apply_profile(PROFILE)
+    said = {f"{name}.{param}": meaning for name, p in table.functions.items() for param, meaning in p.params}
+    said.update({f"{r}.{m}": meaning for (r, m), meaning in table.members.items()})
+    assert len(native) > 100
+    unsaid = [key for key, _ in native if "On the simulated device: " not in said[key]
+              and "The simulated device gives it no meaning of its own" not in said[key]]
+    assert unsaid == []
+    assert "On the simulated device: 0 off, 1 standard, 2 extended, 3 all (`qx_sim_profile.CAN_FILTER_MODE_*`)." in \
+        said["Qx_Can_Monitor_DefineFilter.mode"]
+    assert "On the simulated device: ms: every timeout argument" in said["Qx_Can_TxFifo_QueueMsgs.timeout"]
+
+
 @pytest.mark.parametrize("key", LIBRARIES)
 @qxtest.isolated  # it imports the proxy modules, which register their classes
 def test_a_docstring_says_what_the_table_says_of_the_function_and_its_parameters(key):
@@ -140,6 +163,7 @@ def test_a_docstring_says_what_the_table_says_of_the_function_and_its_parameters
     if not os.path.exists(table_path(key)):
         pytest.skip(f"library {key} has no purpose table yet")
     table = PurposeTable(table_path(key))
+    table.apply_profile(PROFILE)
     wrong, checked = [], 0
     for name, purpose in table.functions.items():
         function = getattr(module, name, None)

@@ -39,7 +39,8 @@ def python_blocks():
 
 
 # Lines a block prints, where its comments say what the device answers: a
-# line of code that names the block, and the lines it must print.
+# line of code that names the block, and the lines it must print (a pattern
+# where the line holds the time of the device's clock).
 PRINTS = {
     'print(st.cdata(data, 16).hex(" "))': [
         "a0 a1 a2 a3 a4 a5 a6 a7 a8 a9 aa ab ac ad ae af",
@@ -50,8 +51,8 @@ PRINTS = {
         "(portHandle: 'int', numberOfPdus: \"Ref[Literal['u32_t', 'int_p']] | None\") -> 'None'", "2", "1", "[]"],
     "print(frames[0])": [
         "(portHandle: 'int', timeout: 'int', itemCount: 'int') -> 'list[Qx_Can_Monitor_BufferItem_t]'",
-        "Qx_Can_Monitor_BufferItem_t(Timestamp=4294967301, Id=291, Flags=0, Dlc=3, DataLength=3, "
-        "Data=[1, 2, 3, 0, 0, 0, 0, 0])", "int: u32_t Id; offset 8, 4 bytes.", "", "The frame's identifier.",
+        re.compile(r"Qx_Can_Monitor_BufferItem_t\(Timestamp=\d{10,}, Id=291, Flags=64, Dlc=3, DataLength=3, "
+                   r"Data=\[1, 2, 3, 0, 0, 0, 0, 0\]\)"), "int: u32_t Id; offset 8, 4 bytes.", "", "The frame's identifier.",
         "u8_array(8, [1, 2, 3, 4, 5, 6, 7, 8])"],
     "tv.Qx_Trovix_Signal_Write(port, 0, 0, 0, len(speed), speed)": [
         "['portHandle', 'mode', 'flags', 'signalHandle', 'dataSize', 'data']", "[1, 2]", "[52, 18]",
@@ -67,9 +68,11 @@ PRINTS = {
         "Qx_CloseInterface: invalid port handle 0x0000DEAD", "Qx_CloseInterface: invalid port handle 0x0000DEAD",
         "0x10001 invalid port handle", "None"],
     "ip.Al = 5": ["0 ['Al', 'this']", "['All', 'Byte', 'thisown']"],
-    "qx_api_can.Qx_Can_TxFifo_QueueMsgs(port, 100, [frame])": ["0x123 [1, 2, 3] 4294967301"],
+    "qx_api_can.Qx_Can_TxFifo_QueueMsgs(port, 100, [frame])": [re.compile(r"0x123 \[1, 2, 3\] \d{10,}")],
     "print(type(error).__name__, error)": ['Exception Qx_Common_OpenInterface: no interface named "CAN9"'],
     "text = qx_api.Qx_GetLastErrorByPortHandle(port, code)": ["0x10002 not found"],
+    "print(len(items) >= 10)": ["0x321 [17, 34] False", "True"],
+    "qx_sim.step_clock(1_000_000)": ["100 10000"],
 }
 
 
@@ -96,4 +99,7 @@ def test_readme_block_runs_clean(tmp_path, page, line, code):
     assert not faults, f"{page}, the block at line {line}: " + "; ".join(faults) + "\nstdout:\n" + out
     expected = printed(code)
     if expected is not None:
-        assert out.splitlines() == expected, f"{page}, the block at line {line}"
+        lines = out.splitlines()
+        assert len(lines) == len(expected) and all(
+            want.fullmatch(got) if isinstance(want, re.Pattern) else got == want
+            for got, want in zip(lines, expected)), f"{page}, the block at line {line}: printed {lines}"

@@ -9,13 +9,22 @@
  * message (and signal) otherwise. Messages start stopped unless defined
  * with a nonzero send state; the state query reports mode 1 for a running
  * message and 0 for a stopped one.
+ *
+ * A running message goes on the bus of its port's interface every cycle
+ * time (milliseconds of the device's clock), the first time one cycle after
+ * it starts, until it is stopped or has been sent its message count of
+ * times (0: no end); after every break count of sends it pauses for its
+ * break time. Before each send its multiplexed byte takes its next value,
+ * its ramps their next values, then its parity bits and checksums are
+ * computed (sim/profile.toml says how); the message's data then hold what
+ * was sent. A message the interface cannot send (a DLC above 8 on an
+ * interface not in FD mode) stops at its first send.
  */
 #include <string.h>
 
-#include "qx_api_can_behaviour.h"
-#include "qxsim_device.h"
+#include "can_sim.h"
 
-#define CYC_MAX_MSGS 32
+#define CYC_MAX_MSGS ((int)QXSIM_CAN_LIMITS_CYCLIC_MSGS)
 #define CYC_MAX_SIGNALS 32
 #define CYC_DATA QX_BUFFER_BYTES
 #define CYC_MAX_DLC 15
@@ -36,6 +45,13 @@ typedef struct {
   u8_t data[CYC_DATA];
   u32_t property[QX_CAN__CYCLIC_MSGS__PROPERTY_ID__UNKNOWN];
   int multiplexed;
+  u8_t mux_byte;  /* the multiplexed byte's index */
+  u8_t mux_count; /* its number of values */
+  u8_t mux_next;  /* the value it takes at the next send */
+  u8_t mux_values[CYC_DATA];
+  u8_t mux_mask[CYC_DATA];
+  u64_t next_due; /* clock time of the next send */
+  u32_t sent;     /* sends since the message started */
 } cyc_msg;
 
 typedef enum { KIND_PARITY, KIND_CHECKSUM, KIND_RAMP, KIND_BREAK_COUNT } cyc_kind;
@@ -52,6 +68,14 @@ typedef struct {
   u16_t min_value;
   u16_t max_value;
   u32_t ramp_sum;
+  /* ramps */
+  int down;      /* moving down */
+  u32_t value;   /* the value at the next send */
+  u32_t step;    /* the change of one step */
+  u16_t every;   /* sends between two steps */
+  u32_t sends;   /* sends of this ramp */
+  /* parity and checksums: the bits or bytes they cover */
+  u8_t cover[CYC_DATA];
 } cyc_signal;
 
 typedef struct {
@@ -84,6 +108,15 @@ static uint32_t msg_of(Qx_PortHandle_t handle, u32_t id, cyc_msg **m) {
                       (unsigned)handle);
   if (m) *m = found;
   return 0;
+}
+
+static u64_t cycle_us(const cyc_msg *m) { return (u64_t)m->cycle_time * 1000u; }
+
+/* A message (re)starts now: its first send one cycle later. */
+static void start(cyc_msg *m) {
+  m->mode = CYC_RUNNING;
+  m->sent = 0;
+  m->next_due = qxsim_clock_now() + cycle_us(m);
 }
 
 static int same_signal(const Qx_Common_Signal_t *a, const Qx_Common_Signal_t *b) {
@@ -130,6 +163,8 @@ static uint32_t attach(Qx_PortHandle_t handle, cyc_kind kind, u32_t id, const Qx
   (*s)->kind = kind;
   (*s)->id = id;
   (*s)->signal = *signal;
+  /* Parity and checksums cover every byte unless their definition says. */
+  memset((*s)->cover, 0xFF, CYC_DATA);
   return 0;
 }
 
@@ -158,7 +193,7 @@ Qx_Error_t sim_Qx_Can_CyclicMsgs_Parity_Define(Qx_PortHandle_t portHandle, u32_t
                                                Qx_Can_Data_t const data) {
   cyc_signal *s;
   QXSIM_TRY(attach(portHandle, KIND_PARITY, id, &signal, &s));
-  (void)data;
+  memcpy(s->cover, data.U8, CYC_DATA);
   s->mode = mode;
   return 0;
 }
@@ -172,7 +207,8 @@ Qx_Error_t sim_Qx_Can_CyclicMsgs_Checksum_Define(Qx_PortHandle_t portHandle, Qx_
                                                  Qx_Can_Data_t const *const data) {
   cyc_signal *s;
   QXSIM_TRY(attach(portHandle, KIND_CHECKSUM, id, &signal, &s));
-  (void)data;
+  if (data) memcpy(s->cover, data->U8, CYC_DATA);
+  else memset(s->cover, 0xFF, CYC_DATA);
   s->mode = mode;
   return 0;
 }
@@ -199,7 +235,8 @@ Qx_Error_t sim_Qx_Can_CyclicMsgs_Checksum_Define_GeneralCrcWithUserBytes(
                            (parameters->UserBytesAfter || !parameters->NumberOfUserBytesAfter),
                        "user bytes"));
   QXSIM_TRY(attach(portHandle, KIND_CHECKSUM, id, &signal, &s));
-  s->mode = parameters->Order;
+  /* computed as an XOR checksum (sim/profile.toml) */
+  s->mode = QXSIM_CAN_CHECKSUM_MODE_XOR;
   return 0;
 }
 
@@ -212,7 +249,8 @@ Qx_Error_t sim_Qx_Can_CyclicMsgs_Checksum_Define_Custom12(
   QXSIM_TRY(qxsim_need(parameters, "parameters"));
   QXSIM_TRY(qxsim_need(parameters->DataArray || !parameters->DataArray_Size, "data array"));
   QXSIM_TRY(attach(portHandle, KIND_CHECKSUM, id, &signal, &s));
-  s->mode = parameters->Order;
+  /* computed as an XOR checksum (sim/profile.toml) */
+  s->mode = QXSIM_CAN_CHECKSUM_MODE_XOR;
   return 0;
 }
 
@@ -288,8 +326,8 @@ Qx_Error_t sim_Qx_Can_CyclicMsgs_DefineMsg(Qx_PortHandle_t portHandle, u32_t id,
   m->group = group;
   m->msg_count = msgCount;
   m->dlc = dlc;
-  m->mode = sendState ? CYC_RUNNING : CYC_STOPPED;
   memcpy(m->data, msgData, CYC_DATA);
+  if (sendState) start(m);
   return 0;
 }
 
@@ -353,13 +391,17 @@ Qx_Error_t sim_Qx_Can_CyclicMsgs_ChangeMsg(Qx_PortHandle_t portHandle,
   QXSIM_TRY(msg_of(portHandle, c->Id, &m));
   extended = c->ExtendedMaskAndData.Length < sizeof c->ExtendedMaskAndData.Data ? c->ExtendedMaskAndData.Length
                                                                                 : sizeof c->ExtendedMaskAndData.Data;
-  m->mode = c->SendState ? CYC_RUNNING : CYC_STOPPED;
+  if (!c->SendState)
+    m->mode = CYC_STOPPED;
+  else if (m->mode != CYC_RUNNING)
+    start(m);
   m->group = c->Group;
   m->msg_count = c->MsgCount;
   m->dlc = c->Dlc;
   merge(m->data, c->Data.Mask, c->Data.Data, sizeof c->Data.Data);
   merge(m->data + sizeof c->Data.Data, c->ExtendedMaskAndData.Mask, c->ExtendedMaskAndData.Data, extended);
   if (c->CycleTime.CycleTime) m->cycle_time = c->CycleTime.CycleTime;
+  if (m->mode == CYC_RUNNING && c->CycleTime.CycleTime) m->next_due = qxsim_clock_now() + cycle_us(m);
   return 0;
 }
 
@@ -388,6 +430,7 @@ Qx_Error_t sim_Qx_Can_CyclicMsgs_ChangeCycleTime(Qx_PortHandle_t portHandle, u32
   cyc_msg *m;
   QXSIM_TRY(msg_of(portHandle, id, &m));
   m->cycle_time = cycleTime;
+  if (m->mode == CYC_RUNNING) m->next_due = qxsim_clock_now() + cycle_us(m);
   return 0;
 }
 
@@ -411,7 +454,7 @@ Qx_Error_t sim_Qx_Can_CyclicMsgs_ChangeGroupNumber(Qx_PortHandle_t portHandle, u
 Qx_Error_t sim_Qx_Can_CyclicMsgs_StartMsg(Qx_PortHandle_t portHandle, u32_t id) {
   cyc_msg *m;
   QXSIM_TRY(msg_of(portHandle, id, &m));
-  m->mode = CYC_RUNNING;
+  start(m);
   return 0;
 }
 
@@ -444,7 +487,10 @@ static Qx_Error_t set_group_mode(Qx_PortHandle_t portHandle, u8_t group, u8_t mo
   QXSIM_TRY(port_of(portHandle, &p));
   for (i = 0; i < CYC_MAX_MSGS; i++) {
     if (p->msgs[i].used && p->msgs[i].group == group) {
-      p->msgs[i].mode = mode;
+      if (mode == CYC_RUNNING)
+        start(&p->msgs[i]);
+      else
+        p->msgs[i].mode = mode;
       found = 1;
     }
   }
@@ -474,6 +520,11 @@ Qx_Error_t sim_Qx_Can_CyclicMsgs_MultiplexBytes_Define(Qx_PortHandle_t portHandl
     return qxsim_fail(QXSIM_ERROR_INVALID_ARGUMENT, "%u values at byte %u do not fit a message", numberOfValues,
                       byteIndex);
   m->multiplexed = 1;
+  m->mux_byte = byteIndex;
+  m->mux_count = numberOfValues;
+  m->mux_next = 0;
+  memcpy(m->mux_values, values->U8, CYC_DATA);
+  memcpy(m->mux_mask, mask->U8, CYC_DATA);
   return 0;
 }
 
@@ -503,6 +554,10 @@ Qx_Error_t sim_Qx_Can_CyclicMsgs_Ramp_Define(Qx_PortHandle_t portHandle,
   s->min_value = parameters->MinValue;
   s->max_value = parameters->MaxValue;
   s->ramp_sum = parameters->RampSum;
+  s->down = parameters->Direction == QXSIM_CAN_RAMP_DIRECTION_DOWN;
+  s->value = s->down ? s->max_value : s->min_value;
+  s->step = parameters->Increment >= 1 && parameters->Increment < 65536 ? (u32_t)parameters->Increment : 1u;
+  s->every = parameters->UpdateRate ? parameters->UpdateRate : 1u;
   return 0;
 }
 
@@ -527,7 +582,7 @@ Qx_Error_t sim_Qx_Can_CyclicMsgs_Ramp_ChangeMode(Qx_PortHandle_t portHandle, u32
 }
 
 /* State flags: bit 0 set while the message runs; no error flags; the value
- * reported is the ramp's minimum. */
+ * reported is the one the ramp gives at the next send. */
 Qx_Error_t sim_Qx_Can_CyclicMsgs_Ramp_GetState(Qx_PortHandle_t portHandle, u32_t id, Qx_Common_Signal_t const signal,
                                                Qx_Can_CyclicMsgs_Ramp_State_Flags_t *const stateFlags,
                                                Qx_Can_CyclicMsgs_Ramp_State_Flags_t *const errorFlags,
@@ -540,7 +595,7 @@ Qx_Error_t sim_Qx_Can_CyclicMsgs_Ramp_GetState(Qx_PortHandle_t portHandle, u32_t
   *stateFlags = m->mode == CYC_RUNNING ? 1u : 0u;
   *errorFlags = 0;
   *rampSum = s->ramp_sum;
-  *currentValue = s->min_value;
+  *currentValue = (u16_t)s->value;
   return 0;
 }
 
@@ -555,6 +610,10 @@ Qx_Error_t sim_Qx_Can_CyclicMsgs_Ramp_DefineIncRamp(
   QXSIM_TRY(attach(portHandle, KIND_RAMP, parameters->Id, &parameters->Signal, &s));
   s->min_value = parameters->MinValue;
   s->max_value = parameters->MaxValue;
+  s->mode = QXSIM_CAN_RAMP_MODE_SAWTOOTH;
+  s->value = s->min_value;
+  s->step = 1;
+  s->every = 1;
   return 0;
 }
 
@@ -565,3 +624,139 @@ Qx_Error_t sim_Qx_Can_CyclicMsgs_Ramp_ResetRampSum(Qx_PortHandle_t portHandle, u
   s->ramp_sum = 0;
   return 0;
 }
+
+/* ---- sending on the clock ---------------------------------------------------- */
+
+/* Writes `value` into the signal's bits of `data`: Intel order from its
+ * offset (the least significant bit) upwards; Motorola order from its
+ * offset (the most significant bit) downwards within a byte, then on at bit
+ * 7 of the next byte. */
+static void put_signal(u8_t *data, const Qx_Common_Signal_t *signal, u64_t value) {
+  unsigned i, bit = signal->Offset, size = signal->Size > 64 ? 64 : signal->Size;
+  for (i = 0; i < size && bit < CYC_DATA * 8; i++) {
+    unsigned from = signal->ByteOrder ? size - 1 - i : i; /* Motorola: the most significant bit first */
+    u8_t mask = (u8_t)(1u << (bit % 8));
+    if ((value >> from) & 1u)
+      data[bit / 8] |= mask;
+    else
+      data[bit / 8] &= (u8_t)~mask;
+    if (!signal->ByteOrder)
+      bit++;
+    else if (bit % 8 == 0)
+      bit += 15;
+    else
+      bit--;
+  }
+}
+
+static unsigned ones(u8_t byte) {
+  unsigned n = 0;
+  for (; byte; byte &= (u8_t)(byte - 1)) n++;
+  return n;
+}
+
+/* The ramp's value for this send, then its next one. */
+static u32_t ramp_value(cyc_signal *s) {
+  u32_t value = s->value;
+  s->ramp_sum += value;
+  if (s->mode == QXSIM_CAN_RAMP_MODE_HOLD || ++s->sends % s->every) return value;
+  if (!s->down) {
+    if (s->value + s->step <= s->max_value)
+      s->value += s->step;
+    else if (s->mode == QXSIM_CAN_RAMP_MODE_TRIANGLE)
+      s->down = 1, s->value = s->value >= s->min_value + s->step ? s->value - s->step : s->min_value;
+    else
+      s->value = s->min_value;
+  } else {
+    if (s->value >= s->min_value + s->step)
+      s->value -= s->step;
+    else if (s->mode == QXSIM_CAN_RAMP_MODE_TRIANGLE)
+      s->down = 0, s->value = s->value + s->step <= s->max_value ? s->value + s->step : s->max_value;
+    else
+      s->value = s->max_value;
+  }
+  return value;
+}
+
+/* The data of the message's next send (sim/profile.toml: multiplexed bytes,
+ * ramps, parity, checksums, in that order). */
+static void next_data(cyc_port *p, cyc_msg *m) {
+  int i, pass;
+  if (m->multiplexed && m->mux_count) {
+    u8_t k = m->mux_next;
+    m->data[m->mux_byte] = (u8_t)((m->data[m->mux_byte] & ~m->mux_mask[k]) | (m->mux_values[k] & m->mux_mask[k]));
+    m->mux_next = (u8_t)((k + 1) % m->mux_count);
+  }
+  for (pass = 0; pass < 3; pass++) {
+    cyc_kind kind = pass == 0 ? KIND_RAMP : pass == 1 ? KIND_PARITY : KIND_CHECKSUM;
+    for (i = 0; i < CYC_MAX_SIGNALS; i++) {
+      cyc_signal *s = &p->signals[i];
+      unsigned j, sum = 0;
+      if (!s->used || s->kind != kind || s->id != m->id) continue;
+      if (kind == KIND_RAMP) {
+        put_signal(m->data, &s->signal, ramp_value(s));
+        continue;
+      }
+      for (j = 0; j < CYC_DATA; j++) {
+        u8_t covered = (u8_t)(m->data[j] & s->cover[j]);
+        if (kind == KIND_PARITY)
+          sum += ones(covered);
+        else if (s->mode == QXSIM_CAN_CHECKSUM_MODE_SUM)
+          sum += covered;
+        else if (s->cover[j])
+          sum ^= m->data[j];
+      }
+      if (kind == KIND_PARITY)
+        put_signal(m->data, &s->signal, (sum + (s->mode == QXSIM_CAN_PARITY_MODE_ODD ? 1u : 0u)) % 2u);
+      else
+        put_signal(m->data, &s->signal, sum);
+    }
+  }
+}
+
+/* Sends the message once, at its due time. */
+static void send(cyc_port *p, cyc_msg *m) {
+  can_sim_port *port;
+  can_sim_tx frame;
+  u64_t at = m->next_due;
+  if (can_sim_port_state(p->handle, &port) || (m->dlc > 8 && !can_sim_fd_allowed(p->handle))) {
+    m->mode = CYC_STOPPED;
+    return;
+  }
+  next_data(p, m);
+  if (can_sim_frame_check(p->handle, port, m->id, 0, m->dlc, m->data, CAN_SIM_BY_ID_MODE, &frame)) {
+    m->mode = CYC_STOPPED;
+    return;
+  }
+  can_sim_bus_send(p->handle, &frame, at);
+  m->sent++;
+  m->next_due += cycle_us(m);
+  if (m->break_count && m->sent % m->break_count == 0) m->next_due += (u64_t)m->break_time * 1000u;
+  if (m->msg_count && m->sent >= m->msg_count) m->mode = CYC_STOPPED;
+}
+
+/* Sends every message that fell due up to `now`, in the order of their due
+ * times across all ports. */
+static void cyclic_tick(u64_t now) {
+  for (;;) {
+    cyc_port *due_port = NULL;
+    cyc_msg *due = NULL;
+    size_t i;
+    int j;
+    for (i = 0; i < QXSIM_MAX_PORTS; i++) {
+      if (!ports[i].handle) continue;
+      for (j = 0; j < CYC_MAX_MSGS; j++) {
+        cyc_msg *m = &ports[i].msgs[j];
+        if (m->used && m->mode == CYC_RUNNING && m->cycle_time && m->next_due <= now &&
+            (!due || m->next_due < due->next_due)) {
+          due = m;
+          due_port = &ports[i];
+        }
+      }
+    }
+    if (!due) return;
+    send(due_port, due);
+  }
+}
+
+__attribute__((constructor)) static void cyclic_init(void) { qxsim_on_tick(cyclic_tick); }

@@ -1,53 +1,70 @@
 /* Simulated bus monitor: an acceptance filter, a buffer mode that collects
  * the frames seen on the bus for batch reads (or hands each to a native
  * callback), a list mode read one frame at a time, user events and the
- * monitor clock. */
+ * monitor clock (the device's clock, sim/core/clock.c). Modes, flags and
+ * units are the profile's (sim/profile.toml); a monitor that drops frames
+ * for want of room counts them and tells the count with the next item. */
 #include <string.h>
 
 #include "can_sim.h"
 
-static const can_sim_frame *queue_front(const can_sim_queue *queue) {
-  return queue->count ? &queue->frames[queue->first] : NULL;
-}
+#define queue_front can_sim_queue_front
+#define queue_pop can_sim_queue_pop
 
-static void queue_pop(can_sim_queue *queue) {
-  if (!queue->count) return;
-  queue->first = (queue->first + 1) % CAN_SIM_MONITOR_DEPTH;
-  queue->count--;
+/* The count of frames lost as the 16 high bits of a 32-bit flags word. */
+static u32_t lost_bits(u32_t lost, unsigned shift) { return (lost > 0xFFFFu ? 0xFFFFu : lost) << shift; }
+
+/* An item's flags, with frames_lost where frames were dropped before it. */
+static u32_t item_flags(const can_sim_frame *frame) {
+  return frame->flags | (frame->lost ? QXSIM_CAN_ITEM_FLAGS_FRAMES_LOST : 0u);
 }
 
 Qx_Error_t sim_Qx_Can_Monitor_DefineFilter(Qx_PortHandle_t portHandle, Qx_Can_Monitor_DefineFilter_Mode_t mode,
                                            u32_t acceptanceCode, u32_t acceptanceMask) {
   can_sim_port *port;
   QXSIM_TRY(can_sim_port_state(portHandle, &port));
+  if (mode > QXSIM_CAN_FILTER_MODE_ALL)
+    return qxsim_fail(QXSIM_ERROR_INVALID_ARGUMENT, "filter mode %u unknown (%u to %u)", (unsigned)mode,
+                      QXSIM_CAN_FILTER_MODE_OFF, QXSIM_CAN_FILTER_MODE_ALL);
   port->filter_mode = mode;
   port->filter_code = acceptanceCode;
   port->filter_mask = acceptanceMask;
   return 0;
 }
 
-static Qx_Error_t buffer_start(can_sim_port *port, u32_t bufferSize) {
+static Qx_Error_t buffer_start(can_sim_port *port, u32_t bufferSize, int overwrite, int no_echo) {
   if (port->buffer_mode) return qxsim_fail(QXSIM_ERROR_INVALID_STATE, "buffer mode already running");
   if (!bufferSize) return qxsim_fail(QXSIM_ERROR_INVALID_ARGUMENT, "buffer size 0");
+  if (bufferSize > QXSIM_CAN_LIMITS_MONITOR_BUFFER)
+    return qxsim_fail(QXSIM_ERROR_INVALID_ARGUMENT, "buffer size %u above %u items", (unsigned)bufferSize,
+                      QXSIM_CAN_LIMITS_MONITOR_BUFFER);
+  QXSIM_TRY(can_sim_queue_start(&port->buffer, bufferSize, overwrite));
   port->buffer_mode = 1;
-  memset(&port->buffer, 0, sizeof port->buffer);
+  port->no_echo = no_echo;
+  return 0;
+}
+
+/* Another mode than overwrite_oldest keeps the oldest (sim/profile.toml). */
+static Qx_Error_t buffer_mode(u8_t mode, int *overwrite) {
+  *overwrite = mode == QXSIM_CAN_BUFFER_MODE_OVERWRITE_OLDEST;
   return 0;
 }
 
 Qx_Error_t sim_Qx_Can_Monitor_BufferMode_Start(Qx_PortHandle_t portHandle, Qx_Can_Monitor_BufferMode_Mode_t mode,
                                                u32_t bufferSize) {
   can_sim_port *port;
+  int overwrite = 0;
   QXSIM_TRY(can_sim_port_state(portHandle, &port));
-  (void)mode;
-  return buffer_start(port, bufferSize);
+  QXSIM_TRY(buffer_mode(mode, &overwrite));
+  return buffer_start(port, bufferSize, overwrite, 0);
 }
 
 Qx_Error_t sim_Qx_Can_Monitor_BufferMode_Start2(Qx_PortHandle_t portHandle,
                                                 Qx_Can_Monitor_BufferMode_Start2_CmdFlags_t flags, u32_t bufferSize) {
   can_sim_port *port;
   QXSIM_TRY(can_sim_port_state(portHandle, &port));
-  (void)flags;
-  return buffer_start(port, bufferSize);
+  return buffer_start(port, bufferSize, (flags & QXSIM_CAN_BUFFER_FLAGS_OVERWRITE_OLDEST) != 0,
+                      (flags & QXSIM_CAN_BUFFER_FLAGS_NO_ECHO) != 0);
 }
 
 Qx_Error_t sim_Qx_Can_Monitor_BufferMode_Stop(Qx_PortHandle_t portHandle) {
@@ -55,6 +72,7 @@ Qx_Error_t sim_Qx_Can_Monitor_BufferMode_Stop(Qx_PortHandle_t portHandle) {
   QXSIM_TRY(can_sim_port_state(portHandle, &port));
   port->buffer_mode = 0;
   port->buffer_callback = NULL;
+  can_sim_queue_free(&port->buffer);
   return 0;
 }
 
@@ -77,7 +95,7 @@ Qx_Error_t sim_Qx_Can_Monitor_BufferMode_GetItems(Qx_PortHandle_t portHandle, u3
     memset(item, 0, sizeof *item);
     item->Timestamp = frame->timestamp;
     item->Id = frame->id;
-    item->Flags = frame->flags;
+    item->Flags = (Qx_Can_Monitor_BufferItem_Flags_t)item_flags(frame);
     item->Dlc = frame->dlc;
     item->DataLength = frame->length > 8 ? 8 : frame->length;
     memcpy(item->Data, frame->data, item->DataLength);
@@ -90,7 +108,7 @@ Qx_Error_t sim_Qx_Can_Monitor_BufferMode_GetItems(Qx_PortHandle_t portHandle, u3
 Qx_Error_t sim_Qx_Can_Monitor_BufferMode_GetItems_Large(
     Qx_PortHandle_t portHandle, Qx_Can_Monitor_BufferMode_GetItems_Large_RspFlags_t *const flags,
     u32_t *const itemCount, Qx_Can_Monitor_BufferItem_Large_t *const largeItems) {
-  u32_t n = 0;
+  u32_t n = 0, lost = 0;
   can_sim_port *port;
   QXSIM_TRY(can_sim_port_state(portHandle, &port));
   QXSIM_TRY(buffer_ready(port, itemCount, largeItems));
@@ -98,26 +116,36 @@ Qx_Error_t sim_Qx_Can_Monitor_BufferMode_GetItems_Large(
     const can_sim_frame *frame = queue_front(&port->buffer);
     Qx_Can_Monitor_BufferItem_Large_t *item = &largeItems[n++];
     memset(item, 0, sizeof *item);
+    lost = lost > UINT32_MAX - frame->lost ? UINT32_MAX : lost + frame->lost;
     item->Timestamp = frame->timestamp;
     item->Id = frame->id;
-    item->Flags = frame->flags;
+    item->Flags = (Qx_Can_Monitor_BufferItem_Large_Flags_t)frame->flags;
     item->Dlc = frame->dlc;
     item->DataLength = frame->length;
     memcpy(item->Data, frame->data, frame->length);
     queue_pop(&port->buffer);
   }
+  /* Frames dropped after the last item read are told now, once. */
+  if (!port->buffer.count && port->buffer.lost) {
+    lost = lost > UINT32_MAX - port->buffer.lost ? UINT32_MAX : lost + port->buffer.lost;
+    port->buffer.lost = 0;
+  }
   *itemCount = n;
-  if (flags) *flags = port->buffer.count ? CAN_SIM_MORE_ITEMS : 0;
+  if (flags)
+    *flags = (port->buffer.count ? QXSIM_CAN_RESPONSE_FLAGS_MORE_ITEMS : 0u) |
+             (lost ? QXSIM_CAN_RESPONSE_FLAGS_FRAMES_LOST | lost_bits(lost, QXSIM_CAN_RESPONSE_FLAGS_LOST_COUNT_SHIFT)
+                   : 0u);
   return 0;
 }
 
 Qx_Error_t sim_Qx_Can_Monitor_BufferMode_Async_Start(Qx_PortHandle_t portHandle, Qx_Can_Monitor_BufferMode_Mode_t mode,
                                                      Qx_Can_Monitor_BufferMode_Async_Callback_t const callback) {
   can_sim_port *port;
+  int overwrite = 0;
   QXSIM_TRY(can_sim_port_state(portHandle, &port));
-  (void)mode;
+  QXSIM_TRY(buffer_mode(mode, &overwrite));
   QXSIM_TRY(qxsim_need(callback, "callback"));
-  QXSIM_TRY(buffer_start(port, 1));
+  QXSIM_TRY(buffer_start(port, 1, overwrite, 0));
   port->buffer_callback = callback;
   return 0;
 }
@@ -128,6 +156,7 @@ Qx_Error_t sim_Qx_Can_Monitor_BufferMode_Async_Stop(Qx_PortHandle_t portHandle) 
   if (!port->buffer_callback) return qxsim_fail(QXSIM_ERROR_INVALID_STATE, "asynchronous buffer mode not running");
   port->buffer_mode = 0;
   port->buffer_callback = NULL;
+  can_sim_queue_free(&port->buffer);
   return 0;
 }
 
@@ -150,8 +179,8 @@ Qx_Error_t sim_Qx_Can_Monitor_BufferMode_DisableEvent(Qx_PortHandle_t portHandle
 Qx_Error_t sim_Qx_Can_Monitor_ListMode_Start(Qx_PortHandle_t portHandle) {
   can_sim_port *port;
   QXSIM_TRY(can_sim_port_state(portHandle, &port));
+  QXSIM_TRY(can_sim_queue_start(&port->list, QXSIM_CAN_LIMITS_LIST_MODE, 0));
   port->list_mode = 1;
-  memset(&port->list, 0, sizeof port->list);
   return 0;
 }
 
@@ -159,6 +188,7 @@ Qx_Error_t sim_Qx_Can_Monitor_ListMode_Stop(Qx_PortHandle_t portHandle) {
   can_sim_port *port;
   QXSIM_TRY(can_sim_port_state(portHandle, &port));
   port->list_mode = 0;
+  can_sim_queue_free(&port->list);
   return 0;
 }
 
@@ -173,7 +203,7 @@ Qx_Error_t sim_Qx_Can_Monitor_ListMode_GetItem(Qx_PortHandle_t portHandle, u32_t
   if (!frame) return qxsim_fail(QXSIM_ERROR_NOT_FOUND, "no item within %u ms", (unsigned)timeout);
   if (timestamp) *timestamp = frame->timestamp;
   if (id) *id = frame->id;
-  if (flags) *flags = frame->flags;
+  if (flags) *flags = item_flags(frame) | lost_bits(frame->lost, QXSIM_CAN_LIST_FLAGS_LOST_COUNT_SHIFT);
   if (dlc) *dlc = frame->dlc;
   if (itemData) memcpy(itemData, frame->data, 8);
   queue_pop(&port->list);
@@ -207,7 +237,9 @@ Qx_Error_t sim_Qx_Can_Monitor_ListMode_GetItem_Async(Qx_PortHandle_t portHandle,
    * report (status 1) when none is waiting. */
   frame = queue_front(&port->list);
   if (frame) {
-    port->list_callback(portHandle, 0, frame->timestamp, frame->id, frame->flags, frame->dlc, frame->data);
+    port->list_callback(portHandle, 0, frame->timestamp, frame->id,
+                        item_flags(frame) | lost_bits(frame->lost, QXSIM_CAN_LIST_FLAGS_LOST_COUNT_SHIFT), frame->dlc,
+                        frame->data);
     queue_pop(&port->list);
   } else {
     static const u8_t none[8];
@@ -223,14 +255,14 @@ Qx_Error_t sim_Qx_Can_Monitor_WriteUserEvent(Qx_PortHandle_t portHandle, u8_t ev
   if (eventDataLength > QX_BUFFER_BYTES)
     return qxsim_fail(QXSIM_ERROR_INVALID_ARGUMENT, "%u data bytes, at most %u", (unsigned)eventDataLength,
                       (unsigned)QX_BUFFER_BYTES);
-  can_sim_monitor_frame(port, eventId, CAN_SIM_ITEM_USER_EVENT, eventDataLength, eventDataLength, eventData);
+  can_sim_monitor_event(port, eventId, eventDataLength, eventData);
   return 0;
 }
 
 Qx_Error_t sim_Qx_Can_Monitor_MonitorTime_Get(Qx_PortHandle_t portHandle,
                                               Qx_Can_Monitor_MonitorTime_Get_RspFlags_t *const flags,
                                               u64_t *const monitorTime, u64_t *const hostTime) {
-  u64_t now = can_sim_monitor_time();
+  u64_t now = qxsim_clock_now();
   can_sim_port *port;
   QXSIM_TRY(can_sim_port_state(portHandle, &port));
   if (flags) *flags = 0;

@@ -11,8 +11,7 @@
  */
 #include <string.h>
 
-#include "qx_api_can_behaviour.h"
-#include "qxsim_device.h"
+#include "can_sim.h"
 
 #define NODE_PROPERTIES QX_CAN__NODE__PROPERTY_ID__UNKNOWN
 #define NODE_CLOCK 80000000u
@@ -471,4 +470,10 @@ Qx_Error_t sim_Qx_Can_Node_Property_GetById(Qx_PortHandle_t portHandle,
   response->PropertyId = command->PropertyId;
   response->Value = p->property[id];
   return 0;
+}
+
+u32_t can_sim_node_fd_mode(u32_t handle) {
+  node_port *p;
+  if (qxsim_port_state(&table, handle, &p)) return QX_CAN__FD_MODE__NO_FD;
+  return p->property[QX_CAN__NODE__PROPERTY_ID__FD_MODE];
 }

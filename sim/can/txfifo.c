@@ -1,21 +1,26 @@
-/* Simulated transmit FIFO: queued messages are counted and sent on the bus
- * at once, where the port's monitor sees them. */
+/* Simulated transmit FIFO: queued messages go on the bus at once, in order
+ * (sim/can/interface.c), unless the control interface stalls the port's
+ * interface: then they wait in the FIFO, up to its size, until the stall
+ * ends. A call whose messages do not all fit, or any of which the interface
+ * cannot send (an FD frame on an interface not in FD mode), sends none. */
 #include <string.h>
 
 #include "can_sim.h"
 
+#define FIFO_SIZE QXSIM_CAN_LIMITS_TX_FIFO
+
 static Qx_Error_t queue_room(can_sim_port *port, u32_t count) {
-  if (count > CAN_SIM_TXFIFO_SIZE - port->queued)
+  if (count > FIFO_SIZE - port->fifo.count)
     return qxsim_fail(QXSIM_ERROR_BUFFER_TOO_SMALL, "transmit FIFO full (%u of %u messages queued, %u more given)",
-                      (unsigned)port->queued, CAN_SIM_TXFIFO_SIZE, (unsigned)count);
+                      (unsigned)port->fifo.count, FIFO_SIZE, (unsigned)count);
   return 0;
 }
 
 Qx_Error_t sim_Qx_Can_TxFifo_GetState(Qx_PortHandle_t portHandle, u32_t *const queuedMsgs, u32_t *const freeMsgs) {
   can_sim_port *port;
   QXSIM_TRY(can_sim_port_state(portHandle, &port));
-  if (queuedMsgs) *queuedMsgs = port->queued;
-  if (freeMsgs) *freeMsgs = CAN_SIM_TXFIFO_SIZE - port->queued;
+  if (queuedMsgs) *queuedMsgs = port->fifo.count;
+  if (freeMsgs) *freeMsgs = FIFO_SIZE - port->fifo.count;
   return 0;
 }
 
@@ -39,39 +44,48 @@ Qx_Error_t sim_Qx_Can_TxFifo_GetState_Async(Qx_PortHandle_t portHandle) {
   can_sim_port *port;
   QXSIM_TRY(can_sim_port_state(portHandle, &port));
   if (!port->fifo_callback) return qxsim_fail(QXSIM_ERROR_INVALID_STATE, "no callback registered");
-  port->fifo_callback(portHandle, port->queued, CAN_SIM_TXFIFO_SIZE - port->queued);
+  port->fifo_callback(portHandle, port->fifo.count, FIFO_SIZE - port->fifo.count);
   return 0;
 }
 
 Qx_Error_t sim_Qx_Can_TxFifo_Reset(Qx_PortHandle_t portHandle) {
   can_sim_port *port;
   QXSIM_TRY(can_sim_port_state(portHandle, &port));
-  port->queued = 0;
+  can_sim_queue_free(&port->fifo);
   return 0;
 }
 
 Qx_Error_t sim_Qx_Can_TxFifo_QueueMsg(Qx_PortHandle_t portHandle, u32_t id, u8_t const *const msgData, u8_t dlc) {
   can_sim_port *port;
+  can_sim_tx frame;
   QXSIM_TRY(can_sim_port_state(portHandle, &port));
   QXSIM_TRY(queue_room(port, 1));
-  port->queued++;
-  can_sim_monitor_frame(port, id, 0, dlc, can_sim_dlc_length(dlc), msgData);
+  QXSIM_TRY(can_sim_frame_check(portHandle, port, id, 0, dlc, msgData, CAN_SIM_BY_ID_MODE, &frame));
+  can_sim_transmit(port, &frame);
   return 0;
 }
+
+/* Checks every message of a call before any goes out. */
+#define QUEUE_ALL(port, count, CHECK)                  \
+  do {                                                 \
+    can_sim_tx frame;                                  \
+    u32_t i;                                           \
+    QXSIM_TRY(queue_room(port, count));                \
+    for (i = 0; i < (count); i++) QXSIM_TRY(CHECK);    \
+    for (i = 0; i < (count); i++) {                    \
+      CHECK;                                           \
+      can_sim_transmit(port, &frame);                  \
+    }                                                  \
+  } while (0)
 
 Qx_Error_t sim_Qx_Can_TxFifo_QueueMsgs(Qx_PortHandle_t portHandle, u32_t timeout, u32_t const msgCount,
                                        Qx_Can_TxFifo_MsgItem_t const *const msgs) {
   can_sim_port *port;
-  u32_t i;
   (void)timeout;
   QXSIM_TRY(can_sim_port_state(portHandle, &port));
   QXSIM_TRY(qxsim_need(msgs || !msgCount, "messages"));
-  QXSIM_TRY(queue_room(port, msgCount));
-  port->queued += msgCount;
-  for (i = 0; i < msgCount; i++) {
-    u8_t length = can_sim_dlc_length(msgs[i].Dlc);
-    can_sim_monitor_frame(port, msgs[i].Id, 0, msgs[i].Dlc, length > 8 ? 8 : length, msgs[i].Data);
-  }
+  QUEUE_ALL(port, msgCount,
+            can_sim_frame_check(portHandle, port, msgs[i].Id, 0, msgs[i].Dlc, msgs[i].Data, CAN_SIM_CLASSIC_RECORD, &frame));
   return 0;
 }
 
@@ -79,15 +93,11 @@ Qx_Error_t sim_Qx_Can_TxFifo_QueueMsgs2(Qx_PortHandle_t portHandle, Qx_Can_TxFif
                                         u32_t timeout, u32_t const msgCount,
                                         Qx_Can_TxFifo_MsgItem2_t const *const msgs) {
   can_sim_port *port;
-  u32_t i;
   (void)flags;
   (void)timeout;
   QXSIM_TRY(can_sim_port_state(portHandle, &port));
   QXSIM_TRY(qxsim_need(msgs || !msgCount, "messages"));
-  QXSIM_TRY(queue_room(port, msgCount));
-  port->queued += msgCount;
-  for (i = 0; i < msgCount; i++)
-    can_sim_monitor_frame(port, msgs[i].Id, (u8_t)(msgs[i].Flags & ~CAN_SIM_ITEM_USER_EVENT), msgs[i].Dlc,
-                          can_sim_dlc_length(msgs[i].Dlc), msgs[i].Data);
+  QUEUE_ALL(port, msgCount,
+            can_sim_frame_check(portHandle, port, msgs[i].Id, msgs[i].Flags, msgs[i].Dlc, msgs[i].Data, CAN_SIM_FLAGGED, &frame));
   return 0;
 }

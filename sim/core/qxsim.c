@@ -172,6 +172,7 @@ void qxsim_reset(void) {
   error_text_scripted = 0;
   free(error_text);
   error_text = NULL;
+  qxsim_clock_restart();
   for (h = 0; h < hook_count; h++) hooks[h]();
 }
 
@@ -298,8 +299,12 @@ void qxsim_script_text_result(const char *function, const char *text, int length
 /* ---- journaling a call ---------------------------------------------------- */
 
 qxsim_call *qxsim_begin(const char *function) {
-  qxsim_call *c = spare_calls;
-  qxsim_entry *e = &journal[journaled % QXSIM_JOURNAL_ENTRIES];
+  qxsim_call *c;
+  qxsim_entry *e;
+  /* What fell due since the last call is done before this one starts. */
+  if (!current) qxsim_tick();
+  c = spare_calls;
+  e = &journal[journaled % QXSIM_JOURNAL_ENTRIES];
   if (c)
     spare_calls = c->outer;
   else

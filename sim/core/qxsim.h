@@ -124,6 +124,26 @@ QXSIM_EXPORT void qxsim_script_result(const char *function, uint64_t value);
  * length scripts NULL. */
 QXSIM_EXPORT void qxsim_script_text_result(const char *function, const char *text, int length);
 
+/* ---- the device's clock (sim/core/clock.c) -------------------------------- */
+
+/* The clock counts microseconds since the device started, from this value
+ * (above 2**32), with the machine's monotonic clock, in 64 bits. */
+#define QXSIM_CLOCK_EPOCH 0x100000005ull
+
+/* The clock's time now, in microseconds. */
+QXSIM_EXPORT uint64_t qxsim_clock_now(void);
+/* Holds the clock at its time now (nonzero), or lets it run on from the
+ * time it holds (0). */
+QXSIM_EXPORT void qxsim_clock_hold(int hold);
+/* Nonzero while the clock is held. */
+QXSIM_EXPORT int qxsim_clock_held(void);
+/* Holds the clock (if it runs) and moves it on by `microseconds`; what fell
+ * due in that time is done at once (the ticks below). */
+QXSIM_EXPORT void qxsim_clock_step(uint64_t microseconds);
+/* The clock as at start: QXSIM_CLOCK_EPOCH now, running (qxsim_reset does
+ * this). */
+QXSIM_EXPORT void qxsim_clock_restart(void);
+
 /* ---- used by the simulated libraries ------------------------------------ */
 
 typedef struct qxsim_call qxsim_call;
@@ -183,6 +203,15 @@ QXSIM_EXPORT uint32_t qxsim_fail(uint32_t status, const char *format, ...) __att
 /* Last error as the base library reports it. */
 QXSIM_EXPORT const char *qxsim_last_error_text(void);
 QXSIM_EXPORT uint32_t qxsim_last_error_code(void);
+
+/* A library's tick: does what fell due up to `now` (microseconds of the
+ * clock). Run, in registration order, when a call into any simulated library
+ * starts (not within another call) and when a held clock is stepped;
+ * registered from constructors. */
+typedef void (*qxsim_tick_hook)(uint64_t now);
+QXSIM_EXPORT void qxsim_on_tick(qxsim_tick_hook hook);
+/* Runs the ticks now (not within a tick). */
+QXSIM_EXPORT void qxsim_tick(void);
 
 /* Called by qxsim_reset, in registration order, so that each simulated
  * library can drop its state; registered from constructors. */

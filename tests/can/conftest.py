@@ -17,3 +17,14 @@ def make_signal(qxt):
         common.Qx_Common_Signal_t_Offset_set(signal, qxt.qxt_u16_array([offset]))
         return signal
     return make
+
+
+@pytest.fixture
+def fd_port(port):
+    """The port, its interface (CAN1) in FD mode (node property FD_MODE)."""
+    can = qxtest.module("_qx_api_can")
+    command = qxtest.new_record(can, "Qx_Can_Node_Property_SetById_Cmd_t")
+    can.Qx_Can_Node_Property_SetById_Cmd_t_PropertyId_set(command, can.QX_CAN__NODE__PROPERTY_ID__FD_MODE)
+    can.Qx_Can_Node_Property_SetById_Cmd_t_Value_set(command, can.QX_CAN__FD_MODE__FD)
+    can.Qx_Can_Node_Property_SetById(port, command)
+    return port

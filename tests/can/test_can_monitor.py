@@ -11,9 +11,12 @@ import _qx_api as base  # noqa: E402
 from layouts import pack  # noqa: E402
 from qxtest import raises_exactly as raises  # noqa: E402
 
-# The simulated monitor clock starts at 2**32 + 5 and advances 100 per frame.
-EPOCH = 2**32 + 5
+# The simulated device's clock (microseconds) starts above 2**32; the sim
+# fixture holds it, and a test steps it. Every frame a port sends reaches its
+# own monitor as an echo.
 USER_EVENT = 0x80
+ECHO = 0x40
+FD = 0x04
 
 
 
@@ -30,9 +33,13 @@ def free_items(items, large=False):
 
 # ---- buffer mode ------------------------------------------------------------------
 
-def test_buffer_mode_returns_the_frames_sent_as_owned_records_with_64_bit_timestamps(sim, port):
+def test_buffer_mode_returns_the_frames_sent_as_owned_records_with_64_bit_timestamps(sim, fd_port):
+    port = fd_port
+    t0 = sim.clock()
+    assert t0 > 2**32
     assert can.Qx_Can_Monitor_BufferMode_Start(port, 1, 100) is None
     can.Qx_Can_TxFifo_QueueMsg(port, 0x123, [1, 2, 3], 3)
+    sim.clock_step(100)
     can.Qx_Can_TxFifo_QueueMsg(port, 0x456, list(range(20)), 10)  # FD frame: 16 bytes, 8 in a classic item
     items = qxtest.owned(can.Qx_Can_Monitor_BufferMode_GetItems(port, 0x80000000, 5))
     call = sim.last("Qx_Can_Monitor_BufferMode_GetItems")
@@ -40,14 +47,14 @@ def test_buffer_mode_returns_the_frames_sent_as_owned_records_with_64_bit_timest
     assert call.arg(3).bytes == struct.pack("<I", 5)  # the count cell holds the capacity
     assert len(call.arg(4).bytes) == 5 * 24  # a zeroed block of 5 records
     assert [item_fields(i) for i in items] == [
-        [EPOCH, 0x123, 0, 3, 3, [1, 2, 3, 0, 0, 0, 0, 0]],
-        [EPOCH + 100, 0x456, 0, 10, 8, list(range(8))],
+        [t0, 0x123, ECHO, 3, 3, [1, 2, 3, 0, 0, 0, 0, 0]],
+        [t0 + 100, 0x456, ECHO | FD, 10, 8, list(range(8))],
     ]
     # each record is its own copy: a later read and dropping the list change nothing
     first = items[0]
     del items
     assert can.Qx_Can_Monitor_BufferMode_GetItems(port, 0, 5) == []
-    assert item_fields(first)[:2] == [EPOCH, 0x123]
+    assert item_fields(first)[:2] == [t0, 0x123]
     free_items([first])
 
 
@@ -77,24 +84,28 @@ def test_buffer_mode_returns_scripted_items_whole(sim, port):
     free_items(items)
 
 
-def test_large_items_carry_64_data_bytes_and_the_flags_output(qxt, sim, port):
+def test_large_items_carry_64_data_bytes_and_the_flags_output(qxt, sim, fd_port):
+    port = fd_port
+    t0 = sim.clock()
     can.Qx_Can_Monitor_BufferMode_Start(port, 0, 100)
     item = qxtest.new_record(can, "Qx_Can_TxFifo_MsgItem2_t")
     can.Qx_Can_TxFifo_MsgItem2_t_Id_set(item, 0x1ABCDEF0)
     can.Qx_Can_TxFifo_MsgItem2_t_Dlc_set(item, 15)
-    can.Qx_Can_TxFifo_MsgItem2_t_Flags_set(item, 0x03)
+    can.Qx_Can_TxFifo_MsgItem2_t_Flags_set(item, 0x0D)  # extended, FD, bit-rate switch
     can.Qx_Can_TxFifo_MsgItem2_t_Data_set(item, list(range(100, 164)))
-    can.Qx_Can_TxFifo_QueueMsgs2(port, 0, 0, [item, item])
+    can.Qx_Can_TxFifo_QueueMsgs2(port, 0, 0, [item])
+    sim.clock_step(100)
+    can.Qx_Can_TxFifo_QueueMsgs2(port, 0, 0, [item])
     can.delete_Qx_Can_TxFifo_MsgItem2_t(item)
     flags = qxt.qxt_u32_array([0xDEAD])
     items = can.Qx_Can_Monitor_BufferMode_GetItems_Large(port, flags, 1)
     assert sim.last("Qx_Can_Monitor_BufferMode_GetItems_Large").arg(3).bytes == struct.pack("<I", 1)
-    assert [item_fields(i, large=True) for i in items] == [[EPOCH, 0x1ABCDEF0, 3, 15, 64, list(range(100, 164))]]
+    assert [item_fields(i, large=True) for i in items] == [[t0, 0x1ABCDEF0, 0x0D | ECHO, 15, 64, list(range(100, 164))]]
     assert qxt.qxt_read_u32(flags, 1) == [1]  # one more item waits
     free_items(items, large=True)
     items = can.Qx_Can_Monitor_BufferMode_GetItems_Large(port, None, 4)
     assert sim.last("Qx_Can_Monitor_BufferMode_GetItems_Large").arg(2).is_null
-    assert [item_fields(i, large=True)[0] for i in items] == [EPOCH + 100]
+    assert [item_fields(i, large=True)[0] for i in items] == [t0 + 100]
     free_items(items, large=True)
 
 
@@ -163,7 +174,7 @@ def test_asynchronous_buffer_mode_hands_frames_to_the_native_callback(sim, qxt, 
     calls = qxt.qxt_can_callback_calls()
     can.Qx_Can_TxFifo_QueueMsg(port, 0x321, [0x42], 1)
     assert qxt.qxt_can_callback_calls() == calls + 1
-    assert qxt.qxt_can_last_callback() == [2, port, 1, EPOCH, 0x321, 1, 0x42]
+    assert qxt.qxt_can_last_callback() == [2, port, 1, sim.clock(), 0x321, 1, 0x42]
     assert can.Qx_Can_Monitor_BufferMode_Async_Stop(port) is None
     with raises(Exception, "Qx_Can_Monitor_BufferMode_Async_Stop: asynchronous buffer mode not running"):
         can.Qx_Can_Monitor_BufferMode_Async_Stop(port)
@@ -232,9 +243,9 @@ def test_list_mode_fills_the_callers_objects_and_returns_the_data_bytes(sim, qxt
     assert [call.arg(n).value for n in (3, 4, 5, 6)] == [int(timestamp), int(id_), int(flags), int(dlc)]
     assert call.arg(7).bytes == bytes([9] * 8)  # the sequence, in an 8-byte buffer
     assert data == [2, 1, 0, 0, 0, 0, 0, 0]
-    assert qxt.qxt_read_u64(timestamp, 1) == [EPOCH]
+    assert qxt.qxt_read_u64(timestamp, 1) == [sim.clock()]
     assert base.int_p_value(id_) == 0x7DF
-    assert base.int_p_value(flags) == 0
+    assert base.int_p_value(flags) == ECHO
     assert qxt.qxt_read_u8(dlc, 1) == [8]
     with raises(Exception, "Qx_Can_Monitor_ListMode_GetItem: no item within 10 ms"):
         can.Qx_Can_Monitor_ListMode_GetItem(port, 10, timestamp, id_, flags, dlc, [0] * 8)
@@ -289,7 +300,7 @@ def test_list_mode_asynchronous_read_reaches_the_native_callback(sim, qxt, port)
     can.Qx_Can_TxFifo_QueueMsg(port, 0x55, [0x66], 1)
     assert can.Qx_Can_Monitor_ListMode_GetItem_Async(port, 0x80000001) is None
     assert sim.last("Qx_Can_Monitor_ListMode_GetItem_Async").arg(2).value == 0x80000001
-    assert qxt.qxt_can_last_callback() == [3, port, 0, EPOCH, 0x55, 0, 1, 0x66]
+    assert qxt.qxt_can_last_callback() == [3, port, 0, sim.clock(), 0x55, ECHO, 1, 0x66]
     assert can.Qx_Can_Monitor_ListMode_GetItem_Async_RemoveCallback(port) is None
     with raises(Exception, "Qx_Can_Monitor_ListMode_GetItem_Async: no callback registered"):
         can.Qx_Can_Monitor_ListMode_GetItem_Async(port, 0)
@@ -298,16 +309,18 @@ def test_list_mode_asynchronous_read_reaches_the_native_callback(sim, qxt, port)
 # ---- user events and monitor time ------------------------------------------------
 
 def test_user_events_send_their_bytes_in_a_64_byte_buffer_and_reach_the_monitor(sim, port):
+    t0 = sim.clock()
     can.Qx_Can_Monitor_BufferMode_Start(port, 0, 100)
     assert can.Qx_Can_Monitor_WriteUserEvent(port, 0x1A5, 64, list(range(64))) is None
     call = sim.last("Qx_Can_Monitor_WriteUserEvent")
     assert [call.arg(n).value for n in (1, 2, 3)] == [port, 0xA5, 64]
     assert call.arg(4).bytes == bytes(range(64))
+    sim.clock_step(100)
     can.Qx_Can_Monitor_WriteUserEvent(port, 1, 2, (5, 6))
     assert sim.last("Qx_Can_Monitor_WriteUserEvent").arg(4).bytes == b"\x05\x06" + bytes(62)
     items = can.Qx_Can_Monitor_BufferMode_GetItems_Large(port, None, 4)
-    assert [item_fields(i, large=True)[:5] for i in items] == [[EPOCH, 0xA5, USER_EVENT, 64, 64],
-                                                               [EPOCH + 100, 1, USER_EVENT, 2, 2]]
+    assert [item_fields(i, large=True)[:5] for i in items] == [[t0, 0xA5, USER_EVENT, 64, 64],
+                                                               [t0 + 100, 1, USER_EVENT, 2, 2]]
     free_items(items, large=True)
 
 
@@ -318,8 +331,8 @@ def test_monitor_time_fills_the_callers_64_bit_cells(sim, qxt, port):
     call = sim.last("Qx_Can_Monitor_MonitorTime_Get")
     assert [call.arg(n).value for n in (2, 3, 4)] == [int(flags), int(monitor), int(host)]
     assert base.int_p_value(flags) == 0
-    assert qxt.qxt_read_u64(monitor, 1) == [EPOCH]
-    assert qxt.qxt_read_u64(host, 1) == [EPOCH * 10]
+    assert qxt.qxt_read_u64(monitor, 1) == [sim.clock()]
+    assert qxt.qxt_read_u64(host, 1) == [sim.clock() * 10]
     base.delete_int_p(flags)
 
 

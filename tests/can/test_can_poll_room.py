@@ -25,7 +25,7 @@ SIZE = 24  # bytes of a monitor item
 KEPT = 2 * 2**20 // (32 + 64)
 SPARES = 64  # block records kept for the next objects of any size
 BACK = 4096  # block records a room takes back, at most, from its records freed
-FRAMES = 256  # the frames the simulated monitor holds at most
+FRAMES = 256  # the frames the monitor's buffer holds (its buffer size, in items)
 
 
 def frames(port, n):
@@ -59,7 +59,7 @@ def trial(qxt):
 
 @pytest.fixture
 def monitor(port):
-    can.Qx_Can_Monitor_BufferMode_Start(port, 0, 100)
+    can.Qx_Can_Monitor_BufferMode_Start(port, 0, FRAMES)
     return port
 
 

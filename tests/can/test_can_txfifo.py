@@ -15,6 +15,13 @@ ITEM, ITEM2 = "Qx_Can_TxFifo_MsgItem_t", "Qx_Can_TxFifo_MsgItem2_t"
 
 
 
+@pytest.fixture(autouse=True)
+def fifo_keeps(sim, fd_port):
+    """CAN1 in FD mode and stalled: the FIFO keeps what it queues (so that its
+    counts show) and takes FD frames."""
+    sim.can_stall("CAN1")
+
+
 @pytest.fixture
 def items():
     """Makes message items (first or second kind) with chosen ids, dlcs and data."""
