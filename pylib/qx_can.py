@@ -613,7 +613,13 @@ class QxCyclicTask(LimitedDurationCyclicSendTaskABC, ModifiableCyclicTaskABC, Re
             raise ValueError("qx: the engine's message stays a classic data frame of up to 8 bytes")
         self.messages = messages
         if self._running:
+            # defined anew with the new data: the engine's own change of data
+            # takes a change mode whose meaning no profile says
             port = self._bus._open_port()
-            data = list(message.data)
-            qx_api_can.Qx_Can_CyclicMsgs_ChangeMsgData(port, self.arbitration_id, [0xFF] * len(data), len(data),
-                                                       data)
+            qx_api_can.Qx_Can_CyclicMsgs_StopMsg(port, self.arbitration_id)
+            qx_api_can.Qx_Can_CyclicMsgs_DeleteMsg(port, self.arbitration_id)
+            self._running = False
+            self._bus._cyclic_ids.pop(self.arbitration_id, None)
+            if not self._define():
+                raise CanOperationError(f"qx: {self._bus.channel}'s cyclic-message engine refused the new data of "
+                                        f"{self.arbitration_id:#x}")

@@ -22,6 +22,7 @@ except Exception as error:  # python-can 4.1 does not import under CPython 3.12 
 
 qxtest.module("_qx_api_can")
 qxtest.module("_qx_api_common")
+import qx_api_can  # noqa: E402
 import qx_can  # noqa: E402
 import qx_profile  # noqa: E402
 import qx_sim  # noqa: E402
@@ -230,7 +231,8 @@ def test_send_periodic_runs_on_the_engine_exactly_per_held_clock_and_modify_data
     qx_sim.step_clock(50_000)
     assert [bytes(m.data) for m in received(receiver, 5, 0.1)] == [b"\x03\x04"] * 5
     task.stop()
-    assert sim.calls("Qx_Can_CyclicMsgs_DeleteMsg") == 1  # the engine's message is given back
+    with pytest.raises(Exception, match="0x300"):  # the engine's message is given back
+        qx_api_can.Qx_Can_CyclicMsgs_GetMsgState(sender._port, 0x300)
     qx_sim.step_clock(100_000)
     assert receiver.recv(0) is None
     task.start()
@@ -240,6 +242,7 @@ def test_send_periodic_runs_on_the_engine_exactly_per_held_clock_and_modify_data
 
 def test_send_periodic_on_the_real_clock_sends_its_count_and_ends_after_its_duration(pair):
     sender, receiver = pair
+    qx_sim.release_clock()  # the tests start with the clock held
     task = sender.send_periodic(can.Message(arbitration_id=0x301, data=[9], is_extended_id=False), 0.01,
                                 duration=1.0)
     assert isinstance(task, qx_can.QxCyclicTask)
@@ -255,6 +258,7 @@ def test_send_periodic_on_the_real_clock_sends_its_count_and_ends_after_its_dura
 
 def test_what_the_engine_cannot_send_runs_as_python_cans_thread(pair):
     sender, receiver = pair
+    qx_sim.release_clock()
     task = sender.send_periodic(can.Message(arbitration_id=0x1ABCDEF, data=[1], is_extended_id=True), 0.01)
     try:
         assert isinstance(task, can.broadcastmanager.ThreadBasedCyclicSendTask)
@@ -268,14 +272,12 @@ def test_shutdown_stops_the_cyclic_messages_and_closes_once_also_as_a_context_ma
     receiver = buses("CAN2")
     with can.Bus(interface="qx", channel="CAN1") as sender:
         sender.send_periodic(can.Message(arbitration_id=0x7, is_extended_id=False), 0.005)
-        assert received(receiver, 2)
+        qx_sim.step_clock(10_000)
+        assert len(received(receiver, 2)) == 2
     assert sim.calls("Qx_Can_CyclicMsgs_StopMsg") == 1 and sim.calls("Qx_Can_Monitor_BufferMode_Stop") == 1
     sender.shutdown()
     assert sim.calls("Qx_Common_CloseInterface") == 1
-    time.sleep(0.05)
-    while receiver.recv(0) is not None:
-        pass
-    time.sleep(0.05)
+    qx_sim.step_clock(100_000)
     assert receiver.recv(0) is None
 
 
@@ -352,7 +354,6 @@ def test_a_full_fifo_waits_the_timeout_then_raises_and_flush_empties_it(buses):
         with pytest.raises(can.CanOperationError, match="stayed full for 0.05 s"):
             bus.send(msg, timeout=0.05)
         bus.flush_tx_buffer()
-        import qx_api_can
         assert qx_api_can.Qx_Can_TxFifo_GetState(bus._port) == [0, 1024]
         bus.send(msg, timeout=0)
     finally:
@@ -402,40 +403,61 @@ def test_100000_frames_sent_and_received_leave_the_heap_and_the_objects_as_they_
             for _ in range(500):
                 assert receiver.recv(0.5) is not None
 
-    rounds(2000)  # the allocator's free lists and the pending deque settle
+    # The simulated device's journal of calls grows to its bound (each of
+    # its slots to the largest call it held), the allocator's free lists
+    # and the pending frames settle: until three rounds in a row leave the
+    # heap as it was.
+    steady = 0
+    for _ in range(80):
+        gc.collect()
+        heap = qxtest.c_heap_in_use()
+        rounds(20_000)
+        gc.collect()
+        steady = steady + 1 if heap is None or qxtest.c_heap_in_use() <= heap else 0
+        if steady == 3:
+            break
     gc.collect()
-    heap, objects = qxtest.c_heap_in_use(), len(gc.get_objects())
+    objects = len(gc.get_objects())
+    heap = qxtest.c_heap_in_use()  # (after the list of objects is freed)
     rounds(100_000)
     gc.collect()
-    assert len(gc.get_objects()) - objects < 50
     if heap is not None:
         assert qxtest.c_heap_in_use() - heap < 16384
+    assert len(gc.get_objects()) - objects < 50
 
 
 # ---- python-can's tools ----------------------------------------------------------
 
-def test_can_logger_writes_what_a_second_bus_sent_and_log_reader_reads_it_back(tmp_path, buses):
+LOGGED = """
+import os, runpy, signal, sys, threading, time
+import can
+
+def second_bus():
+    time.sleep(1.0)  # the logger's bus is open by then
+    with can.Bus(interface="qx", channel="CAN2") as bus:
+        for n in range(9):
+            bus.send(can.Message(arbitration_id=0x100 + n, data=bytes(range(n)), is_extended_id=bool(n % 2)))
+        time.sleep(0.3)
+    os.kill(os.getpid(), signal.SIGINT)
+
+threading.Thread(target=second_bus).start()
+sys.argv = ["can.logger", "-i", "qx", "-c", "CAN1", "-f", sys.argv[1]]
+runpy.run_module("can.logger", run_name="__main__")
+"""
+
+
+def test_can_logger_writes_what_a_second_bus_sent_and_log_reader_reads_it_back(tmp_path):
+    # python -m can.logger in a process of its own, with a second bus of
+    # that process's simulated device sending on CAN2
     log = tmp_path / "x.asc"
-    env = dict(os.environ, PYTHONPATH=os.path.join(os.environ["QX_BUILD_DIR"], "python"), PYTHONUNBUFFERED="1")
-    logger = subprocess.Popen([sys.executable, "-m", "can.logger", "-i", "qx", "-c", "CAN1", "-f", str(log)],
-                              env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    try:
-        deadline = time.monotonic() + 20
-        while "Connected to" not in logger.stdout.readline():
-            assert logger.poll() is None and time.monotonic() < deadline, logger.stderr.read()
-        sender = buses("CAN2", fd=True)
-        sent = [can.Message(arbitration_id=0x100 + n, data=bytes(range(n)), is_extended_id=bool(n % 2))
-                for n in range(9)]
-        for msg in sent:
-            sender.send(msg)
-        time.sleep(0.5)
-    finally:
-        logger.send_signal(signal.SIGINT)
-        out, err = logger.communicate(timeout=20)
-    assert logger.returncode == 0, err
+    env = dict(os.environ, PYTHONPATH=os.path.join(os.environ["QX_BUILD_DIR"], "python"))
+    done = subprocess.run([sys.executable, "-c", LOGGED, str(log)], env=env, capture_output=True, text=True,
+                          timeout=60)
+    assert done.returncode == 0, done.stderr
+    assert "Connected to QxBus: qx CAN1" in done.stdout
     read = list(can.LogReader(str(log)))
     assert [(m.arbitration_id, m.is_extended_id, bytes(m.data), m.is_rx) for m in read] == \
-        [(m.arbitration_id, m.is_extended_id, bytes(m.data), True) for m in sent]
+        [(0x100 + n, bool(n % 2), bytes(range(n)), True) for n in range(9)]
 
 
 DBC = '''VERSION ""
