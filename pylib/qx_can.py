@@ -39,6 +39,8 @@ import qx_storage
 __all__ = ["QxBus", "QxCyclicTask", "PROFILE_KEYS"]
 
 LOG = logging.getLogger("can.qx")
+# python-can's logger of the frames BusABC.recv returns
+_BUS_LOG = logging.getLogger("can.bus")
 
 #: What the bus reads of a device profile: a profile that lacks any of
 #: them is refused when the bus opens.
@@ -56,16 +58,20 @@ PROFILE_KEYS = (
 )
 
 # The monitor's large item (Qx_Can_Monitor_BufferItem_Large_t, 80 bytes):
-# Timestamp u64, Id u32, Flags u8, a reserved byte, Dlc u8, DataLength u8,
-# Data 64 bytes. Read whole through the storage module, so that the
+# Timestamp u64, Id u32, Flags u8, a reserved byte, Dlc u8, DataLength u8
+# (unpacked here), then Data, 64 bytes from offset 16. Read whole through the storage module, so that the
 # timestamp keeps all 64 bits (the flat getter of a u64_t member gives its
 # low 32 bits only).
-_LARGE_ITEM = struct.Struct("<QIBxBB64s")
+_LARGE_ITEM = struct.Struct("<QIBxBB")
 # The transmit FIFO's item (Qx_Can_TxFifo_MsgItem2_t, 72 bytes): Id u32,
 # Dlc u8, Flags u8, MsgFlags u8, a reserved byte, Data 64 bytes.
 _TX_ITEM = struct.Struct("<IBBxx64s")
 _FD_LENGTHS = (0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 16, 20, 24, 32, 48, 64)
 _CLASSIC_MAX = 8
+# The storage module's cdata, taken from under its proxy function (a plain
+# pass-through) for the monitor's hot loop, where the extra call is a tenth
+# of a frame's cost.
+_cdata = getattr(qx_storage, "_qx_storage", qx_storage).cdata
 
 
 def _len2dlc(length: int) -> int:
@@ -127,6 +133,17 @@ def _load_profile(profile: Optional[str], channel: str) -> _Meanings:
         raise CanInitializationError(f"qx: {channel}: the device profile cannot be read: {error}") from None
 
 
+def _item_kinds(m: _Meanings) -> List[Optional[Tuple[bool, ...]]]:
+    """For each value of a monitor item's 8-bit flags, what the frame is:
+    (is_extended_id, is_remote_frame, is_error_frame, is_fd, is_rx,
+    bitrate_switch, error_state_indicator), or None for a user event; one
+    look-up a frame in place of seven tests."""
+    extended, remote, fd, brs, esi, error_frame, echo = m.item
+    return [None if bits & m.user_event else
+            (bool(bits & extended), bool(bits & remote), bool(bits & error_frame), bool(bits & fd),
+             not bits & echo, bool(bits & brs), bool(bits & esi)) for bits in range(256)]
+
+
 def _native_text(error: BaseException) -> str:
     return str(error) or type(error).__name__
 
@@ -177,9 +194,10 @@ class QxBus(BusABC):
         self._poll_interval = float(poll_interval)
         self._pending: Deque[Message] = collections.deque()
         self._exact = True
-        self._send_lock = threading.Lock()
+        self._log_frames = False
         self._cyclic_ids: Dict[int, "QxCyclicTask"] = {}
         meanings = self._meanings = _load_profile(profile, name)
+        self._kinds = _item_kinds(meanings)
         names = _can_interfaces()
         if name not in names:
             raise CanInitializationError(
@@ -199,8 +217,10 @@ class QxBus(BusABC):
             raise
         self._port = port
         self._flags = qx_api.int_p()
-        self._item = qx_api_can.Qx_Can_TxFifo_MsgItem2_t()
-        self._items = [self._item]
+        # transmit items, each in the one-item list QueueMsgs2 takes: a send
+        # takes one (list.pop and list.append are atomic, so threads that
+        # send at once each fill their own) and gives it back
+        self._tx_items = [[qx_api_can.Qx_Can_TxFifo_MsgItem2_t()]]
         super().__init__(name, can_filters, **kwargs)
 
     def _open(self, port: int, meanings: _Meanings, bitrate: Optional[int], data_bitrate: Optional[int],
@@ -265,25 +285,48 @@ class QxBus(BusABC):
         if flags & m.frames_lost:
             lost = (flags >> m.lost_shift) & 0xFFFF
             LOG.warning("qx: %s's monitor dropped %d frames for want of room", self.channel, lost)
-        extended, remote, fd, brs, esi, error_frame, echo = m.item
-        user_event, epoch, scale, channel = m.user_event, self._epoch, m.timestamp, self.channel
-        unpack, cdata, append = _LARGE_ITEM.unpack, qx_storage.cdata, self._pending.append
-        exact, matches = self._exact, self._matches_filters
+        # whether recv logs each frame as python-can's BusABC.recv does, asked
+        # once a batch
+        self._log_frames = _BUS_LOG.isEnabledFor(self.RECV_LOGGING_LEVEL)
+        table, epoch, scale, channel = self._kinds, self._epoch, m.timestamp, self.channel
+        unpack, cdata, append, new = _LARGE_ITEM.unpack_from, _cdata, self._pending.append, Message
+        exact, matches, lengths = self._exact, self._matches_filters, _FD_LENGTHS
         for item in items:
-            stamp, id_, bits, dlc, length, data = unpack(cdata(item, 80))
-            if bits & user_event:
+            raw = cdata(item, 80)
+            stamp, id_, bits, dlc, length = unpack(raw)
+            kind = table[bits]
+            if kind is None:  # a user event, not a frame
                 continue
-            is_remote = bits & remote
-            message = Message(timestamp=epoch + stamp * scale, arbitration_id=id_,
-                              is_extended_id=bool(bits & extended), is_remote_frame=bool(is_remote),
-                              is_error_frame=bool(bits & error_frame), channel=channel,
-                              dlc=_FD_LENGTHS[dlc & 15] if is_remote else length,
-                              data=None if is_remote else data[:length], is_fd=bool(bits & fd),
-                              is_rx=not bits & echo, bitrate_switch=bool(bits & brs),
-                              error_state_indicator=bool(bits & esi))
-            if exact or matches(message):
+            extended, remote, error_frame, fd, rx, brs, esi = kind
+            # Message's arguments in order: timestamp, arbitration_id,
+            # is_extended_id, is_remote_frame, is_error_frame, channel, dlc,
+            # data, is_fd, is_rx, bitrate_switch, error_state_indicator
+            if remote:
+                message = new(epoch + stamp * scale, id_, extended, True, error_frame, channel, lengths[dlc & 15],
+                              None, fd, rx, brs, esi)
+            else:
+                message = new(epoch + stamp * scale, id_, extended, False, error_frame, channel, length,
+                              raw[16:16 + length], fd, rx, brs, esi)
+            if exact:
+                append(message)
+            elif matches(message):
                 append(message)
         return True
+
+    def recv(self, timeout: Optional[float] = None) -> Optional[Message]:
+        """The next frame the bus received that its filters pass, or None
+        when `timeout` seconds passed first (None waits for ever, 0 only
+        looks); python-can's :meth:`can.BusABC.recv`, with a frame already
+        fetched handed out at once."""
+        # (shutdown empties the pending frames: a bus shut down goes on to
+        # BusABC.recv and _recv_internal, which raise)
+        pending = self._pending
+        if pending:
+            msg = pending.popleft()
+            if self._log_frames:
+                _BUS_LOG.log(self.RECV_LOGGING_LEVEL, "Received: %s", msg)
+            return msg
+        return super().recv(timeout)
 
     def _recv_internal(self, timeout: Optional[float]) -> Tuple[Optional[Message], bool]:
         """The next frame the monitor recorded, or None when `timeout`
@@ -377,17 +420,19 @@ class QxBus(BusABC):
             raise CanOperationError(f"qx: {self.channel}: {length} data bytes are more than the frame's DLC "
                                     f"({msg.dlc}) allows")
         packed = _TX_ITEM.pack(arbitration_id, dlc, flags, bytes(data) if length else b"")
-        with self._send_lock:
-            qx_storage.memmove(self._item, packed)
+        pool = self._tx_items
+        items = pool.pop() if pool else [qx_api_can.Qx_Can_TxFifo_MsgItem2_t()]
+        try:
+            qx_storage.memmove(items[0], packed)
             try:
-                qx_api_can.Qx_Can_TxFifo_QueueMsgs2(port, 0, 0, self._items)
-                return
+                qx_api_can.Qx_Can_TxFifo_QueueMsgs2(port, 0, 0, items)
             except Exception as error:
-                refused = error
-            self._wait_for_room(port, refused, timeout)
+                self._wait_for_room(port, items, error, timeout)
+        finally:
+            pool.append(items)
 
-    def _wait_for_room(self, port: int, refused: BaseException, timeout: Optional[float]) -> None:
-        """After the FIFO refused the frame in self._item: where the FIFO is
+    def _wait_for_room(self, port: int, items: List[Any], refused: BaseException, timeout: Optional[float]) -> None:
+        """After the FIFO refused the frame of `items`: where the FIFO is
         full, waits up to `timeout` seconds for room (None: for ever),
         queueing the frame again as soon as there is; else raises with the
         native text."""
@@ -405,7 +450,7 @@ class QxBus(BusABC):
             time.sleep(pause)
             pause = min(pause * 2, self._poll_interval)
             try:
-                qx_api_can.Qx_Can_TxFifo_QueueMsgs2(port, 0, 0, self._items)
+                qx_api_can.Qx_Can_TxFifo_QueueMsgs2(port, 0, 0, items)
                 return
             except Exception as error:
                 refused = error
