@@ -28,6 +28,11 @@ add_custom_command(
   COMMENT "Writing the simulated device's profile")
 add_custom_target(qx_profile ALL DEPENDS ${QX_PROFILE_HEADER} ${QX_PYTHON_DIR}/qx_sim_profile.py)
 install(FILES ${QX_PYTHON_DIR}/qx_sim_profile.py DESTINATION ${QX_INSTALL_DIR})
+# A plain module's types reach a type checker through a stub-only package, as
+# the modules' do (mypy reads no .py of a single-file module installed without
+# a marker): the module itself, which is fully annotated, as its stub.
+install(FILES ${QX_PYTHON_DIR}/qx_sim_profile.py DESTINATION ${QX_INSTALL_DIR}/qx_sim_profile-stubs
+        RENAME __init__.pyi)
 
 # The package's hand-written Python modules (pylib/), copied beside the
 # extension modules and installed with them.
@@ -39,6 +44,8 @@ foreach(module ${QX_PYLIB})
                      DEPENDS ${module} COMMENT "Copying ${name}")
   list(APPEND QX_PYLIB_OUT ${QX_PYTHON_DIR}/${name})
   install(FILES ${module} DESTINATION ${QX_INSTALL_DIR})
+  get_filename_component(stem ${module} NAME_WE)
+  install(FILES ${module} DESTINATION ${QX_INSTALL_DIR}/${stem}-stubs RENAME __init__.pyi)
 endforeach()
 add_custom_target(qx_pylib ALL DEPENDS ${QX_PYLIB_OUT})
 

@@ -27,6 +27,7 @@ from typing import Sequence
 
 import qx_api_can
 import qx_api_common
+import qx_sim_profile
 
 
 def hex_bytes(data: Sequence[int]) -> str:
@@ -85,10 +86,11 @@ def ramp_first_byte(port: int, frame_id: int) -> qx_api_common.Qx_Common_Signal_
 
 def show_monitor(port: int) -> None:
     items = qx_api_can.Qx_Can_Monitor_BufferMode_GetItems(port, 100, 64)  # at most 64 frames, waiting up to 100 ms
-    print(f"  the monitor saw {len(items)} frames:")
+    # the timestamps: microseconds of the device's clock; the flags: the simulated device's (its profile)
+    print(f"  the monitor saw {len(items)} frames, between {items[0].Timestamp} and {items[-1].Timestamp} us:")
     for item in items:  # each a Qx_Can_Monitor_BufferItem_t of its own
-        print(f"    at {item.Timestamp} us: id 0x{item.Id:03X}, DLC {item.Dlc}, "
-              f"data {hex_bytes(item.Data[:item.DataLength])}")
+        how = "echoed" if item.Flags & qx_sim_profile.CAN_ITEM_FLAGS_ECHO else "received"
+        print(f"    id 0x{item.Id:03X}, DLC {item.Dlc}, data {hex_bytes(item.Data[:item.DataLength])}, {how}")
 
 
 def constant_name(prefix: str, value: int) -> str:

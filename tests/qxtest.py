@@ -45,6 +45,14 @@ def registry():
     return {key: "_" + library for key, library in declared}
 
 
+def plain_modules():
+    """The package's plain Python modules, which every build installs: those
+    of pylib/ and the simulated device's profile (qx_sim_profile)."""
+    folder = os.path.join(os.path.dirname(REGISTRY), "pylib")
+    return sorted([os.path.splitext(name)[0] for name in os.listdir(folder) if name.endswith(".py")]
+                  + ["qx_sim_profile"])
+
+
 def only_libraries(*keys):
     """CMake's option that leaves out every library of the registry but
     `keys` (a library added to the registry is left out too)."""

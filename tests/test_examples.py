@@ -32,7 +32,7 @@ ROUND_TRIPS = {
     ],
     "can_tour.py": [
         "250000 bit/s (controller clock 80 MHz): 20 time quanta (TSeg1 16, TSeg2 3, SJW 3), sample point 85 %",
-        "at 4294967401 us: id 0x124, DLC 2, data A0 A1",
+        "id 0x124, DLC 2, data A0 A1, echoed",
         "data phase 4000000 bit/s: 20 time quanta, sample point 80 %",
         "FD mode QX_CAN__FD_MODE__TX_FD_BRS, bit-rate switch QX_CAN__TX_BRS__GLOBAL__ALL, data phase 4000000 bit/s",
         "the monitor saw id 0x300, DLC 15, 64 bytes: 00 01 02 03 ... 3C 3D 3E 3F",

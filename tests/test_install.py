@@ -100,9 +100,11 @@ def test_installed_modules_import_with_no_path_given(sim, venv_build, tmp_path, 
     binaries = [m + sysconfig.get_config_var("EXT_SUFFIX") for m in modules]
     libraries = ["lib" + m[1:] + ".so" for m in modules if m != "_qx_storage"]
     # Each module's type stubs and its proxy module's, as stub-only packages.
-    stubs = [m + "-stubs" for m in modules] + [m[1:] + "-stubs" for m in modules]
+    # and the package's plain modules (pylib/, the simulated device's profile), with theirs
+    plain = qxtest.plain_modules()
+    stubs = [m + "-stubs" for m in modules] + [m[1:] + "-stubs" for m in modules] + [m + "-stubs" for m in plain]
     assert sorted(os.listdir(folder)) == sorted(binaries + [m[1:] + ".py" for m in modules] + stubs
-                                                + ["qx_python.libs"])
+                                                + [m + ".py" for m in plain] + ["qx_python.libs"])
     assert sorted(os.listdir(os.path.join(folder, "qx_python.libs"))) == sorted(libraries)
     assert all(os.listdir(os.path.join(folder, stub)) == ["__init__.pyi"] for stub in stubs)
     answer, storage, maps = run(python, "-c", SCRIPT, env=env, cwd=tmp_path).split("\n", 2)

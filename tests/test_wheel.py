@@ -152,9 +152,13 @@ def test_the_wheel_is_tagged_for_this_interpreter_and_holds_the_modules_their_st
     # takes away with them (pip compiles the plain level's as it installs)
     byte_code = {importlib.util.cache_from_source(m[1:] + ".py", optimization=level)
                  for m in modules for level in (1, 2)}
+    # the package's plain modules (pylib/, and the simulated device's profile), with theirs
+    plain = qxtest.plain_modules()
+    byte_code |= {importlib.util.cache_from_source(m + ".py", optimization=level) for m in plain for level in (1, 2)}
     files = wheel_files(path)
     assert set(files) == ({m + SUFFIX for m in modules} | {m[1:] + ".py" for m in modules} | byte_code
-                          | {f"{m}-stubs/__init__.pyi" for m in modules + [m[1:] for m in modules]}
+                          | {m + ".py" for m in plain}
+                          | {f"{m}-stubs/__init__.pyi" for m in modules + [m[1:] for m in modules] + plain}
                           | {f"{LIBS}/libqx_api.so", f"{LIBS}/libqx_api_can.so"}
                           | {f"{dist_info}/{name}" for name in ("METADATA", "WHEEL", "RECORD")})
     # RECORD: every other file with its hash and size

@@ -5,7 +5,7 @@ when the page is read, it becomes the profile's table (sim/profile.toml, the
 one source the simulated device's C code and the module qx_sim_profile are
 written from), a section by section, each headed by its key and labelled
 ``profile-<section>`` (``profile-can-filter-mode``), each entry a row: its
-key, value, constant of qx_sim_profile and meaning.
+key, value, constant of qx_sim_profile (its name there) and meaning.
 
 The reference's texts name those constants in code font
 (``qx_sim_profile.CAN_FILTER_MODE_*``, ``qx_sim_profile.CAN_UNITS_TIMEOUT``;
@@ -17,6 +17,8 @@ import re
 
 from docutils import nodes
 from sphinx import addnodes
+
+from qx_links import ancestors
 
 try:
     import tomllib
@@ -62,10 +64,10 @@ def table(data):
     out = []
     for key, entries in sections(data):
         out += [f"({anchor(key)})=", f"### `{key}`", "",
-                "| Entry | Value | Constant | On the simulated device |", "|---|---|---|---|"]
+                "| Entry | Value | Constant of `qx_sim_profile` | On the simulated device |", "|---|---|---|---|"]
         for name, (value, means) in entries.items():
             shown = f"`{value:#x}`" if isinstance(value, int) and "flags" in key else f"`{value}`"
-            constant = "qx_sim_profile." + f"{key}.{name}".replace(".", "_").upper()
+            constant = f"{key}.{name}".replace(".", "_").upper()
             out.append(f"| `{name}` | {shown} | `{constant}` | {means.replace('|', '/')} |")
         out.append("")
     return "\n".join(out)
@@ -93,13 +95,6 @@ def link_profile(app, doctree, docname):
         target = anchor(section) if section else "the-profile"
         uri = (app.builder.get_relative_uri(docname, PAGE) if docname != PAGE else "") + "#" + target
         literal.replace_self(nodes.reference("", "", literal.deepcopy(), internal=True, refuri=uri))
-
-
-def ancestors(node):
-    node = node.parent
-    while node is not None:
-        yield node
-        node = node.parent
 
 
 def setup(app):

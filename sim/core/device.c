@@ -35,7 +35,15 @@ static void device_reset(void) {
   memcpy(interfaces, start_interfaces, sizeof interfaces);
   memset(ports, 0, sizeof ports);
   next_handle = FIRST_HANDLE;
-  for (t = tables; t; t = t->next) memset(t->records, 0, t->count * t->size);
+  for (t = tables; t; t = t->next) {
+    size_t i;
+    /* What a record holds is released as when its port closes. */
+    for (i = 0; t->close && i < t->count; i++) {
+      void *record = (char *)t->records + i * t->size;
+      if (*(uint32_t *)record) t->close(record);
+    }
+    memset(t->records, 0, t->count * t->size);
+  }
 }
 
 __attribute__((constructor)) static void device_init(void) {

@@ -7,6 +7,7 @@ sends is received by every running monitor of the other interface on its
 bus, and echoed (flag echo) to its own; the monitor stamps it with the
 clock's microseconds when it goes on the bus; an FD frame needs the sending
 interface in FD mode, else the call fails and nothing goes out."""
+import ctypes
 import os
 import re
 import time
@@ -147,6 +148,14 @@ def test_interfaces_apart_and_a_stalled_fifo(sim, pair):
     sim.can_join("CAN2", 0)
     send(can1, [(1, 0, 0, b"")])
     assert [len(read(can1)), len(read(can2))] == [1, 0]
+    sim.can_join("CAN1", 0)  # two interfaces on no bus are not on one
+    send(can1, [(1, 0, 0, b"")])
+    assert [len(read(can1)), len(read(can2))] == [1, 0]
+    sim.can_join("CAN1", 2)
+    sim.can_join("CAN2", 2)  # a bus of their own
+    send(can2, [(1, 0, 0, b"")])
+    assert [len(read(can1)), len(read(can2))] == [1, 1]
+    sim.can_join("CAN1", 1)
     sim.can_join("CAN2", 1)
     sim.can_stall("CAN1")
     send(can1, [(2, 0, 0, b""), (3, 0, 0, b"")])
@@ -331,3 +340,37 @@ def test_the_generated_header_and_module_are_the_profile(sim):
         macros = dict(re.findall(r"#define QXSIM_(\w+) (0x[0-9a-f]+)u", f.read()))
     assert {name: int(value, 16) for name, value in macros.items()} == {
         name: value for name, value in flat.items() if isinstance(value, int)}
+
+
+# ---- memory --------------------------------------------------------------------------------
+
+class _Mallinfo2(ctypes.Structure):
+    _fields_ = [(name, ctypes.c_size_t) for name in
+                ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks", "fsmblks", "uordblks", "fordblks",
+                 "keepcost")]
+
+
+def heap_in_use():
+    """Bytes the C heap has handed out (glibc's mallinfo2: small blocks and mapped ones)."""
+    libc = ctypes.CDLL(None)
+    libc.mallinfo2.restype = _Mallinfo2
+    info = libc.mallinfo2()
+    return info.uordblks + info.hblkhd
+
+
+def test_a_reset_releases_what_the_ports_monitors_and_fifos_held(sim):
+    def cycle():
+        ports = [common.Qx_Common_OpenInterface(name) for name in ("CAN1", "CAN2")]
+        for port in ports:
+            can.Qx_Can_Monitor_BufferMode_Start(port, 0, 100_000)  # about 9 MB of items
+            can.Qx_Can_Monitor_ListMode_Start(port)
+        sim.can_stall("CAN1")
+        can.Qx_Can_TxFifo_QueueMsg(ports[0], 1, [], 0)  # kept in CAN1's FIFO
+        sim.reset()
+    cycle()
+    before = heap_in_use()
+    if before == 0:
+        pytest.skip("this C heap (a sanitizer's) tells no figures")
+    for _ in range(10):
+        cycle()
+    assert heap_in_use() - before < 4 * 2**20
