@@ -185,7 +185,6 @@ class QxBus(BusABC):
                  receive_own_messages: bool = False, profile: Optional[str] = None,
                  monitor_buffer: int = 65536, poll_interval: float = 0.001, **kwargs: object) -> None:
         self._port: Optional[int] = None
-        self._shut = False
         self._periodic_tasks = []
         name = str(channel)
         self.channel = name
@@ -546,12 +545,9 @@ class QxBus(BusABC):
 
     def shutdown(self) -> None:
         """Stops what the bus started (its cyclic messages and periodic
-        tasks, the monitor) and closes the port, once: a second call does
+        tasks, the monitor) and closes the port, once: a second call closes
         nothing, and any other call afterwards raises
-        :class:`can.CanOperationError`."""
-        if self._shut:
-            return
-        self._shut = True
+        ``can.CanOperationError``."""
         try:
             super().shutdown()
         finally:

@@ -344,7 +344,7 @@ def test_a_frame_the_bus_cannot_send_is_refused_before_the_device_acts(sim, buse
     assert sim.calls("Qx_Can_TxFifo_QueueMsgs2") == 0
 
 
-def test_a_full_fifo_waits_the_timeout_then_raises_and_flush_empties_it(buses):
+def test_a_full_fifo_waits_the_timeout_then_raises_and_flush_empties_it(sim, buses):
     bus = buses("CAN1")
     qx_sim.stall("CAN1")
     try:
@@ -353,6 +353,12 @@ def test_a_full_fifo_waits_the_timeout_then_raises_and_flush_empties_it(buses):
             bus.send(msg, timeout=0)
         with pytest.raises(can.CanOperationError, match="stayed full for 0.05 s"):
             bus.send(msg, timeout=0.05)
+        assert sim.calls("Qx_Can_TxFifo_QueueMsgs2") > 1025  # it looked again while it waited
+        # room made while a send waits: the frame goes
+        threading.Timer(0.05, qx_sim.stall, ("CAN1", False)).start()
+        bus.send(msg, timeout=10)
+        qx_sim.stall("CAN1")
+        bus.send(msg, timeout=0)
         bus.flush_tx_buffer()
         assert qx_api_can.Qx_Can_TxFifo_GetState(bus._port) == [0, 1024]
         bus.send(msg, timeout=0)
@@ -379,13 +385,18 @@ def test_a_native_build_without_a_profile_is_refused_naming_what_it_must_say(mon
     assert sim.calls("Qx_Common_OpenInterface") == 0
 
 
-def test_a_profile_lacking_a_meaning_is_refused_when_the_bus_opens(tmp_path, sim):
+@pytest.mark.parametrize("line, said", [
+    (None, r"can\.item_flags\.echo"),                              # lacking
+    ('echo = "sometimes"', r"can\.item_flags\.echo \(a number, not 'sometimes'\)"),  # not a number
+])
+def test_a_profile_lacking_a_meaning_is_refused_when_the_bus_opens(tmp_path, sim, line, said):
     simulated = os.path.join(ROOT, "sim", "profile.toml")
     with open(simulated) as f:
         text = f.read()
     lacking = tmp_path / "device.toml"
-    lacking.write_text("\n".join(line for line in text.splitlines() if not line.startswith("echo =")))
-    with pytest.raises(can.CanInitializationError, match=r"can\.item_flags\.echo"):
+    lacking.write_text("\n".join(line if source.startswith("echo =") else source for source in text.splitlines()
+                                 if line or not source.startswith("echo =")))
+    with pytest.raises(can.CanInitializationError, match=said):
         can.Bus(interface="qx", channel="CAN1", profile=str(lacking))
     assert sim.calls("Qx_Common_OpenInterface") == 0
     with can.Bus(interface="qx", channel="CAN1", profile=simulated):
