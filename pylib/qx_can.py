@@ -153,7 +153,7 @@ class QxBus(BusABC):
 
     :param channel: the interface's name, as the device lists it
         (``"CAN1"``); ``can.detect_available_configs("qx")`` lists them.
-    :param can_filters: python-can's filters (see :meth:`set_filters`).
+    :param can_filters: python-can's filters (see ``set_filters``).
     :param bitrate: the node's bit rate in bit/s (``Qx_Can_Node_Baudrate_Set``);
         None leaves the node's rate as it is.
     :param fd: whether the bus sends and receives CAN FD frames (the node's
@@ -161,7 +161,7 @@ class QxBus(BusABC):
         frame is refused.
     :param data_bitrate: the FD data phase's bit rate in bit/s
         (``Qx_Can_Node_BaudrateFd_Set``); taken with ``fd=True`` only.
-    :param receive_own_messages: whether :meth:`recv` returns the frames this
+    :param receive_own_messages: whether ``recv`` returns the frames this
         bus sent (``is_rx`` False), as python-can defines it.
     :param profile: the file of the device profile; None takes the simulated
         device's own, and is refused with a native build.
@@ -169,7 +169,7 @@ class QxBus(BusABC):
         before it drops new ones (each drop is logged as a warning with its
         count).
     :param poll_interval: the longest pause, in seconds, between two looks
-        at the monitor while :meth:`recv` waits; no native call waits, so
+        at the monitor while ``recv`` waits; no native call waits, so
         other threads run meanwhile.
 
     :raises can.CanInitializationError: an interface the device lacks (the
@@ -315,7 +315,7 @@ class QxBus(BusABC):
     def recv(self, timeout: Optional[float] = None) -> Optional[Message]:
         """The next frame the bus received that its filters pass, or None
         when `timeout` seconds passed first (None waits for ever, 0 only
-        looks); python-can's :meth:`can.BusABC.recv`, with a frame already
+        looks); python-can's ``can.BusABC.recv``, with a frame already
         fetched handed out at once."""
         # (shutdown empties the pending frames: a bus shut down goes on to
         # BusABC.recv and _recv_internal, which raise)
@@ -370,9 +370,9 @@ class QxBus(BusABC):
         error-state indicator. A frame the bus cannot send (an FD frame on
         a classic bus, data longer than the frame's DLC or than its kind
         allows, an identifier out of range, an error frame) raises
-        :class:`can.CanOperationError` before the device acts. A full FIFO is waited on for `timeout` seconds (None:
+        ``can.CanOperationError`` before the device acts. A full FIFO is waited on for `timeout` seconds (None:
         until there is room, 0: not at all), then raises
-        :class:`can.CanOperationError`."""
+        ``can.CanOperationError``."""
         port = self._open_port()
         ext, rtr, fd_flag, brs_flag, esi_flag = self._meanings.tx
         data = msg.data
@@ -528,7 +528,7 @@ class QxBus(BusABC):
         other task of this bus sends, while the engine has room. Anything
         else (several messages in turn, extended identifiers, remote or FD
         frames, other periods) runs as python-can's own thread-based task,
-        which sends through :meth:`send`."""
+        which sends through ``send``."""
         self._open_port()
         messages = CyclicSendTaskABC._check_and_convert_messages(msgs)
         message = messages[0]
@@ -574,10 +574,10 @@ class QxBus(BusABC):
 class QxCyclicTask(LimitedDurationCyclicSendTaskABC, ModifiableCyclicTaskABC, RestartableCyclicTaskABC):
     """A message sent at its period by the device's cyclic-message engine
     (``Qx_Can_CyclicMsgs_DefineMsg`` and ``..._StartMsg``), not by a Python
-    thread. :meth:`stop` stops and deletes the engine's message (giving its
-    place back), :meth:`start` defines it again, :meth:`modify_data` changes
+    thread. ``stop`` stops and deletes the engine's message (giving its
+    place back), ``start`` defines it again, ``modify_data`` changes
     the data sent from the next cycle on; a `duration` ends the task after
-    that many seconds (a timer, which calls :meth:`stop`)."""
+    that many seconds (a timer, which calls ``stop``)."""
 
     def __init__(self, bus: QxBus, messages: Sequence[Message], period: float, duration: Optional[float],
                  cycle: int) -> None:
@@ -619,7 +619,7 @@ class QxCyclicTask(LimitedDurationCyclicSendTaskABC, ModifiableCyclicTaskABC, Re
             self._timer.start()
 
     def start(self) -> None:
-        """Sends the message again after :meth:`stop`, for `duration` again."""
+        """Sends the message again after ``stop``, for `duration` again."""
         if self._running:
             return
         if not self._define():
