@@ -581,9 +581,11 @@ def unimportable(source):
     or None."""
     for name in third_party(source):
         try:
-            importlib.import_module(name)
+            module = importlib.import_module(name)
         except Exception as error:
             return f"{name} ({type(error).__name__}: {error})"
+        if getattr(module, "__file__", None) is None:  # a folder of that name (tests/can/), not the package
+            return f"{name} (not installed)"
     return None
 
 

@@ -15,9 +15,14 @@ import pytest
 import qxtest
 
 try:
+    # (a folder named can, such as tests/can/, imports as an empty namespace
+    # package where python-can is not installed)
     import can
+    if getattr(can, "__file__", None) is None:
+        raise ImportError("not installed for this interpreter")
 except Exception as error:  # python-can 4.1 does not import under CPython 3.12 and later
-    pytest.skip(f"python-can does not import under this interpreter ({type(error).__name__}: {error})",
+    pytest.skip(f"python-can (Debian's python3-can 4.1, for Debian's python3) does not import under this "
+                f"interpreter ({type(error).__name__}: {error})",
                 allow_module_level=True)
 
 qxtest.module("_qx_api_can")
