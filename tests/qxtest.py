@@ -606,6 +606,12 @@ def run_as_user(code, folder, name="script.py"):
     script.write_text(code)
     env = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "QX_BUILD_DIR")}
     env["PYTHONPATH"] = proxy_folder()
+    if "can" in third_party(code):
+        # python-can 4.1 reads its interfaces through a form of
+        # importlib.metadata that Python 3.11 deprecates, and warns so as it
+        # is imported: a warning that python3-dbg, which shows every
+        # warning, prints for any script on python-can
+        env["PYTHONWARNINGS"] = "ignore::DeprecationWarning:can.interfaces"
     return run_script(str(script), folder, env)
 
 
