@@ -24,7 +24,6 @@ import threading
 import time
 from typing import Any, Deque, Dict, List, Optional, Sequence, Tuple, Union
 
-import can
 from can import BusABC, BusState, CanInitializationError, CanOperationError, Message
 from can.broadcastmanager import (CyclicSendTaskABC, LimitedDurationCyclicSendTaskABC, ModifiableCyclicTaskABC,
                                   RestartableCyclicTaskABC)
@@ -59,9 +58,10 @@ PROFILE_KEYS = (
 
 # The monitor's large item (Qx_Can_Monitor_BufferItem_Large_t, 80 bytes):
 # Timestamp u64, Id u32, Flags u8, a reserved byte, Dlc u8, DataLength u8
-# (unpacked here), then Data, 64 bytes from offset 16. Read whole through the storage module, so that the
-# timestamp keeps all 64 bits (the flat getter of a u64_t member gives its
-# low 32 bits only).
+# (the header, unpacked here), then Data, 64 bytes from offset 16. Each item
+# is read whole in one call of the storage module (cdata) and unpacked,
+# rather than through a getter a member: a third of a frame's cost less.
+# The timestamp keeps its 64 bits (the monitor's clock starts above 2**32).
 _LARGE_ITEM = struct.Struct("<QIBxBB")
 # The transmit FIFO's item (Qx_Can_TxFifo_MsgItem2_t, 72 bytes): Id u32,
 # Dlc u8, Flags u8, MsgFlags u8, a reserved byte, Data 64 bytes.
@@ -97,6 +97,7 @@ class _Meanings:
         self.timeout = float(units[can_.units.timeout])         # seconds per timeout step
         self.cycle_time = float(units[can_.units.cycle_time])   # seconds per cycle-time step
         self.baud_rate = float(units[can_.units.baud_rate])     # bit/s per step
+        self.buffer_size = str(can_.units.buffer_size)           # "items": monitor_buffer counts frames
         self.id_standard = int(can_.id_mode.standard)
         tx, item = can_.tx_flags, can_.item_flags
         self.tx = (int(tx.extended), int(tx.remote), int(tx.fd), int(tx.brs), int(tx.esi))
@@ -251,6 +252,9 @@ class QxBus(BusABC):
                 self._epoch = time.time() - qx_storage.u64_p_value(cell) * meanings.timestamp
             finally:
                 qx_storage.delete_u64_p(cell)
+            if meanings.buffer_size != "items":
+                raise CanInitializationError(f"qx: {name}: the device counts its monitor's buffer in "
+                                             f"{meanings.buffer_size}, the bus's monitor_buffer in frames (items)")
             flags = 0 if receive_own_messages else meanings.no_echo
             qx_api_can.Qx_Can_Monitor_BufferMode_Start2(port, flags, int(monitor_buffer))
         except CanInitializationError:
