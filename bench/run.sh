@@ -24,7 +24,7 @@ cmake -S "$root" -B "$build/project" -DPython3_EXECUTABLE="$QX_PYTHON" -DQX_PYTH
 cmake --build "$build/project" -j"$jobs" >/dev/null
 "$QX_PYTHON" "$root/bench/bench.py" --modules "$build/project/python" --floor "$build/python" \
   --null "$build/null" "$@"
-if ! "$QX_PYTHON" -c "import can" 2>/dev/null; then
+if ! "$QX_PYTHON" -c "import can; can.BusABC" 2>/dev/null; then
   echo
   echo "python-can does not import under $QX_PYTHON_NAME: its figures under Debian's python3"
   QX_PYTHON=/usr/bin/python3

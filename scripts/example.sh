@@ -21,7 +21,7 @@ export QX_BUILD_DIR=$BUILD_DIR
 # the interpreter, and says so where it does not.
 for example in "$root"/examples/*.py; do
   printf '\n== examples/%s\n' "$(basename "$example")"
-  if grep -q '^import can$' "$example" && ! "$QX_PYTHON" -c "import can" 2>/dev/null; then
+  if grep -q '^import can$' "$example" && ! "$QX_PYTHON" -c "import can; can.BusABC" 2>/dev/null; then
     echo "skipped: python-can does not import under $QX_PYTHON_NAME (QX_PYTHON=/usr/bin/python3 runs it)"
     continue
   fi
