@@ -1,5 +1,10 @@
 """python-can's interface qx (pylib/qx_can.py) on the simulated device's bus:
-CAN1 and CAN2 joined, what one bus sends the other receives."""
+CAN1 and CAN2 joined, what one bus sends the other receives.
+
+The interface imports the proxy modules, which register their classes for
+the rest of the process: every test runs in a forked child
+(qxtest.isolated), where the buses are opened, and this module imports
+neither the interface nor a proxy module itself."""
 import asyncio
 import gc
 import logging
@@ -26,8 +31,6 @@ except Exception as error:  # python-can 4.1 does not import under CPython 3.12 
 
 qxtest.module("_qx_api_can")
 qxtest.module("_qx_api_common")
-import qx_api_can  # noqa: E402
-import qx_can  # noqa: E402
 import qx_profile  # noqa: E402
 import qx_sim  # noqa: E402
 
@@ -37,26 +40,17 @@ FD_LENGTHS = [0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 16, 20, 24, 32, 48, 64]
 
 @pytest.fixture
 def buses():
-    """Opens buses on the simulated device (keyword arguments of can.Bus)
-    and shuts them all down when the test ends."""
-    opened = []
-
+    """Opens buses on the simulated device (keyword arguments of can.Bus),
+    called in the test's forked child; they end with it."""
     def open_(channel="CAN1", **kwargs):
-        bus = can.Bus(interface="qx", channel=channel, **kwargs)
-        opened.append(bus)
-        return bus
-
-    yield open_
-    for bus in opened:
-        bus.shutdown()
-    if qx_sim.clock_held():
-        qx_sim.release_clock()
+        return can.Bus(interface="qx", channel=channel, **kwargs)
+    return open_
 
 
 @pytest.fixture
 def pair(buses):
-    """(CAN1, CAN2), FD buses on one wire."""
-    return buses("CAN1", fd=True), buses("CAN2", fd=True)
+    """Opens (CAN1, CAN2), FD buses on one wire, when called."""
+    return lambda: (buses("CAN1", fd=True), buses("CAN2", fd=True))
 
 
 def received(bus, count, timeout=1.0):
@@ -89,8 +83,9 @@ FRAMES = (
 
 
 @pytest.mark.parametrize("kwargs", [k for _, k in FRAMES], ids=[name for name, _ in FRAMES])
+@qxtest.isolated
 def test_a_frame_one_bus_sends_the_other_receives_whole(pair, kwargs):
-    sender, receiver = pair
+    sender, receiver = pair()
     sent = can.Message(**kwargs)
     sender.send(sent)
     got = receiver.recv(1.0)
@@ -101,6 +96,7 @@ def test_a_frame_one_bus_sends_the_other_receives_whole(pair, kwargs):
 
 
 @pytest.mark.parametrize("own", [False, True])
+@qxtest.isolated
 def test_receive_own_messages_returns_the_echo_marked_as_sent(buses, own):
     sender = buses("CAN1", receive_own_messages=own)
     sender.send(can.Message(arbitration_id=0x11, data=[1], is_extended_id=False))
@@ -111,8 +107,9 @@ def test_receive_own_messages_returns_the_echo_marked_as_sent(buses, own):
         assert echo is None
 
 
+@qxtest.isolated
 def test_frames_arrive_in_order_and_stamped_as_sent(pair):
-    sender, receiver = pair
+    sender, receiver = pair()
     qx_sim.hold_clock()
     before = time.time()
     for n in range(300):  # more than one batch of the monitor
@@ -135,6 +132,7 @@ def test_frames_arrive_in_order_and_stamped_as_sent(pair):
                                                                  "extended": True}], (3, 0x120, 0x7FF)),
     ([{"can_id": 0x100, "can_mask": 0x700}, {"can_id": 0x023, "can_mask": 0x0FF}], (3, 0, 0)),
 ])
+@qxtest.isolated
 def test_filters_go_to_the_acceptance_filter_and_recv_returns_exactly_what_they_pass(sim, buses, filters,
                                                                                       expected_hw):
     sender = buses("CAN1")
@@ -158,8 +156,9 @@ def test_filters_go_to_the_acceptance_filter_and_recv_returns_exactly_what_they_
     assert got == [(m.arbitration_id, m.is_extended_id) for m in frames if passes(m)]
 
 
+@qxtest.isolated
 def test_set_filters_applies_to_the_frames_already_fetched(pair):
-    sender, receiver = pair
+    sender, receiver = pair()
     for i in (1, 2, 3):
         sender.send(can.Message(arbitration_id=i, is_extended_id=False))
     assert receiver.recv(0.5).arbitration_id == 1  # the batch of three is fetched
@@ -168,8 +167,9 @@ def test_set_filters_applies_to_the_frames_already_fetched(pair):
     assert receiver.recv(0.05) is None
 
 
+@qxtest.isolated
 def test_a_waiting_recv_lets_other_threads_run_and_returns_a_frame_when_it_comes(pair):
-    sender, receiver = pair
+    sender, receiver = pair()
     result = {}
 
     def wait():
@@ -191,8 +191,9 @@ def test_a_waiting_recv_lets_other_threads_run_and_returns_a_frame_when_it_comes
     assert result["waited"] < 2.5  # the frame, not the end of the wait, ended it
 
 
+@qxtest.isolated
 def test_a_notifier_with_a_buffered_reader_gets_every_frame_in_order(pair):
-    sender, receiver = pair
+    sender, receiver = pair()
     reader = can.BufferedReader()
     notifier = can.Notifier(receiver, [reader], timeout=1.0)
     try:
@@ -204,8 +205,9 @@ def test_a_notifier_with_a_buffered_reader_gets_every_frame_in_order(pair):
     assert [(m.arbitration_id, bytes(m.data)) for m in got] == [(n, bytes([n])) for n in range(200)]
 
 
+@qxtest.isolated
 def test_asyncio_reads_frames_through_an_async_buffered_reader(pair):
-    sender, receiver = pair
+    sender, receiver = pair()
 
     async def main():
         reader = can.AsyncBufferedReader()
@@ -220,11 +222,12 @@ def test_asyncio_reads_frames_through_an_async_buffered_reader(pair):
     assert (msg.arbitration_id, bytes(msg.data)) == (0x1A, b"\x07")
 
 
+@qxtest.isolated
 def test_send_periodic_runs_on_the_engine_exactly_per_held_clock_and_modify_data_and_stop(sim, pair):
-    sender, receiver = pair
+    sender, receiver = pair()
     qx_sim.hold_clock()
     task = sender.send_periodic(can.Message(arbitration_id=0x300, data=[1, 2], is_extended_id=False), 0.010)
-    assert isinstance(task, qx_can.QxCyclicTask)
+    assert type(task).__name__ == "QxCyclicTask"
     define = sim.last("Qx_Can_CyclicMsgs_DefineMsg")
     assert (define.arg(2).value, define.arg(3).value) == (0x300, 10)
     qx_sim.step_clock(1_000_000)
@@ -235,6 +238,7 @@ def test_send_periodic_runs_on_the_engine_exactly_per_held_clock_and_modify_data
     qx_sim.step_clock(50_000)
     assert [bytes(m.data) for m in received(receiver, 5, 0.1)] == [b"\x03\x04"] * 5
     task.stop()
+    import qx_api_can
     with pytest.raises(Exception, match="0x300"):  # the engine's message is given back
         qx_api_can.Qx_Can_CyclicMsgs_GetMsgState(sender._port, 0x300)
     qx_sim.step_clock(100_000)
@@ -244,12 +248,13 @@ def test_send_periodic_runs_on_the_engine_exactly_per_held_clock_and_modify_data
     assert len(received(receiver, 3, 0.1)) == 3 and receiver.recv(0) is None
 
 
+@qxtest.isolated
 def test_send_periodic_on_the_real_clock_sends_its_count_and_ends_after_its_duration(pair):
-    sender, receiver = pair
+    sender, receiver = pair()
     qx_sim.release_clock()  # the tests start with the clock held
     task = sender.send_periodic(can.Message(arbitration_id=0x301, data=[9], is_extended_id=False), 0.01,
                                 duration=1.0)
-    assert isinstance(task, qx_can.QxCyclicTask)
+    assert type(task).__name__ == "QxCyclicTask"
     time.sleep(1.3)
     got = []
     while (msg := receiver.recv(0)) is not None:
@@ -260,8 +265,9 @@ def test_send_periodic_on_the_real_clock_sends_its_count_and_ends_after_its_dura
     assert sender._periodic_tasks == []
 
 
+@qxtest.isolated
 def test_what_the_engine_cannot_send_runs_as_python_cans_thread(pair):
-    sender, receiver = pair
+    sender, receiver = pair()
     qx_sim.release_clock()
     task = sender.send_periodic(can.Message(arbitration_id=0x1ABCDEF, data=[1], is_extended_id=True), 0.01)
     try:
@@ -272,6 +278,7 @@ def test_what_the_engine_cannot_send_runs_as_python_cans_thread(pair):
         task.stop()
 
 
+@qxtest.isolated
 def test_shutdown_stops_the_cyclic_messages_and_closes_once_also_as_a_context_manager(sim, buses):
     receiver = buses("CAN2")
     with can.Bus(interface="qx", channel="CAN1") as sender:
@@ -293,6 +300,7 @@ def test_shutdown_stops_the_cyclic_messages_and_closes_once_also_as_a_context_ma
     lambda bus: bus.set_filters([{"can_id": 1, "can_mask": 1}]),
     lambda bus: bus.send_periodic(can.Message(arbitration_id=1, is_extended_id=False), 0.01),
 ])
+@qxtest.isolated
 def test_a_call_after_shutdown_raises_can_operation_error(buses, call):
     bus = buses("CAN1")
     bus.shutdown()
@@ -300,6 +308,7 @@ def test_a_call_after_shutdown_raises_can_operation_error(buses, call):
         call(bus)
 
 
+@qxtest.isolated
 def test_the_state_follows_the_node_error_counters(sim, buses):
     bus = buses("CAN1")
     assert bus.state == can.BusState.ACTIVE
@@ -307,6 +316,7 @@ def test_the_state_follows_the_node_error_counters(sim, buses):
     assert bus.state == can.BusState.PASSIVE
 
 
+@qxtest.isolated
 def test_detect_available_configs_lists_the_devices_can_interfaces():
     assert can.detect_available_configs("qx") == [{"interface": "qx", "channel": "CAN1"},
                                                   {"interface": "qx", "channel": "CAN2"}]
@@ -314,6 +324,7 @@ def test_detect_available_configs_lists_the_devices_can_interfaces():
 
 # ---- bad input ---------------------------------------------------------------
 
+@qxtest.isolated
 def test_an_interface_the_device_lacks_is_refused_naming_those_it_has(sim):
     with pytest.raises(can.CanInitializationError) as info:
         can.Bus(interface="qx", channel="CAN9")
@@ -325,6 +336,7 @@ def test_an_interface_the_device_lacks_is_refused_naming_those_it_has(sim):
     ("Qx_Can_Node_Baudrate_Set", dict(bitrate=123)),
     ("Qx_Can_Node_BaudrateFd_Set", dict(fd=True, data_bitrate=7)),
 ])
+@qxtest.isolated
 def test_a_rate_the_node_refuses_raises_with_the_native_text_and_closes_the_port(sim, function, kwargs):
     sim.fail(function, 0x55, b"the node takes no such rate")
     with pytest.raises(can.CanInitializationError, match="the node takes no such rate"):
@@ -341,6 +353,7 @@ def test_a_rate_the_node_refuses_raises_with_the_native_text_and_closes_the_port
     (dict(arbitration_id=1, is_error_frame=True), "error frames"),
     (dict(arbitration_id=1, is_remote_frame=True, dlc=9), "DLC is 0 to 8"),
 ])
+@qxtest.isolated
 def test_a_frame_the_bus_cannot_send_is_refused_before_the_device_acts(sim, buses, kwargs, message):
     bus = buses("CAN1")
     with pytest.raises(can.CanOperationError, match=message):
@@ -348,6 +361,7 @@ def test_a_frame_the_bus_cannot_send_is_refused_before_the_device_acts(sim, buse
     assert sim.calls("Qx_Can_TxFifo_QueueMsgs2") == 0
 
 
+@qxtest.isolated
 def test_a_full_fifo_waits_the_timeout_then_raises_and_flush_empties_it(sim, buses):
     bus = buses("CAN1")
     qx_sim.stall("CAN1")
@@ -364,14 +378,16 @@ def test_a_full_fifo_waits_the_timeout_then_raises_and_flush_empties_it(sim, bus
         qx_sim.stall("CAN1")
         bus.send(msg, timeout=0)
         bus.flush_tx_buffer()
+        import qx_api_can
         assert qx_api_can.Qx_Can_TxFifo_GetState(bus._port) == [0, 1024]
         bus.send(msg, timeout=0)
     finally:
         qx_sim.stall("CAN1", False)
 
 
+@qxtest.isolated
 def test_frames_the_monitor_dropped_are_logged_with_their_count(pair, buses, caplog):
-    sender = pair[0]
+    sender = pair()[0]
     small = buses("CAN2", monitor_buffer=4)
     for n in range(10):
         sender.send(can.Message(arbitration_id=n, is_extended_id=False))
@@ -381,6 +397,7 @@ def test_frames_the_monitor_dropped_are_logged_with_their_count(pair, buses, cap
     assert [r.getMessage() for r in caplog.records] == ["qx: CAN2's monitor dropped 6 frames for want of room"]
 
 
+@qxtest.isolated
 def test_a_native_build_without_a_profile_is_refused_naming_what_it_must_say(monkeypatch, sim):
     monkeypatch.setattr(qx_profile, "is_simulated", lambda: False)
     with pytest.raises(can.CanInitializationError) as info:
@@ -389,26 +406,29 @@ def test_a_native_build_without_a_profile_is_refused_naming_what_it_must_say(mon
     assert sim.calls("Qx_Common_OpenInterface") == 0
 
 
-@pytest.mark.parametrize("line, said", [
-    (None, r"can\.item_flags\.echo"),                              # lacking
-    ('echo = "sometimes"', r"can\.item_flags\.echo \(a number, not 'sometimes'\)"),  # not a number
+@pytest.mark.parametrize("key, line, said", [
+    ("echo =", None, r"can\.item_flags\.echo"),                                        # lacking
+    ("echo =", 'echo = "sometimes"', r"can\.item_flags\.echo \(a number, not 'sometimes'\)"),  # not a number
+    ("buffer_size =", 'buffer_size = "ms"', r"counts its monitor's buffer in ms"),        # not frames
 ])
-def test_a_profile_lacking_a_meaning_is_refused_when_the_bus_opens(tmp_path, sim, line, said):
+@qxtest.isolated
+def test_a_profile_lacking_a_meaning_is_refused_when_the_bus_opens(tmp_path, sim, key, line, said):
     simulated = os.path.join(ROOT, "sim", "profile.toml")
     with open(simulated) as f:
         text = f.read()
-    lacking = tmp_path / "device.toml"
-    lacking.write_text("\n".join(line if source.startswith("echo =") else source for source in text.splitlines()
-                                 if line or not source.startswith("echo =")))
+    changed = tmp_path / "device.toml"
+    changed.write_text("\n".join(line if source.startswith(key) else source for source in text.splitlines()
+                                 if line or not source.startswith(key)))
     with pytest.raises(can.CanInitializationError, match=said):
-        can.Bus(interface="qx", channel="CAN1", profile=str(lacking))
-    assert sim.calls("Qx_Common_OpenInterface") == 0
+        can.Bus(interface="qx", channel="CAN1", profile=str(changed))
+    assert sim.calls("Qx_Can_Monitor_BufferMode_Start2") == 0
     with can.Bus(interface="qx", channel="CAN1", profile=simulated):
         pass
 
 
+@qxtest.isolated
 def test_100000_frames_sent_and_received_leave_the_heap_and_the_objects_as_they_were(pair):
-    sender, receiver = pair
+    sender, receiver = pair()
     msg = can.Message(arbitration_id=0x10, data=[1, 2, 3, 4, 5, 6, 7, 8], is_extended_id=False)
 
     def rounds(n):
@@ -461,6 +481,7 @@ runpy.run_module("can.logger", run_name="__main__")
 """
 
 
+@qxtest.isolated
 def test_can_logger_writes_what_a_second_bus_sent_and_log_reader_reads_it_back(tmp_path):
     # python -m can.logger in a process of its own, with a second bus of
     # that process's simulated device sending on CAN2
@@ -485,9 +506,11 @@ BO_ 256 Engine: 8 ECU
 '''
 
 
+@pytest.mark.skipif(bool(qxtest.unimportable("import canmatrix")), reason="canmatrix does not import here")
+@qxtest.isolated
 def test_canmatrix_decodes_a_signal_of_a_received_frame(tmp_path, pair):
-    canmatrix_formats = pytest.importorskip("canmatrix.formats")
-    sender, receiver = pair
+    import canmatrix.formats as canmatrix_formats
+    sender, receiver = pair()
     dbc = tmp_path / "engine.dbc"
     dbc.write_text(DBC)
     matrix = canmatrix_formats.loadp_flat(str(dbc))
