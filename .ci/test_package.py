@@ -162,9 +162,19 @@ def checkout_build_python_dir():
     return folder
 
 
-def examples(source):
+def on_python_can(path):
+    """Whether the example at `path` imports python-can, which the fresh
+    environments do not have (test_python_can_finds_the_interface_by_its_entry_point)."""
+    with open(path) as f:
+        return re.search(r"^import can$", f.read(), re.M) is not None
+
+
+def examples(source, python_can=False):
+    """The examples of the unpacked sdist: those on the package alone, or
+    (python_can) those on python-can."""
     folder = os.path.join(source[1], "examples")
-    return sorted(os.path.join(folder, name) for name in os.listdir(folder) if name.endswith(".py"))
+    return sorted(path for path in (os.path.join(folder, name) for name in os.listdir(folder) if name.endswith(".py"))
+                  if on_python_can(path) == python_can)
 
 
 @pytest.mark.parametrize("name", ["wheel", "sdist", "wheel 3.11"])
@@ -182,7 +192,8 @@ def test_pyright_finds_no_error_in_the_examples_against_the_installed_stubs(envi
     folder = source[1]
     with open(os.path.join(folder, "pyrightconfig.json"), "w") as config:
         json.dump({"typeCheckingMode": "strict"}, config)
-    done = subprocess.run([PYRIGHT, "--outputjson", "--pythonpath", environments["wheel"].python, "examples"],
+    done = subprocess.run([PYRIGHT, "--outputjson", "--pythonpath", environments["wheel"].python,
+                           *[os.path.relpath(path, folder) for path in examples(source)]],
                           cwd=folder, capture_output=True, text=True, timeout=600, env=env())
     report = json.loads(done.stdout)
     errors = [d for d in report["generalDiagnostics"] if d["severity"] == "error"]
@@ -221,3 +232,25 @@ def test_pip_uninstall_leaves_nothing_behind(environments, work, name):
             cwd=work, env=writing_bytecode())
     run(environment.python, "-m", "pip", "uninstall", "-y", "qx-python")
     assert files_below(environment.folder) == environment.before
+
+
+# Debian's python-can (python3-can), which imports under Debian's python3
+# alone; the environments are fresh, so its folder is put on the path.
+DEBIAN_PACKAGES = "/usr/lib/python3/dist-packages"
+FINDS_QX = """
+import can, qx_can
+with can.Bus(interface="qx", channel="CAN1") as one, can.Bus(interface="qx", channel="CAN2") as two:
+    one.send(can.Message(arbitration_id=0x123, data=[1, 2, 3], is_extended_id=False))
+    msg = two.recv(1.0)
+    print(type(one).__name__, qx_can.__file__, hex(msg.arbitration_id), list(msg.data))
+"""
+
+
+def test_python_can_finds_the_interface_by_its_entry_point(environments, source, work):
+    environment = environments["wheel 3.11"]
+    said = run(environment.python, "-c", FINDS_QX, cwd=work, env=env(PYTHONPATH=DEBIAN_PACKAGES)).split()
+    assert said[0] == "QxBus" and said[1].startswith(environment.folder) and said[2:] == ["0x123", "[1,", "2,", "3]"]
+    for example in examples(source, python_can=True):
+        done = subprocess.run([environment.python, example], capture_output=True, text=True, timeout=300, cwd=work,
+                              env=env(PYTHONPATH=DEBIAN_PACKAGES))
+        assert (done.returncode, done.stderr) == (0, ""), f"{example}:\n{done.stdout}\n{done.stderr}"

@@ -5,7 +5,10 @@
 # project's modules linked against the null libraries
 # (bench/build/<interpreter>/project/), and runs the benchmark (bench/bench.py)
 # under that interpreter. Arguments are passed to bench.py (--repeats N,
-# --target-ms MS).
+# --target-ms MS). Then python-can's Bus.send and Bus.recv (bench/pythoncan.py)
+# on the project's build against the simulated device (build/<interpreter>/),
+# under the same interpreter where python-can imports there, else under
+# Debian's python3 (python-can 4.1 does not import under CPython 3.12).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/python.sh"
@@ -19,5 +22,13 @@ cmake --build "$build" -j"$jobs" >/dev/null
 cmake -S "$root" -B "$build/project" -DPython3_EXECUTABLE="$QX_PYTHON" -DQX_PYTHON_CHOICE="QX_PYTHON=<python>" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQX_NATIVE_LIB_DIR="$build/null" >/dev/null
 cmake --build "$build/project" -j"$jobs" >/dev/null
-exec "$QX_PYTHON" "$root/bench/bench.py" --modules "$build/project/python" --floor "$build/python" \
+"$QX_PYTHON" "$root/bench/bench.py" --modules "$build/project/python" --floor "$build/python" \
   --null "$build/null" "$@"
+if ! "$QX_PYTHON" -c "import can; can.BusABC" 2>/dev/null; then
+  echo
+  echo "python-can does not import under $QX_PYTHON_NAME: its figures under Debian's python3"
+  QX_PYTHON=/usr/bin/python3
+  qx_python
+fi
+BUILD_DIR=$(qx_build_dir) "$root/scripts/build.sh" >/dev/null
+"$QX_PYTHON" "$root/bench/pythoncan.py" --modules "$(qx_build_dir)/python"

@@ -39,6 +39,11 @@ exclude_patterns = ["_build", "README.md"]
 myst_heading_anchors = 3
 highlight_language = "none"
 
+# python-can's own classes, which the signatures of the interface qx
+# (docs/python-can.md) name, have their pages in python-can's documentation,
+# not on this site.
+nitpick_ignore_regex = [(r"py:.*", r"can\..*")]
+
 autodoc_member_order = "bysource"
 autodoc_typehints = "signature"
 

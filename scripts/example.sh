@@ -17,8 +17,14 @@ export QX_BUILD_DIR=$BUILD_DIR
 # Each example imports the modules as a script of one's own does: from the
 # build's folder of modules, put on PYTHONPATH, as an installed package
 # would be on the path.
+# An example on python-can (import can) runs where python-can imports under
+# the interpreter, and says so where it does not.
 for example in "$root"/examples/*.py; do
   printf '\n== examples/%s\n' "$(basename "$example")"
+  if grep -q '^import can$' "$example" && ! "$QX_PYTHON" -c "import can; can.BusABC" 2>/dev/null; then
+    echo "skipped: python-can does not import under $QX_PYTHON_NAME (QX_PYTHON=/usr/bin/python3 runs it)"
+    continue
+  fi
   PYTHONPATH="$BUILD_DIR/python${PYTHONPATH:+:$PYTHONPATH}" "$QX_PYTHON" "$example"
 done
 printf '\n== the modules and their proxy modules for %s: %s\n' "$QX_PYTHON_NAME" "$QX_BUILD_DIR/python"

@@ -21,8 +21,11 @@ set -euo pipefail
 # python3-pytest-timeout: the time limit of every test (pytest.ini), which
 # other interpreters take from Debian's python3 too;
 # python3-venv: the virtual environments, with pip, that the package is
-# installed into (tests/test_wheel.py, .ci/test_package.py).
-packages=(build-essential cmake swig python3 python3-dev python3-dbg python3-pytest python3-pycparser python3-hypothesis python3-exceptiongroup python3-tomli valgrind python3-mypy python3-pytest-timeout python3-venv)
+# installed into (tests/test_wheel.py, .ci/test_package.py);
+# python3-can, python3-canmatrix: python-can, whose interface the package
+# registers (pylib/qx_can.py, tests/can/test_can_pythoncan.py), and the
+# DBC decoding its test and guide show.
+packages=(build-essential cmake swig python3 python3-dev python3-dbg python3-pytest python3-pycparser python3-hypothesis python3-exceptiongroup python3-tomli valgrind python3-mypy python3-pytest-timeout python3-venv python3-can python3-canmatrix)
 # --docs: Sphinx, which runs on Debian's python3 (the modules are built for
 # it to be read); MyST, which reads the guides' Markdown; Graphviz, which
 # draws the overview's picture; copybutton, the copy button of the code

@@ -558,6 +558,37 @@ def run_script(path, cwd, env=None):
     return done.stdout, faults
 
 
+# What scripts import besides the system: python-can (Debian's python3-can,
+# which imports under Debian's python3 but not under CPython 3.12 and later)
+# and canmatrix.
+THIRD_PARTY = ("can", "canmatrix")
+
+
+def third_party(source):
+    """The modules of THIRD_PARTY that `source` imports, in THIRD_PARTY's order."""
+    names = set()
+    for node in ast.walk(ast.parse(source)):
+        if isinstance(node, ast.Import):
+            names.update(alias.name.split(".")[0] for alias in node.names)
+        elif isinstance(node, ast.ImportFrom) and node.module:
+            names.add(node.module.split(".")[0])
+    return [name for name in THIRD_PARTY if name in names]
+
+
+def unimportable(source):
+    """The first module of THIRD_PARTY that `source` imports and that does
+    not import under this interpreter, with why ("can (TypeError: ...)"),
+    or None."""
+    for name in third_party(source):
+        try:
+            module = importlib.import_module(name)
+        except Exception as error:
+            return f"{name} ({type(error).__name__}: {error})"
+        if getattr(module, "__file__", None) is None:  # a folder of that name (tests/can/), not the package
+            return f"{name} (not installed)"
+    return None
+
+
 def run_as_user(code, folder, name="script.py"):
     """Runs the Python source `code` as a user runs a script of their own:
     saved as `name` in `folder` (a pathlib folder), in a fresh interpreter
@@ -568,10 +599,19 @@ def run_as_user(code, folder, name="script.py"):
     left_out = [module for module in system_modules(code) if module in left_out_modules()]
     if left_out:
         pytest.skip(f"{name} imports {', '.join(left_out)}, left out of this build (QX_SKIP_LIBRARIES)")
+    absent = unimportable(code)
+    if absent:
+        pytest.skip(f"{name} imports {absent}, which does not import under this interpreter")
     script = folder / name
     script.write_text(code)
     env = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "QX_BUILD_DIR")}
     env["PYTHONPATH"] = proxy_folder()
+    if "can" in third_party(code):
+        # python-can 4.1 reads its interfaces through a form of
+        # importlib.metadata that Python 3.11 deprecates, and warns so as it
+        # is imported: a warning that python3-dbg, which shows every
+        # warning, prints for any script on python-can
+        env["PYTHONWARNINGS"] = "ignore::DeprecationWarning:can.interfaces"
     return run_script(str(script), folder, env)
 
 

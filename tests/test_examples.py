@@ -45,6 +45,13 @@ ROUND_TRIPS = {
         "read 2500 (2 bytes, response flags 0x1)",
         "it includes 2 signals, the first EngineSpeed at bit 8",
     ],
+    "can_bus_pair.py": [
+        "the device's CAN interfaces: CAN1, CAN2",
+        "CAN2 received 0x18DAF110 (extended, classic), 3 bytes: 02 10 01",
+        "CAN2 received 0x456 (standard, FD, bit-rate switch), 64 bytes: 00 01 02 03",
+        "the filter passed 0x201, 0x20F",
+        "the cyclic message 0x300 arrived about 25 times, 20 ms apart",
+    ],
     "storage_tour.py": [
         "uploaded 8 bytes from 0x0001000E: 00 00 01 02 03 FE FF 00",
         "ramp state: running, error flags 0x0, ramp sum 0, current value 10",

@@ -73,6 +73,14 @@ PRINTS = {
     "text = qx_api.Qx_GetLastErrorByPortHandle(port, code)": ["0x10002 not found"],
     "print(len(items) >= 10)": ["0x321 [17, 34] False", "True"],
     "qx_sim.step_clock(1_000_000)": ["100 10000"],
+    "print(hex(msg.arbitration_id), list(msg.data), msg.channel, msg.is_rx)": [
+        "0x123 [1, 2, 3] CAN2 True", "[{'interface': 'qx', 'channel': 'CAN1'}, {'interface': 'qx', 'channel': 'CAN2'}]"],
+    'can.Bus(interface="qx", channel="CAN9")': [
+        "qx: the device has no CAN interface 'CAN9'; its CAN interfaces are CAN1, CAN2",
+        "qx: CAN1 is a classic CAN bus (opened without fd=True): it cannot send an FD frame"],
+    "print([hex(reader.get_message(1.0).arbitration_id) for _ in range(3)])": ["['0x200', '0x201', '0x202']"],
+    "print(hex(msg.arbitration_id), list(msg.data))": ["0x42 [7]"],
+    "task.modify_data(can.Message(arbitration_id=0x300, data=[2], is_extended_id=False))": ["QxCyclicTask True True"],
 }
 
 

@@ -74,7 +74,8 @@ def pyright(folder, files):
 
 
 def test_examples_and_readme_blocks_check_clean_in_strict_mode(tmp_path):
-    """Each example and block that imports no module the build leaves out."""
+    """Each example and block that imports no module the build leaves out,
+    nor python-can or canmatrix (whose types are theirs, not the stubs')."""
     sources = {}
     for path in sorted(os.listdir(os.path.join(ROOT, "examples"))):
         if path.endswith(".py"):
@@ -83,7 +84,7 @@ def test_examples_and_readme_blocks_check_clean_in_strict_mode(tmp_path):
     sources.update({f"readme_line_{line}.py": code for line, code in test_readme.python_blocks()})
     files = []
     for path, code in sources.items():
-        if not set(qxtest.system_modules(code)) & set(qxtest.left_out_modules()):
+        if not set(qxtest.system_modules(code)) & set(qxtest.left_out_modules()) and not qxtest.third_party(code):
             (tmp_path / path).write_text(code)
             files.append(path)
     assert files

@@ -160,7 +160,9 @@ def test_the_wheel_is_tagged_for_this_interpreter_and_holds_the_modules_their_st
                           | {m + ".py" for m in plain}
                           | {f"{m}-stubs/__init__.pyi" for m in modules + [m[1:] for m in modules] + plain}
                           | {f"{LIBS}/libqx_api.so", f"{LIBS}/libqx_api_can.so"}
-                          | {f"{dist_info}/{name}" for name in ("METADATA", "WHEEL", "RECORD")})
+                          | {f"{dist_info}/{name}" for name in ("METADATA", "WHEEL", "RECORD", "entry_points.txt")})
+    # python-can's interface qx, by the entry point pyproject.toml declares
+    assert files[f"{dist_info}/entry_points.txt"] == b"[can.interface]\nqx = qx_can:QxBus\n\n"
     # RECORD: every other file with its hash and size
     record = list(csv.reader(io.StringIO(files[f"{dist_info}/RECORD"].decode())))
     assert sorted(row[0] for row in record) == sorted(files)
