@@ -87,7 +87,8 @@ def ramp_first_byte(port: int, frame_id: int) -> qx_api_common.Qx_Common_Signal_
 def show_monitor(port: int) -> None:
     items = qx_api_can.Qx_Can_Monitor_BufferMode_GetItems(port, 100, 64)  # at most 64 frames, waiting up to 100 ms
     # the timestamps: microseconds of the device's clock; the flags: the simulated device's (its profile)
-    print(f"  the monitor saw {len(items)} frames, between {items[0].Timestamp} and {items[-1].Timestamp} us:")
+    in_order = all(a.Timestamp <= b.Timestamp for a, b in zip(items, items[1:]))
+    print(f"  the monitor saw {len(items)} frames, stamped {'in' if in_order else 'out of'} the order sent:")
     for item in items:  # each a Qx_Can_Monitor_BufferItem_t of its own
         how = "echoed" if item.Flags & qx_sim_profile.CAN_ITEM_FLAGS_ECHO else "received"
         print(f"    id 0x{item.Id:03X}, DLC {item.Dlc}, data {hex_bytes(item.Data[:item.DataLength])}, {how}")
