@@ -224,16 +224,6 @@ def test_mypy_finds_nothing_in_the_examples_beyond_the_limit_of_its_version(envi
     assert not beyond, "\n".join(beyond)
 
 
-@pytest.mark.parametrize("name", ["wheel", "sdist", "wheel 3.11"])
-def test_pip_uninstall_leaves_nothing_behind(environments, work, name):
-    environment = environments[name]
-    for option in ("-O", "-OO"):
-        run(environment.python, option, "-c", "import qx_api, qx_api_can, qx_api_common, qx_api_trovix, qx_storage",
-            cwd=work, env=writing_bytecode())
-    run(environment.python, "-m", "pip", "uninstall", "-y", "qx-python")
-    assert files_below(environment.folder) == environment.before
-
-
 # Debian's python-can (python3-can), which imports under Debian's python3
 # alone; the environments are fresh, so its folder is put on the path.
 DEBIAN_PACKAGES = "/usr/lib/python3/dist-packages"
@@ -254,3 +244,13 @@ def test_python_can_finds_the_interface_by_its_entry_point(environments, source,
         done = subprocess.run([environment.python, example], capture_output=True, text=True, timeout=300, cwd=work,
                               env=env(PYTHONPATH=DEBIAN_PACKAGES))
         assert (done.returncode, done.stderr) == (0, ""), f"{example}:\n{done.stdout}\n{done.stderr}"
+
+
+@pytest.mark.parametrize("name", ["wheel", "sdist", "wheel 3.11"])
+def test_pip_uninstall_leaves_nothing_behind(environments, work, name):
+    environment = environments[name]
+    for option in ("-O", "-OO"):
+        run(environment.python, option, "-c", "import qx_api, qx_api_can, qx_api_common, qx_api_trovix, qx_storage",
+            cwd=work, env=writing_bytecode())
+    run(environment.python, "-m", "pip", "uninstall", "-y", "qx-python")
+    assert files_below(environment.folder) == environment.before

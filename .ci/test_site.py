@@ -302,12 +302,16 @@ def test_every_internal_link_and_anchor_resolves_and_nothing_loads_from_outside(
 
 
 def test_every_example_has_a_page_showing_it_linked_from_the_api_pages():
-    linked = {}
+    """An example is linked from the API pages of the names it uses, or,
+    where it uses none (python-can's bus alone), from a guide."""
+    linked, guides = {}, {}
     for page in pages():
-        if page.startswith("api/"):
+        into = linked if page.startswith("api/") else guides
+        if page.startswith("api/") or "/" not in page:
             for ref in parsed(os.path.join(SITE, page)).links:
                 target = os.path.normpath(os.path.join(os.path.dirname(page), urllib.parse.urlsplit(ref).path))
-                linked.setdefault(target, set()).add(page)
+                into.setdefault(target, set()).add(page)
+    names = reference_names()
     scripts = sorted(glob.glob(os.path.join(ROOT, "examples", "*.py")))
     assert scripts
     for script in scripts:
@@ -319,7 +323,8 @@ def test_every_example_has_a_page_showing_it_linked_from_the_api_pages():
         # the line on what it shows, and the script itself
         assert " ".join(ast.get_docstring(ast.parse(source)).split("\n\n")[0].split()) in " ".join(text.split()), page
         assert all(line in text for line in source.splitlines()), page
-        assert linked.get(page), f"no API page links {page}"
+        uses_reference = any(re.search(rf"\b{name}\b", source) for name in names)
+        assert linked.get(page) or (not uses_reference and guides.get(page)), f"no API page links {page}"
 
 
 def test_no_api_page_is_longer_than_its_limit_or_wider_than_the_window(server, browser):

@@ -537,7 +537,22 @@ def system_modules(source, filename="<script>"):
             names.update(alias.name for alias in node.names)
         elif isinstance(node, ast.ImportFrom) and node.module:
             names.add(node.module)
-    return sorted({"_" + name.lstrip("_") for name in names if name.lstrip("_").startswith("qx_")})
+    found = {"_" + name.lstrip("_") for name in names if name.lstrip("_").startswith("qx_")}
+    for name in set(names) | found:
+        found |= set(PLAIN_NEEDS.get(name.lstrip("_").split(".")[0], ()))
+    # the plain modules are no extension modules of their own
+    return sorted(found - {"_" + plain for plain in PLAIN_NEEDS})
+
+
+# The extension modules the package's plain modules (and python-can, through
+# the interface qx) import.
+PLAIN_NEEDS = {
+    "qx_can": ("_qx_api", "_qx_api_common", "_qx_api_can", "_qx_storage"),
+    "can": ("_qx_api", "_qx_api_common", "_qx_api_can", "_qx_storage"),
+    "qx_sim": ("_qx_api", "_qx_api_can"),
+    "qx_profile": (),
+    "qx_sim_profile": (),
+}
 
 
 def run_script(path, cwd, env=None):

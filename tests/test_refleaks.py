@@ -387,7 +387,7 @@ ROWS += [
 def can_stack_buffer(x):
     def call():
         assert x.can.Qx_Can_TxFifo_QueueMsg(x.port, 0x123, [1, 2, 3], 3) is None
-        assert x.can.Qx_Can_TxFifo_GetState(x.port) == [1, 1023]
+        assert x.can.Qx_Can_TxFifo_GetState(x.port) == [0, 1024]  # (on the bus at once: the FIFO keeps none)
         x.can.Qx_Can_TxFifo_Reset(x.port)
     return call
 

@@ -23,7 +23,18 @@ PAGES = "examples"
 RUN = ("To run it, copy it anywhere and run it with the interpreter the package is installed for "
        "(``python {script}``); from a checkout, put the build's folder of modules on ``PYTHONPATH`` "
        "(``PYTHONPATH=build/cpython-3.12.1/python python3.12 {script}``, :doc:`/first-script`). "
-       "It imports nothing but the modules and Python's own.")
+       "It imports nothing but the modules and Python's own{also}.")
+# What an example imports beyond them, by the module's name.
+ALSO = {"can": " and python-can (Debian's ``python3-can``), through which it reaches the modules"}
+
+
+def also(source):
+    """What the script imports beyond the modules and Python's own."""
+    imported = {alias.name.split(".")[0] for node in ast.walk(ast.parse(source))
+                if isinstance(node, ast.Import) for alias in node.names}
+    imported |= {node.module.split(".")[0] for node in ast.walk(ast.parse(source))
+                 if isinstance(node, ast.ImportFrom) and node.module}
+    return "".join(text for module, text in ALSO.items() if module in imported)
 
 
 def examples(app):
@@ -58,7 +69,7 @@ def write_pages(app):
             os.remove(os.path.join(folder, entry))
     for name, (path, line, _) in found.items():
         title = f"{name}.py"
-        text = f"{title}\n{'=' * len(title)}\n\n{line}\n\n{RUN.format(script=title)}\n\n" \
+        text = f"{title}\n{'=' * len(title)}\n\n{line}\n\n{RUN.format(script=title, also=also(source))}\n\n" \
                f".. literalinclude:: {os.path.relpath(path, folder)}\n   :language: python\n"
         page = os.path.join(folder, f"{name}.rst")
         # An unchanged page keeps its time, so that Sphinx reads it again only when it changed.

@@ -3,7 +3,7 @@
 The guide on the simulated device holds the line ``<!-- the profile -->``:
 when the page is read, it becomes the profile's table (sim/profile.toml, the
 one source the simulated device's C code and the module qx_sim_profile are
-written from), a section by section, each headed by its key and labelled
+written from), a section by section, each led by its key and labelled
 ``profile-<section>`` (``profile-can-filter-mode``), each entry a row: its
 key, value, constant of qx_sim_profile (its name there) and meaning.
 
@@ -63,7 +63,9 @@ def anchor(key):
 def table(data):
     out = []
     for key, entries in sections(data):
-        out += [f"({anchor(key)})=", f"### `{key}`", "",
+        # a labelled paragraph, not a heading: the search ranks the reference's
+        # topic pages, not this table, first for a word such as "cyclic"
+        out += [f"({anchor(key)})=", f"**`{key}`**", "",
                 "| Entry | Value | Constant of `qx_sim_profile` | On the simulated device |", "|---|---|---|---|"]
         for name, (value, means) in entries.items():
             shown = f"`{value:#x}`" if isinstance(value, int) and "flags" in key else f"`{value}`"
