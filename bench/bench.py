@@ -687,8 +687,12 @@ def best_import_times(modules_dir, runs):
 # locals, beside a dataclass of the same fields and values (for
 # information): a monitor frame, an XCP DTO frame, whose repr shows 16
 # of its 65,536 data bytes, and a script's subclass of the monitor frame's
-# class with a property of its own. Measured in a fresh interpreter, since
-# the proxy modules register their classes.
+# class with a property of its own; and a plain subclass beside one that
+# counts its instances in a class attribute, the count changed before each
+# of its reprs and timed with it (a class changed keeps its plan while its
+# properties are the same: within REPR_CHANGED_TARGET of the plain
+# subclass). Measured in a fresh interpreter, since the proxy modules
+# register their classes.
 REPR_CODE = """
 import dataclasses, json, sys, timeit
 sys.path.insert(0, {folder!r})
@@ -718,26 +722,55 @@ class Mine(qx_api_can.Qx_Can_Monitor_BufferItem_t):
 mine = Mine()
 qx_storage.memmove(mine, qx_storage.cdata(frame, 24))
 assert repr(mine) == repr(frame).replace("Qx_Can_Monitor_BufferItem_t", "Mine", 1)[:-1] + ", Port=1)", repr(mine)
+
+class Plain(qx_api_can.Qx_Can_Monitor_BufferItem_t):
+    pass
+
+class Counting(qx_api_can.Qx_Can_Monitor_BufferItem_t):
+    count = 0
+
+    def __init__(self):
+        super().__init__()
+        type(self).count += 1
+
+plain, counting = Plain(), Counting()
+for value in (plain, counting):
+    qx_storage.memmove(value, qx_storage.cdata(frame, 24))
+
+def counted():
+    Counting.count += 1  # a class attribute changed, as Counting() changes it
+    return repr(counting)
+
+assert Counting.count == 1 and counted() == repr(frame).replace("Qx_Can_Monitor_BufferItem_t", "Counting", 1)
 out = []
-for value in (same, frame, dto, mine):
-    number = max(1, int(timeit.Timer(lambda: repr(value)).autorange()[0]))
-    out.append(min(timeit.repeat(lambda: repr(value), number=number, repeat={repeats})) / number * 1e9)
+for call in (lambda: repr(same), lambda: repr(frame), lambda: repr(dto), lambda: repr(mine), lambda: repr(plain),
+             counted):
+    number = max(1, int(timeit.Timer(call).autorange()[0]))
+    out.append(min(timeit.repeat(call, number=number, repeat={repeats})) / number * 1e9)
 print(json.dumps(out))
 """
+REPR_CHANGED_TARGET = 2.0  # the highest ratio of the counting subclass's repr to the plain one's
 
 
-def repr_table(modules_dir, repeats):
+def repr_table(modules_dir, repeats, over):
     names = [line.strip() for line in open(os.path.join(modules_dir, "qx_modules.txt")) if line.strip()]
     if not {"_qx_api_can", "_qx_api_common"} <= set(names):
         return
     result = subprocess.run([sys.executable, "-c", REPR_CODE.format(folder=modules_dir, repeats=repeats)],
                             check=True, capture_output=True, text=True)
-    dataclass, frame, dto, mine = json.loads(result.stdout)
-    print("\nrepr of a record (ns per call, for information)")
+    dataclass, frame, dto, mine, plain, counting = json.loads(result.stdout)
+    print("\nrepr of a record (ns per call, for information; the last ratio has a target)")
     print(f"  {'dataclass':<34} {dataclass:9.0f}   the six fields and values of a monitor frame")
     print(f"  {'monitor frame':<34} {frame:9.0f}   {frame / dataclass:5.2f} x the dataclass")
     print(f"  {'XCP DTO frame (65,536 data bytes)':<34} {dto:9.0f}   {dto / frame:5.2f} x the monitor frame")
     print(f"  {'a subclass, a property of its own':<34} {mine:9.0f}   {mine / frame:5.2f} x the monitor frame")
+    print(f"  {'a plain subclass':<34} {plain:9.0f}   {plain / frame:5.2f} x the monitor frame")
+    ratio = counting / plain
+    mark = "" if ratio <= REPR_CHANGED_TARGET else "  over"
+    print(f"  {'one counting instances, count + 1':<34} {counting:9.0f}   {ratio:5.2f} x the plain subclass"
+          f" (target <={REPR_CHANGED_TARGET:g}){mark}")
+    if mark:
+        over.append("repr of a class changed")
 
 
 def main():
@@ -835,7 +868,7 @@ def main():
 
     memory_table(MEMORY_OBJECTS)
 
-    repr_table(args.modules, args.repeats)
+    repr_table(args.modules, args.repeats, over)
 
     print(f"\nGrowth: Qx_Command with n items in, Qx_CommandWithResponse with capacity n out (ns per call)")
     head = f"{'n':>6} {'in module':>10} {'floor':>9} {'ctypes':>9} {'ratio':>6}   {'out module':>10} {'floor':>9} {'ctypes':>9} {'ratio':>6}"

@@ -520,25 +520,31 @@ def test_a_class_changed_prints_as_it_stands_and_as_before_once_put_back():
 def test_a_subclass_works_out_what_it_prints_once():
     """What a script's subclass prints of its properties is worked out on
     its first repr, not again on every one (that cost 12 to 25 times its
-    class's repr): the class's bases are looked at that once."""
+    class's repr): its properties are looked at (in C, by the planner
+    _qx_repr.planner gives) and its plan made that once."""
+    import sys
     import qx_api
-    looked = []
+    looked, made = [], []
 
-    class Counted(type):
-        def __getattribute__(cls, name):
-            if name == "__mro__":
-                looked.append(name)
-            return type.__getattribute__(cls, name)
+    def profile(frame, event, arg):
+        if event == "c_call" and getattr(arg, "__name__", None) == "planned" and type(arg.__self__) is tuple:
+            looked.append(arg)
+        elif event == "call" and frame.f_code.co_name == "plan_of" and frame.f_code.co_filename == qx_api.__file__:
+            made.append(frame)
 
-    class Mine(qx_api.Qx_Ethernet_AdapterInfo_t, metaclass=Counted):
+    class Mine(qx_api.Qx_Ethernet_AdapterInfo_t):
         @property
         def Extra(self):
             return 1
     mine = Mine()
-    first = repr(mine)
-    assert looked and first.startswith("Mine(IpAddress=") and first.endswith(", Extra=1)")
-    looked.clear()
-    assert all(repr(mine) == first for _ in range(100)) and not looked
+    sys.setprofile(profile)
+    try:
+        first = repr(mine)
+        assert looked and len(made) == 1 and first.startswith("Mine(IpAddress=") and first.endswith(", Extra=1)")
+        del looked[:], made[:]
+        assert all(repr(mine) == first for _ in range(100)) and not looked and not made
+    finally:
+        sys.setprofile(None)
 
 
 # ---- at interpreter exit ------------------------------------------------------------

@@ -14,7 +14,20 @@ cases of one record each are in test_proxy_help.py):
     where the getter gives a pointer object (read through qx_storage), no
     pointer object's repr;
   - a union prints its largest member (the first of the largest): the
-    member printed covers the union's size.
+    member printed covers the union's size;
+  - a storage array of any length prints its class, length and items (the
+    cut of a member's list), and reads no item past its end;
+  - a record class changed prints its members whatever the order of its
+    names (a member property taken out and put back), a mix-in's property
+    after the record class as before it, a member property replaced on the
+    record class as its getter gives it;
+  - a class changed between reprs (a class attribute counting instances)
+    keeps its plan while its properties are the same;
+  - the private printer (_qx_storage._qx_repr) in a hostile script's hands:
+    a shape changed or dropped while it is printed, a shape text whose
+    numbers overflow, shapes nested without end: an exception or a sane
+    print, in a child process that exits cleanly (under the sanitizer
+    build: with no report).
 """
 import re
 import struct
@@ -279,3 +292,357 @@ def test_a_union_prints_a_member_covering_its_size(proxy):
     # the modules whose headers declare unions find them (a library added
     # later, with none, checks nothing here)
     assert unions or proxy not in ("qx_api", "qx_api_common", "qx_api_can")
+
+
+# ---- a storage array of any length: the project's form, no item past its end --------
+# (the bytes of an item of each scalar array kind of the storage module)
+SCALAR_ARRAYS = {"u8_array": 1, "u16_array": 2, "u32_array": 4, "u64_array": 8, "s32_array": 4, "s64_array": 8,
+                 "float_array": 4, "float64_array": 8}
+
+
+def array_lengths(item_bytes, cut):
+    """The lengths about both cuts: every item up to 64 bytes, else the
+    first `cut` items."""
+    return sorted({1, 2, 3, 64 // item_bytes or 1, 64 // item_bytes + 1, cut - 1, cut, cut + 1})
+
+
+def watched(cls, read):
+    """A subclass of storage array class `cls` that notes in `read` the index
+    of every item read."""
+    getitem = cls._getitem
+
+    def noted(array, index):
+        read.append(index)
+        return getitem(array, index)
+    return type(cls.__name__, (cls,), {"__slots__": (), "_getitem": staticmethod(noted)})
+
+
+def array_shown(name, count, items, item_bytes, cut):
+    """What an array of `count` items (their texts) prints."""
+    if count * item_bytes > 64 and count > cut:
+        return f"{name}({count}, [{', '.join(items[:cut])}, ..., ({count} items)])"
+    return f"{name}({count}, [{', '.join(items)}])"
+
+
+def assert_arrays_print_whole(cls, item_bytes, cut, fill):
+    for count in array_lengths(item_bytes, cut):
+        read = []
+        array = watched(cls, read)(count)
+        fill(array, count)
+        items = [repr(array[i]) for i in range(count)]
+        del read[:]
+        assert repr(array) == array_shown(cls.__name__, count, items, item_bytes, cut), (cls.__name__, count)
+        assert read and max(read) < count, (cls.__name__, count, read)
+
+
+@pytest.mark.parametrize("name", SCALAR_ARRAYS)
+def test_a_scalar_array_of_any_length_prints_in_the_projects_form_reading_no_item_past_its_end(name):
+    """9 to 15 items of 8 bytes (72 to 120 bytes) print their items all, as
+    16 do; 17 the first 16 and the length."""
+    import qx_storage
+    floats = name.startswith("float")
+
+    def fill(array, count):
+        array[:] = [i + 0.5 if floats else i + 1 for i in range(count)]
+    assert_arrays_print_whole(getattr(qx_storage, name), SCALAR_ARRAYS[name], 16, fill)
+    if name == "u64_array":
+        assert repr(qx_storage.u64_array(9)) == "u64_array(9, [0, 0, 0, 0, 0, 0, 0, 0, 0])"
+
+
+@qxtest.isolated  # the record arrays import the proxy modules of their records
+def test_a_record_array_of_any_length_prints_in_the_projects_form_reading_no_item_past_its_end():
+    """2 and 3 records of more than 32 bytes (over 64 bytes in all) print
+    their records all, as 4 do; 5 the first 4 and the length: every record
+    array class of the build."""
+    import qx_storage
+    base = qx_storage._RecordArray
+    classes = [cls for cls in vars(qx_storage).values() if isinstance(cls, type) and base in cls.__mro__[1:]]
+    for cls in classes:
+        size = layouts.size(cls.__name__[:-len("_array")])
+
+        def fill(array, count, size=size):
+            qx_storage.memmove(array.cast(), qxtest.pattern(count * size))
+        assert_arrays_print_whole(cls, size, 4, fill)
+    assert classes
+    if "_qx_api" in qxtest.built_modules():
+        assert layouts.size("Qx_InterfaceData_t") > 32
+        shown = repr(qx_storage.Qx_InterfaceData_t_array(2))
+        assert shown.startswith("Qx_InterfaceData_t_array(2, [Qx_InterfaceData_t("), shown
+
+
+# ---- a record class changed: its members recognised whatever the order of its names -
+FRAME = "Qx_Can_Monitor_BufferItem_t"
+FRAME_MEMBERS = "Timestamp=4294967301, Id=291, Flags=0, Dlc=3, DataLength=3, Data=[1, 2, 3, 0, 0, 0, 0, 0]"
+
+
+class Tagged:
+    """A script's mix-in with a property of its own."""
+
+    @property
+    def Tag(self):
+        return "t"
+
+
+def put_back(frame):
+    """A member property taken out of the record class and put back: its
+    names in another order."""
+    member = frame.Id
+    del frame.Id
+    frame.Id = member
+    return [frame, type("Later", (frame,), {})]
+
+
+def put_back_on_a_subclass(frame):
+    class Mine(frame):
+        pass
+    member = frame.Flags
+    del frame.Flags
+    frame.Flags = member
+    return [Mine]
+
+
+def mixin_after(frame):
+    return [type("After", (frame, Tagged), {})]
+
+
+def mixin_before(frame):
+    return [type("Before", (Tagged, frame), {})]
+
+
+def replaced(frame):
+    """A member property replaced on the record class itself."""
+    frame.Id = property(lambda self: 42)
+    return [frame, type("Later", (frame,), {})]
+
+
+def replaced_by_a_wrapper(frame):
+    """A member property whose getter wraps SWIG's and says so
+    (functools.wraps): the member's bytes, as before."""
+    import functools
+    getter = frame.Id.fget
+    frame.Id = property(functools.wraps(getter)(lambda self: getter(self)), frame.Id.fset)
+    return [frame]
+
+
+def taken_out(frame):
+    """A member property taken out: SWIG's form."""
+    del frame.Id
+    return [frame, type("Later", (frame,), {})]
+
+
+SWIG_FORM = r"<[\w.]+\.{}; proxy of <Swig Object of type '\w+ \*' at 0x[0-9a-f]+> >"
+
+# (change the record class, the classes to print then; what each prints:
+# `{members}` the frame's members as its class prints them, or a regular
+# expression it matches whole)
+CLASS_CHANGES = {
+    "a member property taken out and put back": (
+        put_back, ["Qx_Can_Monitor_BufferItem_t({members})", "Later({members})"]),
+    "a member property taken out and put back, a subclass made before": (put_back_on_a_subclass, ["Mine({members})"]),
+    "a mix-in's property, the mix-in after the record class": (mixin_after, ["After({members}, Tag='t')"]),
+    "a mix-in's property, the mix-in before the record class": (mixin_before, ["Before({members}, Tag='t')"]),
+    "a member property replaced on the record class: what its getter gives": (
+        replaced, ["Qx_Can_Monitor_BufferItem_t({replaced})", "Later({replaced})"]),
+    "a member property replaced by a wrapper of its getter": (
+        replaced_by_a_wrapper, ["Qx_Can_Monitor_BufferItem_t({members})"]),
+    "a member property taken out: SWIG's form": (
+        taken_out, [re.compile(SWIG_FORM.format(FRAME)), re.compile(SWIG_FORM.format("Later"))]),
+}
+
+
+@pytest.mark.skipif("_qx_api_can" not in qxtest.built_modules(), reason="_qx_api_can is left out of this build")
+@pytest.mark.parametrize("change, shown", CLASS_CHANGES.values(), ids=CLASS_CHANGES.keys())
+@qxtest.isolated  # it changes a record class of the proxy module
+def test_a_record_class_changed_prints_its_members_whatever_the_order_of_its_names(change, shown):
+    import qx_api_can
+    import qx_storage
+    frame = getattr(qx_api_can, FRAME)
+    data = struct.pack("<QIHBB8B", 2**32 + 5, 0x123, 0, 3, 3, 1, 2, 3, 0, 0, 0, 0, 0)
+    before = frame()
+    qx_storage.memmove(before, data)
+    assert repr(before) == f"{FRAME}({FRAME_MEMBERS})"  # printed once before the change
+    for cls, text in zip(change(frame), shown):
+        record = cls()
+        qx_storage.memmove(record, data)
+        for _ in range(2):  # (the second from the plan kept)
+            if isinstance(text, re.Pattern):
+                assert text.fullmatch(repr(record)), (cls.__name__, repr(record))
+            else:
+                assert repr(record) == text.format(members=FRAME_MEMBERS,
+                                                   replaced=FRAME_MEMBERS.replace("Id=291", "Id=42")), cls.__name__
+
+
+# ---- a class changed between reprs: its plan kept while its properties are the same -
+def counting(cls, at):
+    cls.count += 1
+
+
+def method_added(cls, at):
+    cls.method = lambda self: at
+
+
+def property_added(cls, at):
+    cls.Extra = property(lambda self: 1)
+
+
+def member_overridden(cls, at):
+    cls.Id = property(lambda self: "mine")
+
+
+# (the change made before each repr, the plans then made for the class, what
+# it prints after the change: `{members}` the frame's members)
+CHANGES_BETWEEN_REPRS = {
+    "a class attribute it counts its instances in": (counting, 0, "Counted({members})"),
+    "a method added": (method_added, 0, "Counted({members})"),
+    "a property of its own added": (property_added, 1, "Counted({members}, Extra=1)"),
+    "a member property overridden": (member_overridden, 1, "Counted({overridden})"),
+}
+
+
+@pytest.mark.skipif("_qx_api_can" not in qxtest.built_modules(), reason="_qx_api_can is left out of this build")
+@pytest.mark.parametrize("change, plans, shown", CHANGES_BETWEEN_REPRS.values(), ids=CHANGES_BETWEEN_REPRS.keys())
+@qxtest.isolated
+def test_a_class_changed_between_reprs_keeps_its_plan_while_its_properties_are_the_same(change, plans, shown):
+    """A plan (what a repr works out of a class's properties,
+    bindings/shared/qx_proxy.i) is made again only where the properties it
+    reads changed: a subclass counting its instances in a class attribute
+    costs its class's repr, not 12 times it (bench/bench.py's repr table).
+    1,100 changes: past the 1,000 version tags CPython 3.13 gives a class,
+    after which it has none (each repr then looks at it again)."""
+    import qx_api_can
+    import qx_storage
+    frame = getattr(qx_api_can, FRAME)
+
+    class Counted(frame):
+        count = 0
+    record = Counted()
+    qx_storage.memmove(record, struct.pack("<QIHBB8B", 2**32 + 5, 0x123, 0, 3, 3, 1, 2, 3, 0, 0, 0, 0, 0))
+    assert repr(record) == f"Counted({FRAME_MEMBERS})"
+    made = []
+
+    def profile(at, event, arg):
+        if event == "call" and at.f_code.co_name == "plan_of" and at.f_code.co_filename == qx_api_can.__file__:
+            made.append(at)
+    expected = shown.format(members=FRAME_MEMBERS, overridden=FRAME_MEMBERS.replace("Id=291", "Id='mine'"))
+    texts = set()
+    sys.setprofile(profile)
+    try:
+        for at in range(1100):
+            change(Counted, at)
+            texts.add(repr(record))
+    finally:
+        sys.setprofile(None)
+    assert texts == {expected} and len(made) == plans
+
+
+# ---- the private printer in a hostile script's hands: an exception or a sane print --
+HOSTILE = """
+import _qx_storage, qx_storage
+printer = _qx_storage._qx_repr
+storage = qx_storage.u8_array(64)
+this = storage.this
+{make}
+try:
+    print(result())
+except Exception as e:
+    print(type(e).__name__)
+"""
+# a record of 31 members over the 64 bytes (more than the interpreter keeps
+# of tuples for reuse: freed, its memory goes back to the allocator)
+WALKED = """
+members = tuple([("A=", {code}, 0, 0, "a")] + [(f"M{{i}}=", 1, i, 0, "") for i in range(30)])
+shape = ["X", 64, members]
+del members
+"""
+DROPS_WHILE_ASKED = WALKED.format(code=12) + """
+def ask(obj, name):
+    shape[2] = ()  # the members being walked, freed
+    return "1"
+result = lambda: printer.record(this, shape, "X", None, ask)
+"""
+DROPS_IN_INDEX = """
+class Code:
+    def __index__(self):
+        shape[2] = ()  # the members being walked, freed
+        return 1
+""" + WALKED.format(code="Code()") + """
+result = lambda: printer.record(this, shape, "X")
+"""
+WALKED_TEXT = "X(A={first}, " + ", ".join(f"M{i}=0" for i in range(30)) + ")"
+# a record holding three records of 2 bytes, the first of which asks a
+# member that changes their shape: the next is looked at afresh
+NESTED = """
+inner = ["I", 2, None]
+inner[2] = (("Q=", 12, 0, 0, "q"), ("V=", 1, 1, 0, ""))
+shape = ["X", 64, (("R=", 10, 0, 3, inner),)]
+def ask(obj, name):
+    {change}
+    return "1"
+result = lambda: printer.record(this, shape, "X", None, ask)
+"""
+SHAPE = """
+texts = {texts!r}
+result = lambda: printer.shape(texts, {{}}, "X")
+"""
+EDITED_MODULE = """
+import qx_api_can
+name = "Qx_Can_Monitor_BufferItem_t"
+qx_api_can._qx_shapes[name] = "s|{size}|" + qx_api_can._qx_shapes[name].split("|", 2)[2]
+result = lambda: repr(qx_api_can.Qx_Can_Monitor_BufferItem_t())
+"""
+# a planner whose kept findings of a record class (under the class's tag)
+# are of another form: the class prints as no record class
+PLANNER = """
+import _qx_api_can, qx_api_can
+frame = qx_api_can.Qx_Can_Monitor_BufferItem_t
+repr(frame())  # (the class has a tag once it was looked up)
+checked = {printer.tag(frame): (1, 2, 3)}
+context = (frame.__repr__, "qx_api_can", _qx_api_can, qx_api_can._qx_shapes, {}, checked, {}, {}, lambda found: found)
+planned = printer.planner(context)
+result = lambda: (printer.tag(frame) != 0, planned(frame))
+"""
+DEEP = """
+texts = {f"X{i}": f"s|1|x,r,0,,X{i + 1}" for i in range(100000)}
+texts["X100000"] = "s|1|"
+result = lambda: printer.shape(texts, {}, "X0")
+"""
+
+# (the script's making of `result`, what the child prints: a text or a
+# regular expression it matches whole)
+HOSTILE_CASES = {
+    "a member asked for drops the members being walked": (DROPS_WHILE_ASKED, WALKED_TEXT.format(first=1)),
+    "a member's code's __index__ drops the members being walked": (DROPS_IN_INDEX, WALKED_TEXT.format(first=0)),
+    "a nested record's members replaced by a str between its items": (
+        NESTED.format(change='inner[2] = "members"'), "ValueError"),
+    "a nested record grown past the bytes checked between its items": (
+        NESTED.format(change='inner[1] = 1 << 40; inner[2] = (("V=", 1, 1 << 30, 0, ""),)'), "ValueError"),
+    "a nested record's size made negative between its items": (NESTED.format(change="inner[1] = -1"),
+                                                               "OverflowError"),
+    "a size beyond PY_SSIZE_T_MAX": (SHAPE.format(texts={"X": "s|99999999999999999999|"}), "ValueError"),
+    "a count of pointers whose bytes overflow": (SHAPE.format(texts={"X": "s|0.2000000000000000000.0|"}),
+                                                 "ValueError"),
+    "terms whose sum overflows": (SHAPE.format(texts={"X": "s|9000000000000000000.100000000000000000.0|"}),
+                                  "ValueError"),
+    "an offset beyond PY_SSIZE_T_MAX": (SHAPE.format(texts={"X": "s|8|A,u1,99999999999999999999,,"}), "ValueError"),
+    "an array whose bytes overflow": (SHAPE.format(texts={"X": "s|8|A,u8,0,2000000000000000000,"}), "ValueError"),
+    "an array of records whose bytes overflow": (
+        SHAPE.format(texts={"X": "s|8|A,r,0,4000000000000000000,I", "I": "s|4|"}), "ValueError"),
+    "records nested deeper than the recursion limit": (DEEP, "RecursionError"),
+    "a planner's kept findings of another form": (PLANNER, "(True, None)"),
+    "a module's shape text edited before its class's first print: SWIG's form": (
+        EDITED_MODULE.format(size="99999999999999999999"), re.compile(SWIG_FORM.format(FRAME))),
+}
+
+
+@pytest.mark.parametrize("make, shown", HOSTILE_CASES.values(), ids=HOSTILE_CASES.keys())
+def test_the_private_printer_gives_a_hostile_script_an_exception_or_a_sane_print(make, shown):
+    """_qx_storage._qx_repr is a name a script can reach, and a shape a list
+    it can change while it is printed: each case in a child process, which
+    exits cleanly (under the sanitizer build: with no report)."""
+    if "qx_api_can" in make and "_qx_api_can" not in qxtest.built_modules():
+        pytest.skip("_qx_api_can is left out of this build")
+    text = printed_in_a_child(HOSTILE.format(make=make)).strip()
+    if isinstance(shown, re.Pattern):
+        assert shown.fullmatch(text), text
+    else:
+        assert text == shown

@@ -5,9 +5,9 @@
  * generators/repr_shapes.py, to `_qx_shapes`).
  *
  * repr(record) is `Name(Member=value, ...)`:
- *  - the members in their declared order (the order of the class's member
- *    properties, which SWIG writes in that order; a subclass's own
- *    properties after them); a union shows its largest member alone (the
+ *  - the members in their declared order (the shape's, whatever order the
+ *    class holds its member properties in; a subclass's own properties
+ *    after them); a union shows its largest member alone (the
  *    first of the largest), which covers all of the union's bytes, since
  *    the others read the same bytes as another type (a pointer member
  *    among them would be an address made of data);
@@ -31,15 +31,23 @@
  *    `<Type * at 0x...>`, read nothing, unless the storage the modules made
  *    holds it whole;
  *  - a script's subclass: a member property it overrides as its own getter
- *    gives it, and its own properties after the record's members (a list
- *    they give cut after 16 items, 4 records, with its length).
+ *    gives it, and its own properties, and those of its mix-ins (listed
+ *    before the record class or after it), after the record's members (a
+ *    list they give cut after 16 items, 4 records, with its length); a
+ *    member property replaced on the record class itself alike.
  * The record is read in C from its shape (qx_repr.i; every member of every
  * record is in the layout tables, which the build checks against the
  * declarations). What the repr works out of a class's properties (its
- * plan) is kept under the class's version tag (_qx_repr.tag), which the
+ * plan) is a function of what the planner (_qx_repr.planner, in C) finds of
+ * them, which names alone say: the record class, the members asked for,
+ * the class's own properties (the order in which a class holds its names
+ * matters to none of it). A plan is made once for what is found, and found
+ * again under the class's version tag (_qx_repr.tag), which the
  * interpreter changes whenever the class or a base of it changes: a
- * script's subclass costs what its class costs, and a class changed prints
- * as it stands now, without keeping any class alive.
+ * script's subclass costs what its class costs; a class changed is looked
+ * at again, and keeps its plan while its properties are the same (a class
+ * attribute that a subclass counts its instances in costs that look
+ * alone); a class prints as it stands now, and no class is kept alive.
  * A repr never raises, at interpreter exit too: everything it uses is bound
  * in _qx_reprs below, none of it looked up among the module's globals,
  * which the interpreter clears at exit. Where a member cannot be read (a
@@ -66,8 +74,15 @@ def _qx_reprs(module, shapes):
     else:
         import _qx_storage
     record, make_shape, tag = _qx_storage._qx_repr.record, _qx_storage._qx_repr.shape, _qx_storage._qx_repr.tag
+    planner = _qx_storage._qx_repr.planner
+    # the extension module, whose getters SWIG's member properties hold
+    ext = globals()["_" + module.rpartition(".")[2]]
     made = {}  # class name -> shape, as qx_repr.i reads it (made on a first repr)
-    plans = {}  # a class's version tag -> its plan (empty: SWIG's form)
+    # (filled by the planner, qx_repr.i:)
+    declared = {}  # record class name -> its members' names, in order (on a first repr)
+    checked = {}  # a record class's version tag -> what the planner found of it
+    found_plans = {}  # what the planner found of a class -> its plan (empty: SWIG's form)
+    plans = {}  # a class's version tag -> its plan
     asking = set()  # (thread, class, address) of records whose members are being asked for
 
     def swig_form(self):
@@ -100,47 +115,20 @@ def _qx_reprs(module, shapes):
         value = getattr(obj, name)
         return list_repr(value) if type(value) is list else repr(value)
 
-    def resolved(cls):
-        """name -> what the class finds under it (its own, else its bases')."""
-        found = {}
-        for b in reversed(cls.__mro__):
-            found.update(vars(b))
-        return found
-
-    def plan_of(cls):
-        """(shape, asks) where the class's properties are those its record's
-        shape prints, a subclass's own after them: the shape with the
-        members a subclass overrides, and its own, asked of the object
-        (asks: any such). False else (SWIG's form)."""
-        base = next((b for b in cls.__mro__ if vars(b).get("__repr__") is record_repr and b.__module__ == module
-                     and b.__name__ in shapes), None)
-        if base is None:
-            return False
-        names = list(dict.fromkeys(n for b in reversed(cls.__mro__) for n, m in vars(b).items()
-                                   if isinstance(m, property) and n != "thisown"))
-        own = [n for n in names if not any(n in vars(b) for b in base.__mro__)]
-        declared = [m.split(",", 1)[0] for m in shapes[base.__name__].split("|")[2].split(";") if m]
-        if names[:len(names) - len(own)] != declared:
-            return False
-        shape = make_shape(shapes, made, base.__name__)
-        if cls is base:
+    def plan_of(found):
+        """(shape, asks) of what the planner found of a class: the record's
+        shape, with the members the class finds as another getter and its
+        own properties asked of the object (asks: any such). () for SWIG's
+        form."""
+        if found is None:
+            return ()
+        name, asked, own = found
+        shape = make_shape(shapes, made, name)
+        items = tuple((m[0], 12, 0, 0, m[0][:-1]) if m[0][:-1] in asked else m
+                      for m in shape[2]) + tuple((f"{n}=", 12, 0, 0, n) for n in own)
+        if all(m[1] != 12 for m in items):
             return (shape, False)
-        found, inherited = resolved(cls), resolved(base)
-        members = tuple((m[0], 12, 0, 0, m[0][:-1]) if found.get(m[0][:-1]) is not inherited.get(m[0][:-1]) else m
-                        for m in shape[2]) + tuple((f"{n}=", 12, 0, 0, n) for n in own)
-        if all(m[1] != 12 for m in members):
-            return (shape, False)
-        return ([shape[0], shape[1], members], True)
-
-    def planned(cls):
-        """The class's plan, kept under its version tag where it has one."""
-        plan = plan_of(cls) or ()
-        key = tag(cls)
-        if key:
-            if len(plans) >= 4096:  # classes made and changed without end
-                plans.clear()
-            plans[key] = plan
-        return plan
+        return ([shape[0], shape[1], items], True)
 
     kept = plans.get
 
@@ -173,6 +161,9 @@ def _qx_reprs(module, shapes):
             asking.discard(mark)
         return swig_form(self) if text is None else text
 
+    # planned(cls): the class's plan, worked out in C (and kept) where it
+    # was not kept under its tag
+    planned = planner((record_repr, module, ext, shapes, declared, checked, found_plans, plans, plan_of))
     return record_repr, list_repr, swig_form
 
 

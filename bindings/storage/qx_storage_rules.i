@@ -309,7 +309,8 @@ def _qx_array_repr(list_repr, swig_form):
             items = [self[i] for i in range(min(count, 2))]
             # (a record's bytes: the step from one view to the next)
             size = self._item_bytes or (int(items[1].this) - int(items[0].this) if count > 1 else 0)
-            shown = count if count * size <= 64 else 16 if self._item_bytes else 4
+            # (never more items than the array holds: 9 u64_t items hold 72 bytes)
+            shown = count if count * size <= 64 else min(count, 16 if self._item_bytes else 4)
             items += [self[i] for i in range(len(items), shown)]
             return f"{type(self).__name__}({count}, {list_repr(items, count, size)})"
         except Exception:
