@@ -311,7 +311,8 @@ def test_every_example_has_a_page_showing_it_linked_from_the_api_pages():
             for ref in parsed(os.path.join(SITE, page)).links:
                 target = os.path.normpath(os.path.join(os.path.dirname(page), urllib.parse.urlsplit(ref).path))
                 into.setdefault(target, set()).add(page)
-    names = reference_names()
+    # the reference's functions, records and constants (not a pointer's methods, append or own)
+    names = {name for name in reference_names() if name[:3].lower() == "qx_"}
     scripts = sorted(glob.glob(os.path.join(ROOT, "examples", "*.py")))
     assert scripts
     for script in scripts:

@@ -67,7 +67,7 @@ def write_pages(app):
     for entry in os.listdir(folder):
         if entry.endswith(".rst") and entry[:-4] not in found:
             os.remove(os.path.join(folder, entry))
-    for name, (path, line, _) in found.items():
+    for name, (path, line, source) in found.items():
         title = f"{name}.py"
         text = f"{title}\n{'=' * len(title)}\n\n{line}\n\n{RUN.format(script=title, also=also(source))}\n\n" \
                f".. literalinclude:: {os.path.relpath(path, folder)}\n   :language: python\n"
