@@ -198,7 +198,12 @@ class Sim:
         can = ctypes.CDLL(_loaded_library("libqx_api_can.so"))
         for function in (can.qxsim_can_join, can.qxsim_can_stall):
             function.argtypes = [ctypes.c_char_p, ctypes.c_int]
+        can.qxsim_can_fail_allocations.argtypes = [ctypes.c_int]
         return can
+
+    def can_fail_allocations(self, count):
+        """Makes the next `count` allocations of a monitor's or a FIFO's frames fail."""
+        self._can().qxsim_can_fail_allocations(count)
 
     def can_join(self, name, bus):
         """Puts the CAN interface `name` on bus `bus` (0: none)."""

@@ -72,8 +72,9 @@ CAN_SIM_INTERNAL uint32_t can_sim_port_state(u32_t handle, can_sim_port **port);
 /* Number of data bytes of a CAN (FD) frame of the given DLC. */
 CAN_SIM_INTERNAL u8_t can_sim_dlc_length(u8_t dlc);
 
-/* Starts a queue of `capacity` frames (0, or the failure status). */
-CAN_SIM_INTERNAL uint32_t can_sim_queue_start(can_sim_queue *queue, u32_t capacity, int overwrite);
+/* Starts a queue of `capacity` frames (0, or the failure status: "no memory
+ * for <capacity> <what>"). */
+CAN_SIM_INTERNAL uint32_t can_sim_queue_start(can_sim_queue *queue, u32_t capacity, int overwrite, const char *what);
 CAN_SIM_INTERNAL void can_sim_queue_free(can_sim_queue *queue);
 /* The oldest frame, or NULL; and dropping it. */
 CAN_SIM_INTERNAL const can_sim_frame *can_sim_queue_front(const can_sim_queue *queue);
@@ -107,6 +108,10 @@ CAN_SIM_INTERNAL void can_sim_bus_send(u32_t handle, const can_sim_tx *frame, u6
 /* Sends a checked frame from a port through its transmit FIFO: at once,
  * or kept in the FIFO while the port's interface is stalled. */
 CAN_SIM_INTERNAL void can_sim_transmit(can_sim_port *port, const can_sim_tx *frame);
+/* Makes the room of the port's transmit FIFO where its frames are to wait
+ * (its interface stalled): 0, or the failure status (no memory), before a
+ * call sends anything. */
+CAN_SIM_INTERNAL uint32_t can_sim_fifo_ready(can_sim_port *port);
 
 /* A user event in the port's own monitor only. */
 CAN_SIM_INTERNAL void can_sim_monitor_event(can_sim_port *port, u8_t id, u8_t length, const u8_t *data);

@@ -15,6 +15,9 @@
 QXSIM_EXPORT int qxsim_can_join(const char *interface, int bus);
 QXSIM_EXPORT int qxsim_can_bus(const char *interface);
 QXSIM_EXPORT int qxsim_can_stall(const char *interface, int stalled);
+/* The next `count` allocations of a monitor's or FIFO's frames fail, as
+ * where the C heap has no room (a test's). */
+QXSIM_EXPORT int qxsim_can_fail_allocations(int count);
 
 static void port_close(void *record) {
   can_sim_port *port = record;
@@ -29,9 +32,12 @@ static qxsim_port_table table = QXSIM_PORT_TABLE(ports, NULL, port_close);
 /* The bus of each interface (0: none), and whether it is stalled. */
 static int bus_of[QXSIM_INTERFACES];
 static int stalled[QXSIM_INTERFACES];
+/* Queue allocations still to fail (qxsim_can_fail_allocations). */
+static int allocations_to_fail;
 
 static void can_sim_reset(void) {
   int i;
+  allocations_to_fail = 0;
   for (i = 0; i < QXSIM_INTERFACES; i++) {
     bus_of[i] = qxsim_interface_at(i)->type == QX_INTERFACE_TYPE__CAN ? 1 : 0;
     stalled[i] = 0;
@@ -54,11 +60,19 @@ u8_t can_sim_dlc_length(u8_t dlc) {
 
 /* ---- queues ----------------------------------------------------------------- */
 
-uint32_t can_sim_queue_start(can_sim_queue *queue, u32_t capacity, int overwrite) {
+int qxsim_can_fail_allocations(int count) {
+  allocations_to_fail = count;
+  return 0;
+}
+
+uint32_t can_sim_queue_start(can_sim_queue *queue, u32_t capacity, int overwrite, const char *what) {
   can_sim_queue_free(queue);
-  queue->frames = calloc(capacity ? capacity : 1, sizeof *queue->frames);
+  if (allocations_to_fail > 0)
+    allocations_to_fail--;
+  else
+    queue->frames = calloc(capacity ? capacity : 1, sizeof *queue->frames);
   if (!queue->frames)
-    return qxsim_fail(QXSIM_ERROR_BUFFER_TOO_SMALL, "no memory for %u monitor items", (unsigned)capacity);
+    return qxsim_fail(QXSIM_ERROR_BUFFER_TOO_SMALL, "no memory for %u %s", (unsigned)capacity, what);
   queue->capacity = capacity;
   queue->overwrite = overwrite;
   return 0;
@@ -241,8 +255,13 @@ static void fifo_keep(can_sim_port *port, const can_sim_tx *tx) {
   frame.dlc = tx->dlc;
   frame.length = tx->length;
   if (tx->data) memcpy(frame.data, tx->data, frame.length);
-  if (!port->fifo.frames) can_sim_queue_start(&port->fifo, QXSIM_CAN_LIMITS_TX_FIFO, 0);
   queue_push(&port->fifo, &frame);
+}
+
+uint32_t can_sim_fifo_ready(can_sim_port *port) {
+  int at = qxsim_port_interface(port->handle);
+  if (port->fifo.frames || !((at >= 0 && stalled[at]) || port->fifo.count)) return 0;
+  return can_sim_queue_start(&port->fifo, QXSIM_CAN_LIMITS_TX_FIFO, 0, "transmit FIFO messages");
 }
 
 void can_sim_transmit(can_sim_port *port, const can_sim_tx *tx) {

@@ -38,7 +38,7 @@ static Qx_Error_t buffer_start(can_sim_port *port, u32_t bufferSize, int overwri
   if (bufferSize > QXSIM_CAN_LIMITS_MONITOR_BUFFER)
     return qxsim_fail(QXSIM_ERROR_INVALID_ARGUMENT, "buffer size %u above %u items", (unsigned)bufferSize,
                       QXSIM_CAN_LIMITS_MONITOR_BUFFER);
-  QXSIM_TRY(can_sim_queue_start(&port->buffer, bufferSize, overwrite));
+  QXSIM_TRY(can_sim_queue_start(&port->buffer, bufferSize, overwrite, "monitor items"));
   port->buffer_mode = 1;
   port->no_echo = no_echo;
   return 0;
@@ -179,7 +179,8 @@ Qx_Error_t sim_Qx_Can_Monitor_BufferMode_DisableEvent(Qx_PortHandle_t portHandle
 Qx_Error_t sim_Qx_Can_Monitor_ListMode_Start(Qx_PortHandle_t portHandle) {
   can_sim_port *port;
   QXSIM_TRY(can_sim_port_state(portHandle, &port));
-  QXSIM_TRY(can_sim_queue_start(&port->list, QXSIM_CAN_LIMITS_LIST_MODE, 0));
+  port->list_mode = 0; /* (a start that fails leaves list mode stopped) */
+  QXSIM_TRY(can_sim_queue_start(&port->list, QXSIM_CAN_LIMITS_LIST_MODE, 0, "list-mode items"));
   port->list_mode = 1;
   return 0;
 }

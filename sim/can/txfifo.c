@@ -10,6 +10,7 @@
 #define FIFO_SIZE QXSIM_CAN_LIMITS_TX_FIFO
 
 static Qx_Error_t queue_room(can_sim_port *port, u32_t count) {
+  QXSIM_TRY(can_sim_fifo_ready(port));
   if (count > FIFO_SIZE - port->fifo.count)
     return qxsim_fail(QXSIM_ERROR_BUFFER_TOO_SMALL, "transmit FIFO full (%u of %u messages queued, %u more given)",
                       (unsigned)port->fifo.count, FIFO_SIZE, (unsigned)count);

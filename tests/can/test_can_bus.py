@@ -344,6 +344,27 @@ def test_the_generated_header_and_module_are_the_profile(sim):
 
 # ---- memory --------------------------------------------------------------------------------
 
+@pytest.mark.parametrize("start, message", [
+    (lambda sim, port: can.Qx_Can_Monitor_BufferMode_Start(port, 0, 500),
+     "Qx_Can_Monitor_BufferMode_Start: no memory for 500 monitor items"),
+    (lambda sim, port: can.Qx_Can_Monitor_ListMode_Start(port),
+     f"Qx_Can_Monitor_ListMode_Start: no memory for {P.CAN_LIMITS_LIST_MODE} list-mode items"),
+    (lambda sim, port: (sim.can_stall("CAN1"), can.Qx_Can_TxFifo_QueueMsg(port, 7, [1], 1)),
+     f"Qx_Can_TxFifo_QueueMsg: no memory for {P.CAN_LIMITS_TX_FIFO} transmit FIFO messages"),
+])
+def test_an_allocation_that_fails_fails_its_call_and_changes_nothing(sim, pair, start, message):
+    can1, can2 = pair
+    sim.can_fail_allocations(1)
+    can.Qx_Can_Monitor_BufferMode_Stop(can1)
+    with raises(Exception, message):
+        start(sim, can1)
+    # nothing went out, nothing runs half made; the next try works
+    assert read(can2) == [] and can.Qx_Can_TxFifo_GetState(can1) == [0, P.CAN_LIMITS_TX_FIFO]
+    with raises(Exception, "Qx_Can_Monitor_BufferMode_GetItems_Large: buffer mode not running"):
+        read(can1)
+    start(sim, can1)
+
+
 class _Mallinfo2(ctypes.Structure):
     _fields_ = [(name, ctypes.c_size_t) for name in
                 ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks", "fsmblks", "uordblks", "fordblks",
