@@ -14,11 +14,15 @@ such literal on any page becomes a link to its section of that table.
 """
 import os
 import re
+import sys
 
 from docutils import nodes
 from sphinx import addnodes
 
 from qx_links import ancestors
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "generators"))
+import gen_profile  # noqa: E402
 
 try:
     import tomllib
@@ -40,20 +44,12 @@ def profile(app):
 
 
 def sections(data):
-    """[(key, {name: (value, means)})] of every section, in file order."""
-    found = []
-
-    def walk(path, table):
-        entries = {}
-        for key, item in table.items():
-            if isinstance(item, dict) and "value" not in item:
-                walk(path + [key], item)
-            else:
-                entries[key] = (item["value"], item.get("means", "")) if isinstance(item, dict) else (item, "")
-        if entries and path:
-            found.append((".".join(path), entries))
-    walk([], {k: v for k, v in data.items() if isinstance(v, dict) and k != "reference"})
-    return found
+    """[(key, {name: (value, means)})] of every section, in file order: the
+    entries the profile's generator reads (generators/gen_profile.py)."""
+    found = {}
+    for path, key, value, means in gen_profile.entries(data):
+        found.setdefault(".".join(path), {})[key] = (value, means)
+    return list(found.items())
 
 
 def anchor(key):
