@@ -112,8 +112,14 @@ static uint32_t msg_of(Qx_PortHandle_t handle, u32_t id, cyc_msg **m) {
 
 static u64_t cycle_us(const cyc_msg *m) { return (u64_t)m->cycle_time * 1000u; }
 
+/* The earliest due time of a running message, as the last tick found it
+ * (0: to be found again, after a message started or changed its cycle),
+ * so that a call with nothing due costs a comparison. */
+static u64_t earliest_due;
+
 /* A message (re)starts now: its first send one cycle later. */
 static void start(cyc_msg *m) {
+  earliest_due = 0;
   m->mode = CYC_RUNNING;
   m->sent = 0;
   m->next_due = qxsim_clock_now() + cycle_us(m);
@@ -402,6 +408,7 @@ Qx_Error_t sim_Qx_Can_CyclicMsgs_ChangeMsg(Qx_PortHandle_t portHandle,
   merge(m->data + sizeof c->Data.Data, c->ExtendedMaskAndData.Mask, c->ExtendedMaskAndData.Data, extended);
   if (c->CycleTime.CycleTime) m->cycle_time = c->CycleTime.CycleTime;
   if (m->mode == CYC_RUNNING && c->CycleTime.CycleTime) m->next_due = qxsim_clock_now() + cycle_us(m);
+  earliest_due = 0;
   return 0;
 }
 
@@ -431,6 +438,7 @@ Qx_Error_t sim_Qx_Can_CyclicMsgs_ChangeCycleTime(Qx_PortHandle_t portHandle, u32
   QXSIM_TRY(msg_of(portHandle, id, &m));
   m->cycle_time = cycleTime;
   if (m->mode == CYC_RUNNING) m->next_due = qxsim_clock_now() + cycle_us(m);
+  earliest_due = 0;
   return 0;
 }
 
@@ -738,6 +746,7 @@ static void send(cyc_port *p, cyc_msg *m) {
 /* Sends every message that fell due up to `now`, in the order of their due
  * times across all ports. */
 static void cyclic_tick(u64_t now) {
+  if (now < earliest_due) return;
   for (;;) {
     cyc_port *due_port = NULL;
     cyc_msg *due = NULL;
@@ -747,14 +756,16 @@ static void cyclic_tick(u64_t now) {
       if (!ports[i].handle) continue;
       for (j = 0; j < CYC_MAX_MSGS; j++) {
         cyc_msg *m = &ports[i].msgs[j];
-        if (m->used && m->mode == CYC_RUNNING && m->cycle_time && m->next_due <= now &&
-            (!due || m->next_due < due->next_due)) {
+        if (m->used && m->mode == CYC_RUNNING && m->cycle_time && (!due || m->next_due < due->next_due)) {
           due = m;
           due_port = &ports[i];
         }
       }
     }
-    if (!due) return;
+    if (!due || due->next_due > now) {
+      earliest_due = due ? due->next_due : UINT64_MAX;
+      return;
+    }
     send(due_port, due);
   }
 }
