@@ -49,6 +49,22 @@ foreach(module ${QX_PYLIB})
 endforeach()
 add_custom_target(qx_pylib ALL DEPENDS ${QX_PYLIB_OUT})
 
+# The stand-ins built a second time with ThreadSanitizer (qx_sim_library):
+# where the compiler has it and the build is not AddressSanitizer's, which
+# cannot be mixed with it.
+set(QX_SIM_TSAN_KEYS base can common)
+include(CheckCSourceCompiles)
+set(CMAKE_REQUIRED_FLAGS -fsanitize=thread)
+set(CMAKE_REQUIRED_LINK_OPTIONS -fsanitize=thread)
+check_c_source_compiles("int main(void) { return 0; }" QX_HAVE_TSAN)
+unset(CMAKE_REQUIRED_FLAGS)
+unset(CMAKE_REQUIRED_LINK_OPTIONS)
+if(QX_HAVE_TSAN AND NOT QX_SANITIZE AND QX_BUILD_TESTS)
+  set(QX_SIM_TSAN ON)
+else()
+  set(QX_SIM_TSAN OFF)
+endif()
+
 function(qx_sim_library key lib sizes)
   set(gen_dir ${CMAKE_BINARY_DIR}/sim/${key})
   file(GLOB sources ${QX_SIM_DIR}/${key}/*.c)
@@ -83,4 +99,19 @@ function(qx_sim_library key lib sizes)
   # Installed into the package's own folder beside the modules, which find
   # it there (cmake/QxModule.cmake), as the stand-ins find each other.
   install(TARGETS ${lib} LIBRARY DESTINATION ${QX_INSTALL_DIR}/${QX_LIBS_FOLDER})
+
+  # The same stand-in built with ThreadSanitizer, for the test of the
+  # device from several threads (tests/native/sim_threads.c): lib<lib>_tsan,
+  # never installed, linked to the other stand-ins' ThreadSanitizer builds.
+  if(QX_SIM_TSAN AND key IN_LIST QX_SIM_TSAN_KEYS)
+    list(TRANSFORM ARGN APPEND _tsan OUTPUT_VARIABLE tsan_needs)
+    add_library(${lib}_tsan SHARED ${gen_dir}/${lib}_journal.c ${sources} ${QX_PROFILE_HEADER})
+    target_include_directories(${lib}_tsan PUBLIC ${QX_API_INCLUDE_DIRS} ${QX_SIM_DIR}/core ${gen_dir} ${QX_PROFILE_DIR})
+    target_include_directories(${lib}_tsan PRIVATE ${QX_SIM_DIR}/${key})
+    target_link_libraries(${lib}_tsan PRIVATE ${tsan_needs})
+    target_compile_options(${lib}_tsan PRIVATE -fsanitize=thread -O1 -g)
+    target_link_options(${lib}_tsan PRIVATE -fsanitize=thread)
+    set_target_properties(${lib}_tsan PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tsan
+                          C_VISIBILITY_PRESET default EXCLUDE_FROM_ALL OFF)
+  endif()
 endfunction()

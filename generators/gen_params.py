@@ -205,6 +205,9 @@ records_beside_count_member(MEMBER)  HOLDER .. RECORDS  | *RECORDS, HOLDER, MEMB
 # EXPR being C over the function's parameter names (qx_records.i).
 reach(EXPR)              PARAM ...              | PARAM                            | PARAM: EXPR
 journal(EXPR)            PARAM ...              |                                  | PARAM: EXPR
+# A timeout the call waits up to: given other than 0, the call runs with the
+# interpreter's lock released (qx_waits.i, QX_WAITING_CALL per function).
+waits                    PARAM ...              |                                  |
 # Storage the native side reads up to its zero byte (a file name given as
 # bytes): refused when it is known to hold none (qx_records.i).
 terminated               PARAM ...              | PARAM                            | PARAM: PARAM ? __builtin_strlen((const char *)PARAM) + 1 : 0
@@ -832,7 +835,7 @@ def generate(library, lines):
     decls = declarations(library)
     funcs = [(name, params) for name, params, _ in decls]
     names_of = {name: names for name, _, names in decls}
-    rules, sizes, reaches, named = [], {}, [], set()
+    rules, sizes, reaches, waits, named = [], {}, [], [], set()
     for line in lines:
         kind = line.kind
         check_loose(line, funcs)
@@ -845,6 +848,8 @@ def generate(library, lines):
             named.update((fname, index) for index in (at[:1] if kind.mode == "anywhere" else at))
             if kind.name == "reach":
                 reaches.append((fname, line.keys[0][3], wrapper_expression(line.arg, names_of[fname])))
+            if kind.name == "waits":
+                waits.append((fname, at[0] + 1))
             if kind.sized is None:
                 continue
             # As SWIG does, a rule of more parameters takes a parameter from
@@ -875,6 +880,10 @@ def generate(library, lines):
         defines = "".join(f"#define QX_REACH_BYTES_{f}_{p} ((unsigned long long)({e}))\n"
                           for f, p, e in sorted(reaches, key=lambda r: order.index(r[0])))
         rules.append("/* Bytes each function reads or writes through its pointer object. */\n%{\n" + defines + "%}")
+    if waits:
+        rules.append("/* Calls that wait up to the timeout they are given: the interpreter's lock released\n"
+                     " * meanwhile (qx_waits.i). */\n"
+                     + "".join(f"QX_WAITING_CALL({f}, arg{n})\n" for f, n in sorted(waits, key=lambda w: order.index(w[0]))))
     elements = one_element_pointers(library, lines)
     if elements:
         defines = "".join(f"#define QX_ONE_ELEMENT_{f}_{p} 1\n" for f, p in elements)

@@ -96,7 +96,11 @@ def py_module(profile, items):
         literal = f"{value:#x}" if isinstance(value, int) and "flags" in path[-1] else repr(value)
         lines.append(f"{name}: Final = {literal}")
         if means:
-            lines.append('"""' + means.replace("\\", "\\\\").replace('"""', "'''") + '"""')
+            text = means.replace("\\", "\\\\").replace('"""', "'''")
+            # (a quotation mark that ends the text would end the docstring)
+            if text.endswith('"'):
+                text = text[:-1] + '\\"'
+            lines.append('"""' + text + '"""')
         lines.append("")
     lines.append(f"PROFILE: Final[Dict[str, Any]] = {plain(profile)!r}")
     lines.append('"""The whole profile, each entry reduced to its value."""')

@@ -48,6 +48,7 @@ records_beside_count_cell   CELL: = -> -, RECORDS: = -> -
 records_beside_count_member HOLDER: = -> -, RECORDS: = -> -
 reach                       PARAM: = -> -
 journal                     PARAM: = -> -
+waits                       PARAM: = -> -
 terminated                  PARAM: = -> -
 unchecked                   PARAM: = -> -
 single                      PARAM: = -> -

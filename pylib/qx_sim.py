@@ -2,10 +2,11 @@
 CAN bus.
 
 The simulated device's clock counts microseconds (from 4,294,967,301, above
-2**32) with the machine's monotonic clock; ``hold_clock()`` stops it and
-``step_clock(us)`` moves it on, doing at once what falls due in that time
-(cyclic messages going out), so that a test's timing is exact.
-``release_clock()`` lets it run on from where it stands.
+2**32) with the machine's monotonic clock, in 64 bits, and only forward;
+``hold_clock()`` stops it and ``step_clock(us)`` moves it on, doing at once
+what falls due in that time (cyclic messages going out), so that a test's
+timing is exact. While it is held, no call waits. ``release_clock()`` lets
+it run on from where it stands.
 
 The device's CAN interfaces (CAN1, CAN2) are joined on bus 1, as two
 channels on one cable: what one sends, the other receives.
@@ -13,6 +14,12 @@ channels on one cable: what one sends, the other receives.
 its own monitor sees, as echoes), ``join("CAN2", 2)`` puts it on a bus of
 its own. ``stall("CAN1")`` keeps what CAN1's transmit FIFOs queue waiting
 there (as on a bus that gives it no room) until ``stall("CAN1", False)``.
+Each bus has a node that acknowledges every frame;
+``acknowledging_node(1, False)`` takes bus 1's off, so that a frame no other
+initialised interface on the bus receives is not acknowledged: it stays
+queued, and the sender's transmit error counter rises.
+
+The controls may be called from any thread, beside the modules' calls.
 
 Everything here works on the simulated device only: with the native
 libraries of a real device, ``available()`` is False and the rest raises
@@ -57,6 +64,7 @@ def _control():
             for function in (can.qxsim_can_join, can.qxsim_can_stall):
                 function.argtypes = [ctypes.c_char_p, ctypes.c_int]
             can.qxsim_can_bus.argtypes = [ctypes.c_char_p]
+            can.qxsim_can_acknowledging_node.argtypes = [ctypes.c_int, ctypes.c_int]
             _libs = (base, can)
     if not _libs:
         raise RuntimeError("the native libraries loaded are not the simulated device's: it has no controls")
@@ -92,12 +100,19 @@ def clock_held() -> bool:
     return bool(_control()[0].qxsim_clock_held())
 
 
+_CLOCK_END = 2**64 - 1
+
+
 def step_clock(microseconds: int) -> None:
     """Holds the clock and moves it on by `microseconds`; what fell due in
-    that time (cyclic messages) goes on the bus at once, each at its time."""
+    that time (cyclic messages) goes on the bus at once, each at its time.
+    The clock only goes forward, and ends at 2**64 − 1 µs: a negative step,
+    or one that would pass its end, raises ValueError and changes nothing."""
     if microseconds < 0:
         raise ValueError("the clock steps forward only")
-    _control()[0].qxsim_clock_step(microseconds)
+    if microseconds > _CLOCK_END or _control()[0].qxsim_clock_step(microseconds) != 0:
+        raise ValueError(f"a step of {microseconds} µs would take the clock past its end, 2**64 - 1 µs "
+                         f"(it stands at {clock()})")
 
 
 def _interface(name: str) -> bytes:
@@ -118,6 +133,20 @@ def bus(interface: str) -> int:
     if number < 0:
         raise ValueError(f"no interface named {interface!r}")
     return int(number)
+
+
+def acknowledging_node(bus: int, present: bool = True) -> bool:
+    """Puts bus `bus`'s acknowledging node on it (present) or takes it off;
+    whether it was there before. Without it, a frame is acknowledged only
+    by another initialised interface on the bus: until one is there, frames
+    stay queued in the sender's transmit FIFO, and its transmit error
+    counter rises to error passive (128)."""
+    if not isinstance(bus, int) or isinstance(bus, bool) or bus < 0:
+        raise ValueError(f"a bus is a number from 0, not {bus!r}")
+    was = _control()[1].qxsim_can_acknowledging_node(bus, int(bool(present)))
+    if was < 0:
+        raise ValueError("the acknowledging node is off on 8 buses already")
+    return bool(was)
 
 
 def stall(interface: str, stalled: bool = True) -> None:

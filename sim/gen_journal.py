@@ -126,8 +126,16 @@ def generate(library, sizes):
                 else:
                     lines.append(f"  qxsim_arg_pointer(qx_call, (const void *)({pname}), {size});")
         call = f"sim_{name}({', '.join(p.name for p in params)})"
+        guarded = status and params and params[0].name == "portHandle" and type_name(params[0].type) == "Qx_PortHandle_t"
         if void_ret:
             lines.append(f"  if (!qxsim_scripted(qx_call) && sim_{name}) {call};")
+        elif guarded:
+            # The library's port guard (where it has one) refuses a port it
+            # does not serve before the behaviour, or the bare journal, acts.
+            lines.append("  if (!qxsim_scripted(qx_call)) {")
+            lines.append("    qx_result = sim_port_guard ? sim_port_guard(portHandle) : 0;")
+            lines.append(f"    if (!qx_result && sim_{name}) qx_result = {call};")
+            lines.append("  }")
         else:
             lines.append(f"  if (!qxsim_scripted(qx_call) && sim_{name}) qx_result = {call};")
         for index, pname in outputs:
@@ -171,6 +179,10 @@ def main():
         h.write(f"#ifndef {guard}\n#define {guard}\n")
         h.write("".join(f'#include "{b}"\n' for b in bases))
         h.write('#include "qxsim.h"\n\n')
+        h.write("/* The library's check of the port a function is given, before its\n"
+                " * behaviour: 0, or the failure status (none where the library has\n"
+                " * no guard). Hidden: each library's own. */\n")
+        h.write('extern uint32_t sim_port_guard(uint32_t portHandle) __attribute__((weak, visibility("hidden")));\n\n')
         h.write("\n".join(protos))
         h.write("\n\n#endif\n")
     with open(args.out_c, "w") as c:

@@ -191,15 +191,22 @@ class Sim:
         self.lib.qxsim_clock_hold(0)
 
     def clock_step(self, microseconds):
-        """Moves the held clock on; what fell due goes on the bus at once."""
-        self.lib.qxsim_clock_step(ctypes.c_uint64(microseconds))
+        """Moves the held clock on; what fell due goes on the bus at once.
+        False, with nothing changed, where the clock would pass 2**64 - 1."""
+        return self.lib.qxsim_clock_step(ctypes.c_uint64(microseconds)) == 0
 
     def _can(self):
         can = ctypes.CDLL(_loaded_library("libqx_api_can.so"))
         for function in (can.qxsim_can_join, can.qxsim_can_stall):
             function.argtypes = [ctypes.c_char_p, ctypes.c_int]
         can.qxsim_can_fail_allocations.argtypes = [ctypes.c_int]
+        can.qxsim_can_acknowledging_node.argtypes = [ctypes.c_int, ctypes.c_int]
         return can
+
+    def can_acknowledging_node(self, bus, present):
+        """Takes bus `bus`'s acknowledging node off, or puts it back; whether
+        it was there."""
+        return self._can().qxsim_can_acknowledging_node(bus, int(present)) == 1
 
     def can_fail_allocations(self, count):
         """Makes the next `count` allocations of a monitor's or a FIFO's frames fail."""

@@ -67,14 +67,19 @@ def site_packages(python):
     return run(python, "-c", "import sysconfig; print(sysconfig.get_path('platlib'))").strip()
 
 
+# The handle of the first port a process opens (handles count on from it for
+# the process's life, resets included).
+FIRST_PORT = 0x00010001
+
+
 def expected_device_answer():
-    """What the simulated device answers the script, asked here through the
-    build under test."""
+    """What the simulated device answers the script (a process of its own,
+    whose port is its first), asked here through the build under test."""
     port = q.Qx_OpenInterface(qxtest.new_record(q, "Qx_InterfaceInfo_t", Type=q.QX_INTERFACE_TYPE__CAN))
     actual = qxtest.owned(can.Qx_Can_Node_Baudrate_Set(port, 500000,
                                                        qxtest.new_record(can, "Qx_Can_Node_Baudrate_Set_ExtendedParam_t")))
     q.Qx_CloseInterface(port)
-    return (f"port 0x{port:08X}: {can.Qx_Can_Node_Baudrate_ActualValues_t_Baudrate_get(actual)} bit/s, "
+    return (f"port 0x{FIRST_PORT:08X}: {can.Qx_Can_Node_Baudrate_ActualValues_t_Baudrate_get(actual)} bit/s, "
             f"{can.Qx_Can_Node_Baudrate_ActualValues_t_NumberOfTimeQuanta_get(actual)} time quanta")
 
 

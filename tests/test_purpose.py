@@ -157,7 +157,8 @@ def test_every_can_text_of_a_meaning_the_native_library_keeps_says_the_simulated
     assert unsaid == []
     assert "On the simulated device: 0 off, 1 standard, 2 extended, 3 all (`qx_sim_profile.CAN_FILTER_MODE_*`)." in \
         said["Qx_Can_Monitor_DefineFilter.mode"]
-    assert "On the simulated device: ms: every timeout argument" in said["Qx_Can_TxFifo_QueueMsgs.timeout"]
+    assert ("On the simulated device: Qx_Can_TxFifo_QueueMsgs and QueueMsgs2 wait up to their timeout (milliseconds "
+            "of the device's clock" in said["Qx_Can_TxFifo_QueueMsgs.timeout"])
 
 
 def test_a_topic_has_the_example_of_its_indented_lines_and_its_search_words(tmp_path):

@@ -22,6 +22,7 @@
  *   qx_outputs.i        scalar and record outputs appended to the result
  *   qx_pointer_class.i  the boxed cells int_p and char_p
  *   qx_proxy.i          what a proxy module's record prints (its repr)
+ *   qx_waits.i          calls that wait: the interpreter's lock released
  *   qx_convert.h        their C helpers (plain C on the Python C API)
  *
  * The base typedefs (u8_t, u16_t, u32_t, u64_t, ...) are never shown to SWIG
@@ -57,3 +58,4 @@
 %include "qx_texts.i"
 %include "qx_pointer_class.i"
 %include "qx_proxy.i"
+%include "qx_waits.i"

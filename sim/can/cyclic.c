@@ -18,7 +18,17 @@
  * its ramps their next values, then its parity bits and checksums are
  * computed (sim/profile.toml says how); the message's data then hold what
  * was sent. A message the interface cannot send (a DLC above 8 on an
- * interface not in FD mode) stops at its first send.
+ * interface not in FD mode) stops at its first send; a send no node
+ * acknowledges puts nothing on the bus (sim/can/interface.c), and the
+ * message goes on at its next cycle.
+ *
+ * What falls due in a long step of a held clock goes out frame by frame as
+ * far as the monitors that record a message's frames can hold them: the
+ * first frames where a monitor keeps the oldest, the last ones where it
+ * overwrites them; the frames between are counted lost at once, and the
+ * message's state (its sends, multiplexed byte, ramps, data) moves on by
+ * their number in closed form, so that a step costs time with the frames
+ * the monitors hold, not with the frames that fell due.
  */
 #include <string.h>
 
@@ -51,7 +61,11 @@ typedef struct {
   u8_t mux_values[CYC_DATA];
   u8_t mux_mask[CYC_DATA];
   u64_t next_due; /* clock time of the next send */
-  u32_t sent;     /* sends since the message started */
+  u64_t sent;     /* sends since the message started */
+  /* a tick's plan for a long step: after `head` more sends, `skip` sends
+   * are counted lost at once (0: none) */
+  u64_t head;
+  u64_t skip;
 } cyc_msg;
 
 typedef enum { KIND_PARITY, KIND_CHECKSUM, KIND_RAMP, KIND_BREAK_COUNT } cyc_kind;
@@ -73,7 +87,7 @@ typedef struct {
   u32_t value;   /* the value at the next send */
   u32_t step;    /* the change of one step */
   u16_t every;   /* sends between two steps */
-  u32_t sends;   /* sends of this ramp */
+  u64_t sends;   /* sends of this ramp */
   /* parity and checksums: the bits or bytes they cover */
   u8_t cover[CYC_DATA];
 } cyc_signal;
@@ -317,10 +331,14 @@ Qx_Error_t sim_Qx_Can_CyclicMsgs_DefineMsg(Qx_PortHandle_t portHandle, u32_t id,
                                            u8_t const *const msgData, u8_t dlc) {
   cyc_port *p;
   cyc_msg *m;
+  can_sim_port *can;
   int i;
   QXSIM_TRY(port_of(portHandle, &p));
   QXSIM_TRY(qxsim_need(msgData, "message data"));
   QXSIM_TRY(check_dlc(dlc));
+  /* The identifier must fit the frames of the port's identifier mode. */
+  QXSIM_TRY(can_sim_port_state(portHandle, &can));
+  QXSIM_TRY(can_sim_check_id(id, can->id_mode == QXSIM_CAN_ID_MODE_EXTENDED));
   m = find_msg(p, id);
   for (i = 0; !m && i < CYC_MAX_MSGS; i++)
     if (!p->msgs[i].used) m = &p->msgs[i];
@@ -663,62 +681,152 @@ static unsigned ones(u8_t byte) {
   return n;
 }
 
+/* A ramp's state between two changes of its value. */
+typedef struct {
+  u32_t value;
+  int down;
+} ramp_state;
+
+/* The change of a ramp's value (every `every` sends). */
+static ramp_state ramp_step(const cyc_signal *s, ramp_state r) {
+  if (!r.down) {
+    if (r.value + s->step <= s->max_value)
+      r.value += s->step;
+    else if (s->mode == QXSIM_CAN_RAMP_MODE_TRIANGLE)
+      r.down = 1, r.value = r.value >= s->min_value + s->step ? r.value - s->step : s->min_value;
+    else
+      r.value = s->min_value;
+  } else {
+    if (r.value >= s->min_value + s->step)
+      r.value -= s->step;
+    else if (s->mode == QXSIM_CAN_RAMP_MODE_TRIANGLE)
+      r.down = 0, r.value = r.value + s->step <= s->max_value ? r.value + s->step : s->max_value;
+    else
+      r.value = s->max_value;
+  }
+  return r;
+}
+
+static int same_state(ramp_state a, ramp_state b) { return a.value == b.value && a.down == b.down; }
+
 /* The ramp's value for this send, then its next one. */
 static u32_t ramp_value(cyc_signal *s) {
   u32_t value = s->value;
+  ramp_state r = {s->value, s->down};
   s->ramp_sum += value;
   if (s->mode == QXSIM_CAN_RAMP_MODE_HOLD || ++s->sends % s->every) return value;
-  if (!s->down) {
-    if (s->value + s->step <= s->max_value)
-      s->value += s->step;
-    else if (s->mode == QXSIM_CAN_RAMP_MODE_TRIANGLE)
-      s->down = 1, s->value = s->value >= s->min_value + s->step ? s->value - s->step : s->min_value;
-    else
-      s->value = s->min_value;
-  } else {
-    if (s->value >= s->min_value + s->step)
-      s->value -= s->step;
-    else if (s->mode == QXSIM_CAN_RAMP_MODE_TRIANGLE)
-      s->down = 0, s->value = s->value + s->step <= s->max_value ? s->value + s->step : s->max_value;
-    else
-      s->value = s->max_value;
-  }
+  r = ramp_step(s, r);
+  s->value = r.value;
+  s->down = r.down;
   return value;
+}
+
+/* The sum of the values of the next `changes` changes of a ramp's value
+ * (the value before each), which moves on by them; modulo 2**32, as the
+ * ramp's sum counts. The values repeat (a ramp has at most 2 * 65536 states,
+ * (value, direction)): past the first turn of their cycle, whole turns are
+ * counted at once (the cycle found as Brent's method finds one). */
+static u32_t ramp_run(cyc_signal *s, u64_t changes) {
+  ramp_state start = {s->value, s->down}, tortoise, hare, r;
+  u64_t power = 1, cycle = 1, lead = 0, i, turns;
+  u32_t sum = 0, turn = 0;
+  tortoise = start;
+  hare = ramp_step(s, start);
+  while (!same_state(tortoise, hare) && cycle <= changes) {
+    if (power == cycle) tortoise = hare, power *= 2, cycle = 0;
+    hare = ramp_step(s, hare);
+    cycle++;
+  }
+  if (cycle > changes) {
+    /* fewer changes than one turn of the cycle: one by one */
+    for (i = 0, r = start; i < changes; i++) sum += r.value, r = ramp_step(s, r);
+  } else {
+    /* the states before the cycle, then whole turns, then the rest */
+    for (tortoise = hare = start, i = 0; i < cycle; i++) hare = ramp_step(s, hare);
+    while (!same_state(tortoise, hare)) tortoise = ramp_step(s, tortoise), hare = ramp_step(s, hare), lead++;
+    if (lead > changes) lead = changes;
+    for (i = 0, r = start; i < lead; i++) sum += r.value, r = ramp_step(s, r);
+    for (i = 0, hare = r; i < cycle; i++) turn += hare.value, hare = ramp_step(s, hare);
+    turns = (changes - lead) / cycle;
+    sum += turn * (u32_t)turns;
+    for (i = 0; i < (changes - lead) % cycle; i++) sum += r.value, r = ramp_step(s, r);
+  }
+  s->value = r.value;
+  s->down = r.down;
+  return sum;
+}
+
+/* `k` sends of the ramp, as ramp_value makes them one by one. */
+static void ramp_skip(cyc_signal *s, u64_t k) {
+  u64_t to_change;
+  if (!k) return;
+  if (s->mode == QXSIM_CAN_RAMP_MODE_HOLD) {
+    s->ramp_sum += s->value * (u32_t)k;
+    return;
+  }
+  /* the value of now lasts until the send that makes the sends a multiple
+   * of `every`, then each value lasts `every` sends */
+  to_change = s->every - s->sends % s->every;
+  if (k < to_change) {
+    s->ramp_sum += s->value * (u32_t)k;
+    s->sends += k;
+    return;
+  }
+  s->ramp_sum += s->value * (u32_t)to_change;
+  s->sends += to_change;
+  k -= to_change;
+  {
+    ramp_state r = ramp_step(s, (ramp_state){s->value, s->down});
+    s->value = r.value;
+    s->down = r.down;
+  }
+  s->ramp_sum += s->every * ramp_run(s, k / s->every);
+  s->ramp_sum += s->value * (u32_t)(k % s->every);
+  s->sends += k;
 }
 
 /* The data of the message's next send (sim/profile.toml: multiplexed bytes,
  * ramps, parity, checksums, in that order). */
 static void next_data(cyc_port *p, cyc_msg *m) {
-  int i, pass;
+  cyc_signal *computed[CYC_MAX_SIGNALS];
+  int i, n = 0, pass;
   if (m->multiplexed && m->mux_count) {
     u8_t k = m->mux_next;
     m->data[m->mux_byte] = (u8_t)((m->data[m->mux_byte] & ~m->mux_mask[k]) | (m->mux_values[k] & m->mux_mask[k]));
     m->mux_next = (u8_t)((k + 1) % m->mux_count);
   }
-  for (pass = 0; pass < 3; pass++) {
-    cyc_kind kind = pass == 0 ? KIND_RAMP : pass == 1 ? KIND_PARITY : KIND_CHECKSUM;
+  for (i = 0; i < CYC_MAX_SIGNALS; i++) {
+    cyc_signal *s = &p->signals[i];
+    if (s->used && s->kind == KIND_RAMP && s->id == m->id) put_signal(m->data, &s->signal, ramp_value(s));
+  }
+  /* Parity bits, then checksums, each in the order defined, cover the data
+   * as they stand then, leaving out their own bits and those computed after
+   * them: no send's data depend on what the send before computed. */
+  for (pass = 0; pass < 2; pass++)
     for (i = 0; i < CYC_MAX_SIGNALS; i++) {
       cyc_signal *s = &p->signals[i];
-      unsigned j, sum = 0;
-      if (!s->used || s->kind != kind || s->id != m->id) continue;
-      if (kind == KIND_RAMP) {
-        put_signal(m->data, &s->signal, ramp_value(s));
-        continue;
-      }
-      for (j = 0; j < CYC_DATA; j++) {
-        u8_t covered = (u8_t)(m->data[j] & s->cover[j]);
-        if (kind == KIND_PARITY)
-          sum += ones(covered);
-        else if (s->mode == QXSIM_CAN_CHECKSUM_MODE_SUM)
-          sum += covered;
-        else if (s->cover[j])
-          sum ^= m->data[j];
-      }
-      if (kind == KIND_PARITY)
-        put_signal(m->data, &s->signal, (sum + (s->mode == QXSIM_CAN_PARITY_MODE_ODD ? 1u : 0u)) % 2u);
-      else
-        put_signal(m->data, &s->signal, sum);
+      if (s->used && s->kind == (pass ? KIND_CHECKSUM : KIND_PARITY) && s->id == m->id) computed[n++] = s;
     }
+  for (i = 0; i < n; i++) {
+    cyc_signal *s = computed[i];
+    u8_t covered[CYC_DATA];
+    unsigned j, sum = 0;
+    int later;
+    memcpy(covered, m->data, CYC_DATA);
+    for (later = i; later < n; later++) put_signal(covered, &computed[later]->signal, 0);
+    for (j = 0; j < CYC_DATA; j++) {
+      u8_t bits = (u8_t)(covered[j] & s->cover[j]);
+      if (s->kind == KIND_PARITY)
+        sum += ones(bits);
+      else if (s->mode == QXSIM_CAN_CHECKSUM_MODE_SUM)
+        sum += bits;
+      else if (s->cover[j])
+        sum ^= covered[j];
+    }
+    if (s->kind == KIND_PARITY)
+      put_signal(m->data, &s->signal, (sum + (s->mode == QXSIM_CAN_PARITY_MODE_ODD ? 1u : 0u)) % 2u);
+    else
+      put_signal(m->data, &s->signal, sum);
   }
 }
 
@@ -736,6 +844,7 @@ static void send(cyc_port *p, cyc_msg *m) {
     m->mode = CYC_STOPPED;
     return;
   }
+  /* (a send no node acknowledges is a failed attempt: the message goes on) */
   can_sim_bus_send(p->handle, &frame, at);
   m->sent++;
   m->next_due += cycle_us(m);
@@ -743,30 +852,131 @@ static void send(cyc_port *p, cyc_msg *m) {
   if (m->msg_count && m->sent >= m->msg_count) m->mode = CYC_STOPPED;
 }
 
+/* The time of the j-th send (j >= 1) of a running message from its next
+ * one on: a cycle after each, and its break time after every break count
+ * of sends; UINT64_MAX past the clock's end. */
+static u64_t due_of(const cyc_msg *m, u64_t j) {
+  unsigned __int128 t = (unsigned __int128)m->next_due + (unsigned __int128)(j - 1) * cycle_us(m);
+  if (m->break_count)
+    t += (unsigned __int128)m->break_time * 1000u *
+         ((m->sent + j - 1) / m->break_count - m->sent / m->break_count);
+  return t > UINT64_MAX ? UINT64_MAX : (u64_t)t;
+}
+
+/* How many sends of a message fall due up to `now`. */
+static u64_t sends_due(const cyc_msg *m, u64_t now) {
+  u64_t low = 0, high;
+  if (m->mode != CYC_RUNNING || !m->cycle_time || m->next_due > now) return 0;
+  high = (now - m->next_due) / cycle_us(m) + 1;
+  if (m->msg_count) {
+    u64_t left = m->msg_count > m->sent ? m->msg_count - m->sent : 0;
+    if (high > left) high = left;
+  }
+  while (low < high) {
+    u64_t mid = low + (high - low + 1) / 2;
+    if (due_of(m, mid) <= now)
+      low = mid;
+    else
+      high = mid - 1;
+  }
+  return low;
+}
+
+/* `k` sends of the message that no monitor keeps: its state moves on as
+ * `k` sends move it (the last one made as a send makes it, so that its data
+ * are those of the last send), and the monitors that record its frames
+ * count them lost. */
+static void skip(cyc_port *p, cyc_msg *m, u64_t k) {
+  can_sim_port *port;
+  can_sim_tx frame;
+  u64_t next = due_of(m, k + 1);
+  int i;
+  if (m->multiplexed && m->mux_count) m->mux_next = (u8_t)((m->mux_next + (k - 1) % m->mux_count) % m->mux_count);
+  for (i = 0; i < CYC_MAX_SIGNALS; i++)
+    if (p->signals[i].used && p->signals[i].kind == KIND_RAMP && p->signals[i].id == m->id)
+      ramp_skip(&p->signals[i], k - 1);
+  next_data(p, m);
+  if (!can_sim_port_state(p->handle, &port) &&
+      !can_sim_frame_check(p->handle, port, m->id, 0, m->dlc, m->data, CAN_SIM_BY_ID_MODE, &frame))
+    can_sim_bus_skip(p->handle, &frame, k);
+  m->sent += k;
+  m->next_due = next;
+  if (m->msg_count && m->sent >= m->msg_count) m->mode = CYC_STOPPED;
+}
+
+/* A tick sends this many frames one by one at most before it plans skips. */
+#define CATCH_UP_SENDS 4096
+
+/* The running messages of a tick, and their ports. */
+static cyc_msg *running[QXSIM_MAX_PORTS * CYC_MAX_MSGS];
+static cyc_port *running_port[QXSIM_MAX_PORTS * CYC_MAX_MSGS];
+
+/* Plans the skips of a long step: each running message sends as many of
+ * its frames due as a monitor recording them holds (the first ones where it
+ * keeps the oldest, the last ones where it overwrites them), and skips the
+ * rest between. */
+static void plan(int count, u64_t now) {
+  int i;
+  for (i = 0; i < count; i++) {
+    cyc_msg *m = running[i];
+    can_sim_port *port;
+    can_sim_tx frame;
+    u64_t n = sends_due(m, now), keep, latest;
+    if (!n || can_sim_port_state(running_port[i]->handle, &port) ||
+        (m->dlc > 8 && !can_sim_fd_allowed(running_port[i]->handle)) ||
+        can_sim_frame_check(running_port[i]->handle, port, m->id, 0, m->dlc, m->data, CAN_SIM_BY_ID_MODE, &frame))
+      continue;
+    can_sim_bus_reach(running_port[i]->handle, &frame, &keep, &latest);
+    if (n - 1 > keep + latest) {
+      m->head = keep;
+      m->skip = n - keep - latest;
+    }
+  }
+}
+
 /* Sends every message that fell due up to `now`, in the order of their due
- * times across all ports. */
-static void cyclic_tick(u64_t now) {
-  if (now < earliest_due) return;
-  for (;;) {
-    cyc_port *due_port = NULL;
-    cyc_msg *due = NULL;
-    size_t i;
+ * times across all ports; when something next falls due. */
+static u64_t cyclic_tick(u64_t now) {
+  int count = 0, i;
+  u64_t total = 0;
+  size_t k;
+  if (now < earliest_due) return earliest_due;
+  for (k = 0; k < QXSIM_MAX_PORTS; k++) {
     int j;
-    for (i = 0; i < QXSIM_MAX_PORTS; i++) {
-      if (!ports[i].handle) continue;
-      for (j = 0; j < CYC_MAX_MSGS; j++) {
-        cyc_msg *m = &ports[i].msgs[j];
-        if (m->used && m->mode == CYC_RUNNING && m->cycle_time && (!due || m->next_due < due->next_due)) {
-          due = m;
-          due_port = &ports[i];
-        }
+    if (!ports[k].handle) continue;
+    for (j = 0; j < CYC_MAX_MSGS; j++) {
+      cyc_msg *m = &ports[k].msgs[j];
+      if (m->used && m->mode == CYC_RUNNING && m->cycle_time) {
+        running[count] = m;
+        running_port[count++] = &ports[k];
+        /* (at most this many sends fell due: breaks only make fewer) */
+        if (total <= CATCH_UP_SENDS && m->next_due <= now) total += (now - m->next_due) / cycle_us(m) + 1;
+      }
+    }
+  }
+  if (total > CATCH_UP_SENDS) plan(count, now);
+  for (;;) {
+    cyc_msg *due = NULL;
+    cyc_port *due_port = NULL;
+    for (i = 0; i < count; i++) {
+      cyc_msg *m = running[i];
+      if (m->used && m->mode == CYC_RUNNING && m->cycle_time && (!due || m->next_due < due->next_due)) {
+        due = m;
+        due_port = running_port[i];
       }
     }
     if (!due || due->next_due > now) {
+      for (i = 0; i < count; i++) running[i]->head = running[i]->skip = 0;
       earliest_due = due ? due->next_due : UINT64_MAX;
-      return;
+      return earliest_due;
     }
-    send(due_port, due);
+    if (due->skip && !due->head) {
+      skip(due_port, due, due->skip);
+      due->skip = 0;
+    } else {
+      if (due->skip) due->head--;
+      send(due_port, due);
+    }
   }
 }
 

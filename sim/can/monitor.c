@@ -1,9 +1,12 @@
 /* Simulated bus monitor: an acceptance filter, a buffer mode that collects
  * the frames seen on the bus for batch reads (or hands each to a native
- * callback), a list mode read one frame at a time, user events and the
- * monitor clock (the device's clock, sim/core/clock.c). Modes, flags and
- * units are the profile's (sim/profile.toml); a monitor that drops frames
- * for want of room counts them and tells the count with the next item. */
+ * callback, or signals a host event as it records one), a list mode read
+ * one frame at a time, user events and the monitor clock (the device's
+ * clock, sim/core/clock.c). Modes, flags and units are the profile's
+ * (sim/profile.toml); a monitor that drops frames for want of room counts
+ * them and tells the count with the next item, carrying to the items after
+ * it what a count field cannot hold. A read given a timeout waits (the
+ * device's one way, qxsim_wait) until the monitor holds an item. */
 #include <string.h>
 
 #include "can_sim.h"
@@ -11,8 +14,46 @@
 #define queue_front can_sim_queue_front
 #define queue_pop can_sim_queue_pop
 
-/* The count of frames lost as the 16 high bits of a 32-bit flags word. */
-static u32_t lost_bits(u32_t lost, unsigned shift) { return (lost > 0xFFFFu ? 0xFFFFu : lost) << shift; }
+/* The most frames lost one count field tells (16 bits). */
+#define LOST_TOLD_MAX 0xFFFFu
+
+/* Tells at most LOST_TOLD_MAX of `lost` frames, carrying the rest to what
+ * the queue tells next: its oldest item left, or its count after the last
+ * item. The number told. */
+static u32_t tell_lost(can_sim_queue *queue, u64_t lost) {
+  u64_t rest = lost > LOST_TOLD_MAX ? lost - LOST_TOLD_MAX : 0;
+  if (rest) {
+    if (queue->count)
+      queue->frames[queue->first].lost += rest;
+    else
+      queue->lost += rest;
+  }
+  return (u32_t)(lost - rest);
+}
+
+/* A read of the port's monitor that waits: for an item in buffer mode
+ * (`list` 0) or in list mode. Ready also when the port closed or the mode
+ * stopped: the read then finds it so. */
+typedef struct {
+  u32_t handle;
+  int list;
+} monitor_wait;
+
+static int item_waiting(void *context) {
+  const monitor_wait *w = context;
+  const can_sim_port *port = can_sim_port_found(w->handle);
+  if (!port) return 1;
+  return w->list ? !port->list_mode || port->list.count : !port->buffer_mode || port->buffer.count;
+}
+
+/* Waits up to `timeout` (ms) for an item of the port's monitor, then finds
+ * the port's state again. */
+static uint32_t wait_item(Qx_PortHandle_t portHandle, u32_t timeout, int list, can_sim_port **port) {
+  monitor_wait w = {portHandle, list};
+  if ((list ? (*port)->list.count : (*port)->buffer.count) || !timeout) return 0;
+  qxsim_wait(CAN_SIM_TIMEOUT_US(timeout), item_waiting, &w);
+  return can_sim_port_state(portHandle, port);
+}
 
 /* An item's flags, with frames_lost where frames were dropped before it. */
 static u32_t item_flags(const can_sim_frame *frame) {
@@ -87,7 +128,9 @@ Qx_Error_t sim_Qx_Can_Monitor_BufferMode_GetItems(Qx_PortHandle_t portHandle, u3
   u32_t n = 0;
   can_sim_port *port;
   QXSIM_TRY(can_sim_port_state(portHandle, &port));
-  (void)timeout;
+  QXSIM_TRY(buffer_ready(port, itemCount, items));
+  /* (with a capacity of 0 it waits all the same, and takes none) */
+  QXSIM_TRY(wait_item(portHandle, timeout, 0, &port));
   QXSIM_TRY(buffer_ready(port, itemCount, items));
   while (n < *itemCount && port->buffer.count) {
     const can_sim_frame *frame = queue_front(&port->buffer);
@@ -108,7 +151,8 @@ Qx_Error_t sim_Qx_Can_Monitor_BufferMode_GetItems(Qx_PortHandle_t portHandle, u3
 Qx_Error_t sim_Qx_Can_Monitor_BufferMode_GetItems_Large(
     Qx_PortHandle_t portHandle, Qx_Can_Monitor_BufferMode_GetItems_Large_RspFlags_t *const flags,
     u32_t *const itemCount, Qx_Can_Monitor_BufferItem_Large_t *const largeItems) {
-  u32_t n = 0, lost = 0;
+  u32_t n = 0, told;
+  u64_t lost = 0;
   can_sim_port *port;
   QXSIM_TRY(can_sim_port_state(portHandle, &port));
   QXSIM_TRY(buffer_ready(port, itemCount, largeItems));
@@ -116,7 +160,7 @@ Qx_Error_t sim_Qx_Can_Monitor_BufferMode_GetItems_Large(
     const can_sim_frame *frame = queue_front(&port->buffer);
     Qx_Can_Monitor_BufferItem_Large_t *item = &largeItems[n++];
     memset(item, 0, sizeof *item);
-    lost = lost > UINT32_MAX - frame->lost ? UINT32_MAX : lost + frame->lost;
+    lost = lost > UINT64_MAX - frame->lost ? UINT64_MAX : lost + frame->lost;
     item->Timestamp = frame->timestamp;
     item->Id = frame->id;
     item->Flags = (Qx_Can_Monitor_BufferItem_Large_Flags_t)frame->flags;
@@ -127,14 +171,14 @@ Qx_Error_t sim_Qx_Can_Monitor_BufferMode_GetItems_Large(
   }
   /* Frames dropped after the last item read are told now, once. */
   if (!port->buffer.count && port->buffer.lost) {
-    lost = lost > UINT32_MAX - port->buffer.lost ? UINT32_MAX : lost + port->buffer.lost;
+    lost = lost > UINT64_MAX - port->buffer.lost ? UINT64_MAX : lost + port->buffer.lost;
     port->buffer.lost = 0;
   }
+  told = tell_lost(&port->buffer, lost);
   *itemCount = n;
   if (flags)
     *flags = (port->buffer.count ? QXSIM_CAN_RESPONSE_FLAGS_MORE_ITEMS : 0u) |
-             (lost ? QXSIM_CAN_RESPONSE_FLAGS_FRAMES_LOST | lost_bits(lost, QXSIM_CAN_RESPONSE_FLAGS_LOST_COUNT_SHIFT)
-                   : 0u);
+             (told ? QXSIM_CAN_RESPONSE_FLAGS_FRAMES_LOST | told << QXSIM_CAN_RESPONSE_FLAGS_LOST_COUNT_SHIFT : 0u);
   return 0;
 }
 
@@ -166,6 +210,7 @@ Qx_Error_t sim_Qx_Can_Monitor_BufferMode_EnableEvent(Qx_PortHandle_t portHandle,
   QXSIM_TRY(can_sim_port_state(portHandle, &port));
   QXSIM_TRY(qxsim_need(eventHandle, "event handle"));
   port->event_enabled = 1;
+  port->event = *eventHandle;
   return 0;
 }
 
@@ -173,6 +218,7 @@ Qx_Error_t sim_Qx_Can_Monitor_BufferMode_DisableEvent(Qx_PortHandle_t portHandle
   can_sim_port *port;
   QXSIM_TRY(can_sim_port_state(portHandle, &port));
   port->event_enabled = 0;
+  port->event = 0;
   return 0;
 }
 
@@ -196,18 +242,21 @@ Qx_Error_t sim_Qx_Can_Monitor_ListMode_Stop(Qx_PortHandle_t portHandle) {
 Qx_Error_t sim_Qx_Can_Monitor_ListMode_GetItem(Qx_PortHandle_t portHandle, u32_t timeout, u64_t *const timestamp,
                                                u32_t *const id, Qx_Can_Monitor_ListMode_GetItem_RspFlags_t *const flags,
                                                u8_t *const dlc, u8_t *const itemData) {
-  const can_sim_frame *frame;
+  can_sim_frame frame;
   can_sim_port *port;
   QXSIM_TRY(can_sim_port_state(portHandle, &port));
   if (!port->list_mode) return qxsim_fail(QXSIM_ERROR_INVALID_STATE, "list mode not running");
-  frame = queue_front(&port->list);
-  if (!frame) return qxsim_fail(QXSIM_ERROR_NOT_FOUND, "no item within %u ms", (unsigned)timeout);
-  if (timestamp) *timestamp = frame->timestamp;
-  if (id) *id = frame->id;
-  if (flags) *flags = item_flags(frame) | lost_bits(frame->lost, QXSIM_CAN_LIST_FLAGS_LOST_COUNT_SHIFT);
-  if (dlc) *dlc = frame->dlc;
-  if (itemData) memcpy(itemData, frame->data, 8);
+  QXSIM_TRY(wait_item(portHandle, timeout, 1, &port));
+  if (!port->list_mode) return qxsim_fail(QXSIM_ERROR_INVALID_STATE, "list mode not running");
+  if (!port->list.count) return qxsim_fail(QXSIM_CAN_TIMEOUTS_LIST_ITEM, "no item within %u ms", (unsigned)timeout);
+  frame = *queue_front(&port->list);
   queue_pop(&port->list);
+  if (timestamp) *timestamp = frame.timestamp;
+  if (id) *id = frame.id;
+  if (flags)
+    *flags = item_flags(&frame) | tell_lost(&port->list, frame.lost) << QXSIM_CAN_LIST_FLAGS_LOST_COUNT_SHIFT;
+  if (dlc) *dlc = frame.dlc;
+  if (itemData) memcpy(itemData, frame.data, 8);
   return 0;
 }
 
@@ -228,20 +277,23 @@ Qx_Error_t sim_Qx_Can_Monitor_ListMode_GetItem_Async_RemoveCallback(Qx_PortHandl
 }
 
 Qx_Error_t sim_Qx_Can_Monitor_ListMode_GetItem_Async(Qx_PortHandle_t portHandle, u32_t timeout) {
-  const can_sim_frame *frame;
+  can_sim_frame frame;
   can_sim_port *port;
   QXSIM_TRY(can_sim_port_state(portHandle, &port));
-  (void)timeout;
+  if (!port->list_callback) return qxsim_fail(QXSIM_ERROR_INVALID_STATE, "no callback registered");
+  if (!port->list_mode) return qxsim_fail(QXSIM_ERROR_INVALID_STATE, "list mode not running");
+  QXSIM_TRY(wait_item(portHandle, timeout, 1, &port));
   if (!port->list_callback) return qxsim_fail(QXSIM_ERROR_INVALID_STATE, "no callback registered");
   if (!port->list_mode) return qxsim_fail(QXSIM_ERROR_INVALID_STATE, "list mode not running");
   /* The answer comes through the callback: the oldest frame, or an empty
-   * report (status 1) when none is waiting. */
-  frame = queue_front(&port->list);
-  if (frame) {
-    port->list_callback(portHandle, 0, frame->timestamp, frame->id,
-                        item_flags(frame) | lost_bits(frame->lost, QXSIM_CAN_LIST_FLAGS_LOST_COUNT_SHIFT), frame->dlc,
-                        frame->data);
+   * report (status 1) when none came within the timeout. */
+  if (port->list.count) {
+    u32_t told;
+    frame = *queue_front(&port->list);
     queue_pop(&port->list);
+    told = tell_lost(&port->list, frame.lost);
+    port->list_callback(portHandle, 0, frame.timestamp, frame.id,
+                        item_flags(&frame) | told << QXSIM_CAN_LIST_FLAGS_LOST_COUNT_SHIFT, frame.dlc, frame.data);
   } else {
     static const u8_t none[8];
     port->list_callback(portHandle, 1, 0, 0, 0, 0, none);

@@ -295,6 +295,9 @@ Qx_Error_t sim_Qx_Can_Node_GetState(Qx_PortHandle_t portHandle, Qx_Can_Node_GetS
   (void)mode;
   QXSIM_TRY(qxsim_need(response, "response record"));
   memset(response, 0, sizeof *response);
+  /* (the counter of the interface's controller: acknowledgement errors
+   * alone take it no higher than 135) */
+  response->TxErrorCounter = (u8_t)can_sim_tx_error_counter(portHandle);
   response->ErrorWarningLevel = 96;
   response->InitState = 1;
   response->TransceiverPin_Enable = (u8_t)p->property[QX_CAN__NODE__PROPERTY_ID__TRANSCEIVER_INPUT__EN];

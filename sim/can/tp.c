@@ -272,7 +272,7 @@ Qx_Error_t sim_Qx_Can_Tp_Broadcast_GetData_Async(Qx_PortHandle_t portHandle, u8_
   return 0;
 }
 
-int qxsim_can_tp_broadcast_arrive(uint32_t port, uint8_t channel, const void *bytes, int length) {
+static int broadcast_arrive(uint32_t port, uint8_t channel, const void *bytes, int length) {
   tp_channel *ch = controlled_channel(port, channel);
   u32_t room, count;
   if (!ch || length < 0 || (!bytes && length)) return -1;
@@ -281,6 +281,15 @@ int qxsim_can_tp_broadcast_arrive(uint32_t port, uint8_t channel, const void *by
   if (count) memcpy(ch->rx_data + ch->rx_count, bytes, count);
   ch->rx_count += count;
   return (int)count;
+}
+
+/* (a control function: under the device's lock) */
+int qxsim_can_tp_broadcast_arrive(uint32_t port, uint8_t channel, const void *bytes, int length) {
+  int count;
+  qxsim_lock();
+  count = broadcast_arrive(port, channel, bytes, length);
+  qxsim_unlock();
+  return count;
 }
 
 /* ---- transport-protocol configuration ---------------------------------------- */
@@ -468,10 +477,14 @@ Qx_Error_t sim_Qx_Can_Diag_GetState_Async(Qx_PortHandle_t portHandle, u8_t chann
 }
 
 int qxsim_can_diag_state(uint32_t port, uint8_t channel, uint32_t error, uint8_t state, uint32_t flags) {
-  tp_channel *ch = controlled_channel(port, channel);
-  if (!ch) return -1;
-  ch->state_error = error;
-  ch->state = state;
-  ch->state_flags = flags;
-  return 0;
+  tp_channel *ch;
+  qxsim_lock();
+  ch = controlled_channel(port, channel);
+  if (ch) {
+    ch->state_error = error;
+    ch->state = state;
+    ch->state_flags = flags;
+  }
+  qxsim_unlock();
+  return ch ? 0 : -1;
 }

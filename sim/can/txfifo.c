@@ -1,18 +1,44 @@
 /* Simulated transmit FIFO: queued messages go on the bus at once, in order
  * (sim/can/interface.c), unless the control interface stalls the port's
- * interface: then they wait in the FIFO, up to its size, until the stall
- * ends. A call whose messages do not all fit, or any of which the interface
- * cannot send (an FD frame on an interface not in FD mode), sends none. */
+ * interface or no node acknowledges its frames: then they wait in the FIFO,
+ * up to its size, until the stall ends or a node acknowledges. A call
+ * given a timeout waits that long for room for all its messages; one whose
+ * messages do not all fit then, or any of which the interface cannot send
+ * (an FD frame on an interface not in FD mode, an identifier too wide for
+ * its frame), sends none. */
 #include <string.h>
 
 #include "can_sim.h"
 
 #define FIFO_SIZE QXSIM_CAN_LIMITS_TX_FIFO
 
+/* A call that waits for room for `count` messages in a port's FIFO: ready
+ * when they fit, or when the port closed (the call then finds it so). */
+typedef struct {
+  u32_t handle;
+  u32_t count;
+} room_wait;
+
+static int room_for(void *context) {
+  const room_wait *w = context;
+  const can_sim_port *port = can_sim_port_found(w->handle);
+  return !port || w->count <= FIFO_SIZE - port->fifo.count;
+}
+
+/* Waits up to `timeout` (ms) for room for `count` messages, then finds the
+ * port's state again. */
+static uint32_t wait_room(Qx_PortHandle_t portHandle, u32_t timeout, u32_t count, can_sim_port **port) {
+  room_wait w = {portHandle, count};
+  /* (more than the FIFO holds never fits: refused at once) */
+  if (!timeout || count > FIFO_SIZE || room_for(&w)) return 0;
+  qxsim_wait(CAN_SIM_TIMEOUT_US(timeout), room_for, &w);
+  return can_sim_port_state(portHandle, port);
+}
+
 static Qx_Error_t queue_room(can_sim_port *port, u32_t count) {
   QXSIM_TRY(can_sim_fifo_ready(port));
   if (count > FIFO_SIZE - port->fifo.count)
-    return qxsim_fail(QXSIM_ERROR_BUFFER_TOO_SMALL, "transmit FIFO full (%u of %u messages queued, %u more given)",
+    return qxsim_fail(QXSIM_CAN_TIMEOUTS_FIFO_ROOM, "transmit FIFO full (%u of %u messages queued, %u more given)",
                       (unsigned)port->fifo.count, FIFO_SIZE, (unsigned)count);
   return 0;
 }
@@ -82,9 +108,9 @@ Qx_Error_t sim_Qx_Can_TxFifo_QueueMsg(Qx_PortHandle_t portHandle, u32_t id, u8_t
 Qx_Error_t sim_Qx_Can_TxFifo_QueueMsgs(Qx_PortHandle_t portHandle, u32_t timeout, u32_t const msgCount,
                                        Qx_Can_TxFifo_MsgItem_t const *const msgs) {
   can_sim_port *port;
-  (void)timeout;
   QXSIM_TRY(can_sim_port_state(portHandle, &port));
   QXSIM_TRY(qxsim_need(msgs || !msgCount, "messages"));
+  QXSIM_TRY(wait_room(portHandle, timeout, msgCount, &port));
   QUEUE_ALL(port, msgCount,
             can_sim_frame_check(portHandle, port, msgs[i].Id, 0, msgs[i].Dlc, msgs[i].Data, CAN_SIM_CLASSIC_RECORD, &frame));
   return 0;
@@ -95,9 +121,9 @@ Qx_Error_t sim_Qx_Can_TxFifo_QueueMsgs2(Qx_PortHandle_t portHandle, Qx_Can_TxFif
                                         Qx_Can_TxFifo_MsgItem2_t const *const msgs) {
   can_sim_port *port;
   (void)flags;
-  (void)timeout;
   QXSIM_TRY(can_sim_port_state(portHandle, &port));
   QXSIM_TRY(qxsim_need(msgs || !msgCount, "messages"));
+  QXSIM_TRY(wait_room(portHandle, timeout, msgCount, &port));
   QUEUE_ALL(port, msgCount,
             can_sim_frame_check(portHandle, port, msgs[i].Id, msgs[i].Flags, msgs[i].Dlc, msgs[i].Data, CAN_SIM_FLAGGED, &frame));
   return 0;

@@ -9,12 +9,11 @@
 
 #include "qx_api_common_behaviour.h"
 #include "qxsim_device.h"
+#include "qxsim_profile.h"
 
 #define SIM_FIRMWARE_VERSION "QX-FW 4.2.17 (simulated)"
 
 /* ---- device state -------------------------------------------------------- */
-
-#define SIM_MAX_EVENTS 32
 
 typedef struct {
   u8_t ip[4];
@@ -23,8 +22,6 @@ typedef struct {
   Qx_Common_Ethernet_DHCP_Mode_t dhcp;
   u16_t tcp_port;
   u8_t ftp_autostart;
-  Qx_Common_EventHandle_t events[SIM_MAX_EVENTS]; /* 0: slot free */
-  Qx_Common_EventHandle_t next_event;
   Qx_Common_GetFirmwareVersion_Async_Callback_t firmware_callback;
   Qx_Common_GetControllerInfo_Async_Callback_t controller_callback;
   Qx_Common_GetInterfaceInfo_Async_Callback_t interface_callback;
@@ -41,7 +38,6 @@ static void common_reset(void) {
       .dhcp = 0,
       .tcp_port = QXSIM_DEVICE_SETTINGS_TCP_PORT,
       .ftp_autostart = 0,
-      .next_event = 1,
   };
   state = start;
 }
@@ -333,45 +329,42 @@ Qx_Error_t sim_Qx_Common_Signal_CheckAndTranslate(Qx_PortHandle_t portHandle, Qx
 
 /* ---- host events ------------------------------------------------------------ */
 
-static Qx_Common_EventHandle_t *find_event(Qx_Common_EventHandle_t handle) {
-  int i;
-  if (!handle) return NULL;
-  for (i = 0; i < SIM_MAX_EVENTS; i++)
-    if (state.events[i] == handle) return &state.events[i];
-  return NULL;
-}
+/* The device's events (sim/core/lock.c): a monitor signals its event as it
+ * records an item (Qx_Can_Monitor_BufferMode_EnableEvent), and a wait takes
+ * the signal, waiting up to its timeout (milliseconds, the profile's
+ * can.units.timeout) for one. */
 
 Qx_Error_t sim_Qx_Common_Events_AllocateEvent(Qx_PortHandle_t portHandle, Qx_Common_EventHandle_t *const eventHandle) {
-  Qx_Common_EventHandle_t *slot;
-  int i;
+  size_t handle;
   QXSIM_TRY(qxsim_check_port(portHandle));
   QXSIM_TRY(qxsim_need(eventHandle, "event handle"));
-  for (i = 0, slot = NULL; i < SIM_MAX_EVENTS && !slot; i++)
-    if (!state.events[i]) slot = &state.events[i];
-  if (!slot) return qxsim_fail(QXSIM_ERROR_INVALID_STATE, "too many events");
-  *slot = state.next_event++;
-  *eventHandle = *slot;
+  handle = qxsim_event_allocate();
+  if (!handle) return qxsim_fail(QXSIM_ERROR_INVALID_STATE, "too many events");
+  *eventHandle = handle;
   return 0;
 }
 
 Qx_Error_t sim_Qx_Common_Events_DeallocateEvent(Qx_PortHandle_t portHandle,
                                                 Qx_Common_EventHandle_t *const eventHandle) {
-  Qx_Common_EventHandle_t *slot;
   QXSIM_TRY(qxsim_check_port(portHandle));
   QXSIM_TRY(qxsim_need(eventHandle, "event handle"));
-  slot = find_event(*eventHandle);
-  if (!slot) return qxsim_fail(QXSIM_ERROR_INVALID_HANDLE, "invalid event handle %zu", (size_t)*eventHandle);
-  *slot = 0;
+  if (qxsim_event_free(*eventHandle))
+    return qxsim_fail(QXSIM_ERROR_INVALID_HANDLE, "invalid event handle %zu", (size_t)*eventHandle);
   return 0;
 }
 
-/* Events of the simulated device are always signalled: the wait returns at
- * once for an allocated handle. */
 Qx_Error_t sim_Qx_Common_Events_WaitForSingleEvent(Qx_PortHandle_t portHandle,
                                                    Qx_Common_EventHandle_t const *const eventHandle, u32_t timeout) {
-  (void)timeout;
+  size_t handle;
+  int signalled;
   QXSIM_TRY(qxsim_check_port(portHandle));
-  if (!eventHandle || !find_event(*eventHandle)) return qxsim_fail(QXSIM_ERROR_INVALID_HANDLE, "invalid event handle");
+  if (!eventHandle || !qxsim_event_exists(*eventHandle))
+    return qxsim_fail(QXSIM_ERROR_INVALID_HANDLE, "invalid event handle");
+  handle = *eventHandle;
+  signalled = qxsim_event_wait(handle, (u64_t)timeout * 1000u);
+  if (signalled < 0) return qxsim_fail(QXSIM_ERROR_INVALID_HANDLE, "invalid event handle");
+  if (!signalled)
+    return qxsim_fail(QXSIM_CAN_TIMEOUTS_EVENT, "event %zu not signalled within %u ms", handle, (unsigned)timeout);
   return 0;
 }
 

@@ -27,14 +27,15 @@ typedef struct {
 } port;
 
 static port ports[QXSIM_MAX_PORTS];
-static uint32_t next_handle;
+/* Handles count on across resets, so that a handle from before a reset
+ * names no port after it. */
+static uint32_t next_handle = FIRST_HANDLE;
 static qxsim_port_table *tables; /* port tables in use */
 
 static void device_reset(void) {
   qxsim_port_table *t;
   memcpy(interfaces, start_interfaces, sizeof interfaces);
   memset(ports, 0, sizeof ports);
-  next_handle = FIRST_HANDLE;
   for (t = tables; t; t = t->next) {
     size_t i;
     /* What a record holds is released as when its port closes. */
@@ -124,6 +125,7 @@ uint32_t qxsim_open_port(int index, uint32_t *handle) {
     if (!ports[i].handle) p = &ports[i];
   if (!p) return qxsim_fail(QXSIM_ERROR_INVALID_STATE, "too many open ports");
   p->handle = next_handle++;
+  if (!next_handle) next_handle = FIRST_HANDLE;
   p->interface = index;
   *handle = p->handle;
   return 0;

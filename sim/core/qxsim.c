@@ -70,13 +70,19 @@ struct qxsim_call {
   struct qxsim_call *outer;
 };
 
-static qxsim_call *current;
+/* Each thread's calls in progress (a wait lets other threads' calls run
+ * meanwhile); the ended ones are shared, under the lock. */
+static __thread qxsim_call *current;
 static qxsim_call *spare_calls; /* ended calls, reused */
 
 /* ---- last error and reset hooks ------------------------------------------ */
 
-static uint32_t last_code;
-static char last_text[512] = "no error";
+/* The last error is the calling thread's, as a native library's is: a
+ * call that fails on one thread and the read of its text that follows are
+ * not parted by another thread's calls. */
+static __thread uint32_t last_code;
+static __thread char last_text[512] = "no error";
+static __thread int quiet;
 static int error_text_scripted;
 static char *error_text; /* NULL with error_text_scripted: a NULL text */
 
@@ -160,9 +166,12 @@ void qxsim_on_reset(qxsim_reset_hook hook) {
   hooks[hook_count++] = hook;
 }
 
+void qxsim_quiet(int delta) { quiet += delta; }
+
 void qxsim_reset(void) {
   size_t i;
   int h;
+  qxsim_lock();
   /* The argument buffers stay with their slots for the entries to come. */
   journaled = 0;
   for (i = 0; i < record_capacity; i++)
@@ -174,20 +183,34 @@ void qxsim_reset(void) {
   error_text = NULL;
   qxsim_clock_restart();
   for (h = 0; h < hook_count; h++) hooks[h]();
+  qxsim_unlock();
 }
 
-int qxsim_call_count(const char *function) {
+/* The control functions below read or change what the calls use: each
+ * runs under the device's lock (LOCKED). */
+#define LOCKED(type, expression) \
+  do {                           \
+    type locked_;                \
+    qxsim_lock();                \
+    locked_ = (expression);      \
+    qxsim_unlock();              \
+    return locked_;              \
+  } while (0)
+
+static int call_count(const char *function) {
   qxsim_record *r = find_record(function, 0);
   return !r ? 0 : r->calls > INT_MAX ? INT_MAX : (int)r->calls;
 }
+
+int qxsim_call_count(const char *function) { LOCKED(int, call_count(function)); }
 
 /* ---- reading the journal -------------------------------------------------- */
 
 static uint64_t kept_entries(void) { return journaled < QXSIM_JOURNAL_ENTRIES ? journaled : QXSIM_JOURNAL_ENTRIES; }
 
-int qxsim_journal_length(void) { return (int)kept_entries(); }
+int qxsim_journal_length(void) { LOCKED(int, (int)kept_entries()); }
 
-long long qxsim_journal_dropped(void) { return (long long)(journaled - kept_entries()); }
+long long qxsim_journal_dropped(void) { LOCKED(long long, (long long)(journaled - kept_entries())); }
 
 int qxsim_journal_capacity(void) { return QXSIM_JOURNAL_ENTRIES; }
 
@@ -205,32 +228,32 @@ static qxsim_arg *journal_arg(int entry, int arg) {
   return &e->args[arg - 1];
 }
 
-const char *qxsim_journal_function(int entry) {
+static const char *entry_function(int entry) {
   qxsim_entry *e = journal_entry(entry);
   return e ? e->function : NULL;
 }
 
-int qxsim_journal_arg_count(int entry) {
+static int entry_arg_count(int entry) {
   qxsim_entry *e = journal_entry(entry);
   return e ? e->count : -1;
 }
 
-int qxsim_journal_arg_kind(int entry, int arg) {
+static int arg_kind(int entry, int arg) {
   qxsim_arg *a = journal_arg(entry, arg);
   return a ? a->kind : 0;
 }
 
-uint64_t qxsim_journal_arg_value(int entry, int arg) {
+static uint64_t arg_value(int entry, int arg) {
   qxsim_arg *a = journal_arg(entry, arg);
   return a ? a->value : 0;
 }
 
-int qxsim_journal_arg_is_null(int entry, int arg) {
+static int arg_is_null(int entry, int arg) {
   qxsim_arg *a = journal_arg(entry, arg);
   return a ? a->is_null : -1;
 }
 
-int qxsim_journal_arg_bytes(int entry, int arg, void *destination, int capacity) {
+static int arg_bytes(int entry, int arg, void *destination, int capacity) {
   qxsim_arg *a = journal_arg(entry, arg);
   if (!a) return -1;
   if (destination && capacity > 0 && a->kept)
@@ -238,17 +261,31 @@ int qxsim_journal_arg_bytes(int entry, int arg, void *destination, int capacity)
   return (int)a->kept;
 }
 
-long long qxsim_journal_arg_size(int entry, int arg) {
+static long long arg_size(int entry, int arg) {
   qxsim_arg *a = journal_arg(entry, arg);
   return a ? (long long)a->size : -1;
 }
 
+/* (a function's name lives as long as its library) */
+const char *qxsim_journal_function(int entry) { LOCKED(const char *, entry_function(entry)); }
+int qxsim_journal_arg_count(int entry) { LOCKED(int, entry_arg_count(entry)); }
+int qxsim_journal_arg_kind(int entry, int arg) { LOCKED(int, arg_kind(entry, arg)); }
+uint64_t qxsim_journal_arg_value(int entry, int arg) { LOCKED(uint64_t, arg_value(entry, arg)); }
+int qxsim_journal_arg_is_null(int entry, int arg) { LOCKED(int, arg_is_null(entry, arg)); }
+int qxsim_journal_arg_bytes(int entry, int arg, void *destination, int capacity) {
+  LOCKED(int, arg_bytes(entry, arg, destination, capacity));
+}
+long long qxsim_journal_arg_size(int entry, int arg) { LOCKED(long long, arg_size(entry, arg)); }
+
 /* ---- scripts -------------------------------------------------------------- */
 
 void qxsim_script_status(const char *function, uint32_t status) {
-  qxsim_record *r = find_record(function, 1);
+  qxsim_record *r;
+  qxsim_lock();
+  r = find_record(function, 1);
   r->has_status = status != 0;
   r->status = status;
+  qxsim_unlock();
 }
 
 static char *copy_text(const char *text, int length) {
@@ -261,12 +298,14 @@ static char *copy_text(const char *text, int length) {
 }
 
 void qxsim_script_error_text(const char *text, int length) {
+  qxsim_lock();
   free(error_text);
   error_text = copy_text(text, length);
   error_text_scripted = 1;
+  qxsim_unlock();
 }
 
-void qxsim_script_output(const char *function, int arg, const void *bytes, int length) {
+static void script_output(const char *function, int arg, const void *bytes, int length) {
   qxsim_record *r = find_record(function, 1);
   qxsim_output_script *o;
   for (o = r->outputs; o; o = o->next)
@@ -283,17 +322,29 @@ void qxsim_script_output(const char *function, int arg, const void *bytes, int l
   o->bytes = copy_bytes(bytes, o->size);
 }
 
+void qxsim_script_output(const char *function, int arg, const void *bytes, int length) {
+  qxsim_lock();
+  script_output(function, arg, bytes, length);
+  qxsim_unlock();
+}
+
 void qxsim_script_result(const char *function, uint64_t value) {
-  qxsim_record *r = find_record(function, 1);
+  qxsim_record *r;
+  qxsim_lock();
+  r = find_record(function, 1);
   r->has_result = 1;
   r->result = value;
+  qxsim_unlock();
 }
 
 void qxsim_script_text_result(const char *function, const char *text, int length) {
-  qxsim_record *r = find_record(function, 1);
+  qxsim_record *r;
+  qxsim_lock();
+  r = find_record(function, 1);
   free(r->text);
   r->text = copy_text(text, length);
   r->has_text = 1;
+  qxsim_unlock();
 }
 
 /* ---- journaling a call ---------------------------------------------------- */
@@ -301,6 +352,9 @@ void qxsim_script_text_result(const char *function, const char *text, int length
 qxsim_call *qxsim_begin(const char *function) {
   qxsim_call *c;
   qxsim_entry *e;
+  /* The call runs under the device's lock, let go of at its end (or while
+   * it waits, qxsim_wait). */
+  qxsim_lock();
   /* What fell due since the last call is done before this one starts. */
   if (!current) qxsim_tick();
   c = spare_calls;
@@ -394,6 +448,7 @@ const char *qxsim_function(void) { return current ? current->function : NULL; }
 
 size_t qxsim_received(void *buffer, size_t room) {
   qxsim_output_script *o;
+  /* (within a call: the lock is held) */
   if (!current || !buffer) return 0;
   for (o = current->record->outputs; o; o = o->next)
     if (o->arg == 0) {
@@ -406,7 +461,9 @@ size_t qxsim_received(void *buffer, size_t room) {
 
 /* Sets the last error to `text` behind the function in progress. */
 static uint32_t set_error(uint32_t status, const char *function, const char *format, va_list ap) {
-  int n = function ? snprintf(last_text, sizeof last_text, "%s: ", function) : 0;
+  int n;
+  if (quiet > 0) return status;
+  n = function ? snprintf(last_text, sizeof last_text, "%s: ", function) : 0;
   if (n < 0 || (size_t)n >= sizeof last_text) n = 0;
   vsnprintf(last_text + n, sizeof last_text - (size_t)n, format, ap);
   last_code = status;
@@ -457,6 +514,7 @@ void qxsim_end(qxsim_call *c) {
   current = c->outer;
   c->outer = spare_calls;
   spare_calls = c;
+  qxsim_unlock();
 }
 
 uint32_t qxsim_end_status(qxsim_call *c, uint32_t status) {
@@ -484,6 +542,10 @@ const char *qxsim_end_text(qxsim_call *c, const char *text) {
   return text;
 }
 
-const char *qxsim_last_error_text(void) { return error_text_scripted ? error_text : last_text; }
+const char *qxsim_last_error_text(void) {
+  /* (the scripted text lives until the next script or reset, as any
+   * native library's last-error text lives until the thread's next call) */
+  LOCKED(const char *, error_text_scripted ? error_text : last_text);
+}
 
 uint32_t qxsim_last_error_code(void) { return last_code; }

@@ -124,6 +124,52 @@ QXSIM_EXPORT void qxsim_script_result(const char *function, uint64_t value);
  * length scripts NULL. */
 QXSIM_EXPORT void qxsim_script_text_result(const char *function, const char *text, int length);
 
+/* ---- threads (sim/core/lock.c) -------------------------------------------- */
+
+/* The device may be called from any thread. Every entry point (each native
+ * function, and every control function of this header and of the CAN
+ * library's) runs under the device's one lock, which a thread may take
+ * again while it holds it (a native callback of the device calling into a
+ * library). The calls in progress and the last error are the calling
+ * thread's own, as a native library's last error is.
+ *
+ * qxsim_lock / qxsim_unlock take and let go of the lock (a control function
+ * of a library takes it around what it does; a C program may hold it around
+ * several calls). Letting go of it for good wakes the threads waiting. */
+QXSIM_EXPORT void qxsim_lock(void);
+QXSIM_EXPORT void qxsim_unlock(void);
+/* How many times this thread holds the lock (0: it does not). */
+QXSIM_EXPORT int qxsim_lock_depth(void);
+
+/* The one way the device waits: within a call, the lock held once, for up
+ * to `timeout_us` microseconds of the device's clock, until ready(context)
+ * (run with the lock held) is nonzero. Meanwhile the lock is let go of, so
+ * that other threads call the device, and what falls due goes on the bus at
+ * its time (the ticks, run by the waiting thread). Returns 1 as soon as
+ * ready, 0 at the deadline. It does not wait (it returns what ready says at
+ * once) for a timeout of 0, while the clock is held (a test's time stays
+ * exact; a wait in progress ends when the clock is held), or in a call made
+ * from within another. `ready` finds its state anew each time (by handle):
+ * a port may be closed, or the device reset, while the call waits. */
+typedef int (*qxsim_ready)(void *context);
+QXSIM_EXPORT int qxsim_wait(uint64_t timeout_us, qxsim_ready ready, void *context);
+
+/* Host events (the common library's Qx_Common_Events_*): an event is
+ * signalled (by the device, e.g. a bus monitor that recorded an item) and a
+ * wait takes the signal, which stays until then (an auto-reset event).
+ * Handles are never reused, also across resets. */
+/* A new event, not signalled: its handle, or 0 when 32 are in use. */
+QXSIM_EXPORT size_t qxsim_event_allocate(void);
+/* 0, or -1 for a handle that names no event. */
+QXSIM_EXPORT int qxsim_event_free(size_t handle);
+QXSIM_EXPORT int qxsim_event_exists(size_t handle);
+/* Signals the event (a handle that names none is passed over). */
+QXSIM_EXPORT void qxsim_event_signal(size_t handle);
+/* Waits up to `timeout_us` (qxsim_wait) for the event's signal and takes
+ * it: 1, 0 when the time passed first, -1 when the handle names no event
+ * (any more). */
+QXSIM_EXPORT int qxsim_event_wait(size_t handle, uint64_t timeout_us);
+
 /* ---- the device's clock (sim/core/clock.c) -------------------------------- */
 
 /* The clock counts microseconds since the device started, from this value
@@ -138,8 +184,9 @@ QXSIM_EXPORT void qxsim_clock_hold(int hold);
 /* Nonzero while the clock is held. */
 QXSIM_EXPORT int qxsim_clock_held(void);
 /* Holds the clock (if it runs) and moves it on by `microseconds`; what fell
- * due in that time is done at once (the ticks below). */
-QXSIM_EXPORT void qxsim_clock_step(uint64_t microseconds);
+ * due in that time is done at once (the ticks below). 0, or -1 with nothing
+ * changed where the clock would pass 2**64 - 1: it only goes forward. */
+QXSIM_EXPORT int qxsim_clock_step(uint64_t microseconds);
 /* The clock as at start: QXSIM_CLOCK_EPOCH now, running (qxsim_reset does
  * this). */
 QXSIM_EXPORT void qxsim_clock_restart(void);
@@ -200,18 +247,30 @@ QXSIM_EXPORT uint32_t qxsim_fail(uint32_t status, const char *format, ...) __att
     if (qxsim_try_status_) return qxsim_try_status_; \
   } while (0)
 
-/* Last error as the base library reports it. */
+/* While a thread's count of `delta`s is positive, failures of its calls
+ * (qxsim_fail) leave its last error as it was: what the ticks do on a
+ * caller's thread is not the caller's failure. */
+QXSIM_EXPORT void qxsim_quiet(int delta);
+
+/* Last error as the base library reports it: the calling thread's. */
 QXSIM_EXPORT const char *qxsim_last_error_text(void);
 QXSIM_EXPORT uint32_t qxsim_last_error_code(void);
 
 /* A library's tick: does what fell due up to `now` (microseconds of the
- * clock). Run, in registration order, when a call into any simulated library
- * starts (not within another call) and when a held clock is stepped;
- * registered from constructors. */
-typedef void (*qxsim_tick_hook)(uint64_t now);
+ * clock) and returns when it next falls due (UINT64_MAX: nothing to come).
+ * Run, in registration order, when a call into any simulated library starts
+ * (not within another call), when a held clock is stepped, while a call
+ * waits, and before a frame is stamped (qxsim_tick_now); registered from
+ * constructors. What a tick does leaves the last error as it was. */
+typedef uint64_t (*qxsim_tick_hook)(uint64_t now);
 QXSIM_EXPORT void qxsim_on_tick(qxsim_tick_hook hook);
-/* Runs the ticks now (not within a tick). */
-QXSIM_EXPORT void qxsim_tick(void);
+/* Runs the ticks now (not within a tick): the time something next falls
+ * due (UINT64_MAX: nothing). */
+QXSIM_EXPORT uint64_t qxsim_tick(void);
+/* The clock's time now, with everything that fell due up to it done: the
+ * stamp of a frame that goes on the bus now, after every frame due before
+ * it. */
+QXSIM_EXPORT uint64_t qxsim_tick_now(void);
 
 /* Called by qxsim_reset, in registration order, so that each simulated
  * library can drop its state; registered from constructors. */

@@ -37,6 +37,7 @@ def data_record(values):
 # ---- definition ---------------------------------------------------------------
 
 def test_define_msg_passes_every_argument_and_a_64_byte_buffer(sim, port):
+    can.Qx_Can_InitInterface(port, 1, 0)  # extended identifiers: 29 bits fit
     can.Qx_Can_CyclicMsgs_DefineMsg(port, 0x1FFFFFFF, 0x1000A, 1, 2, 3, list(range(64)), 0x10F)
     call = sim.last("Qx_Can_CyclicMsgs_DefineMsg")
     assert [call.arg(n).value for n in (1, 2, 3, 4, 5, 6, 8)] == [port, 0x1FFFFFFF, 0xA, 1, 2, 3, 0x0F]

@@ -113,7 +113,7 @@ def test_arguments_of_the_wrong_type(sim, port, call, message):
     (lambda p: can.Qx_Can_Node_BaudrateFd_Set(p, None), "Qx_Can_Node_BaudrateFd_Set: no command given"),
     (lambda p: can.Qx_Can_Node_CalculateBaudrateRegisterValue(p, 80e6, 0, 80, 16, 1, 1),
      f"{CALC}: clock and baud rate must be positive"),
-    (lambda p: can.Qx_Can_Node_Baudrate_Get(p + 7), "Qx_Can_Node_Baudrate_Get: invalid port handle 0x00010008"),
+    (lambda p: can.Qx_Can_Node_Baudrate_Get(0xFFFF0000), "Qx_Can_Node_Baudrate_Get: invalid port handle 0xFFFF0000"),
 ])
 def test_refusals_of_the_library_raise_its_text(port, call, text):
     with raises(Exception, text):

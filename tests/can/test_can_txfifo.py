@@ -54,9 +54,9 @@ def items():
     (list(range(64)), bytes(range(64))),
 ])
 def test_queue_msg_sends_the_bytes_in_a_zeroed_64_byte_buffer(sim, port, data, sent):
-    assert can.Qx_Can_TxFifo_QueueMsg(port, 0x80000123, data, 0x108) is None
+    assert can.Qx_Can_TxFifo_QueueMsg(port, 0x7FF, data, 0x108) is None
     call = sim.last("Qx_Can_TxFifo_QueueMsg")
-    assert [call.arg(1).value, call.arg(2).value, call.arg(4).value] == [port, 0x80000123, 0x08]
+    assert [call.arg(1).value, call.arg(2).value, call.arg(4).value] == [port, 0x7FF, 0x08]
     assert call.arg(3).bytes == sent
     assert can.Qx_Can_TxFifo_GetState(port) == [1, FIFO_SIZE - 1]
 
@@ -102,12 +102,12 @@ def test_queue_msg_argument_errors(sim, port, args, cls, message):
 # ---- Qx_Can_TxFifo_QueueMsgs / QueueMsgs2: lists of records ---------------------
 
 def test_queue_msgs_sends_count_and_a_copy_of_every_item(sim, port, items):
-    listed = items(1, (0x100, 8, [1, 2, 3, 4, 5, 6, 7, 8]), (0xFFFFFFFF, 2, [9, 10]))
+    listed = items(1, (0x100, 8, [1, 2, 3, 4, 5, 6, 7, 8]), (0x7FF, 2, [9, 10]))
     assert can.Qx_Can_TxFifo_QueueMsgs(port, 250, tuple(listed)) is None
     call = sim.last("Qx_Can_TxFifo_QueueMsgs")
     assert [call.arg(1).value, call.arg(2).value, call.arg(3).value] == [port, 250, 2]
     assert call.arg(4).bytes == (pack(ITEM, Id=0x100, Dlc=8, Data=[1, 2, 3, 4, 5, 6, 7, 8])
-                                 + pack(ITEM, Id=0xFFFFFFFF, Dlc=2, Data=[9, 10]))
+                                 + pack(ITEM, Id=0x7FF, Dlc=2, Data=[9, 10]))
     assert call.arg(4).value != int(listed[0])  # a copy, not the caller's record
     assert can.Qx_Can_TxFifo_GetState(port) == [2, FIFO_SIZE - 2]
 

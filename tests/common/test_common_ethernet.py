@@ -67,7 +67,10 @@ def test_event_lifecycle(sim, qxt, port):
     assert sim.last("Qx_Common_Events_AllocateEvent").arg(2).value == int(handle)
     value = qxt.qxt_read_u64(handle, 1)[0]
     assert value != 0
-    assert c.Qx_Common_Events_WaitForSingleEvent(port, handle, 0xFFFFFFFF) is None
+    # not signalled, and the clock held: no wait, the timeout's refusal at once
+    with raises_exactly(Exception, f"Qx_Common_Events_WaitForSingleEvent: event {value} not signalled within "
+                                   "4294967295 ms"):
+        c.Qx_Common_Events_WaitForSingleEvent(port, handle, 0xFFFFFFFF)
     call = sim.last("Qx_Common_Events_WaitForSingleEvent")
     assert call.arg(2).bytes == struct.pack("<Q", value)
     assert call.arg(3).value == 0xFFFFFFFF

@@ -47,7 +47,7 @@ class MadeOnAccess:
 # ---- lists of records ---------------------------------------------------------
 
 def test_items_made_on_access_are_copied_while_they_exist(sim, port):
-    ids = [0x11, 0x222, 0x7FFFFFFF]
+    ids = [0x11, 0x222, 0x7FF]
     can.Qx_Can_TxFifo_QueueMsgs(port, 0, MadeOnAccess(ids))
     sent = sim.last("Qx_Can_TxFifo_QueueMsgs").arg(4).bytes
     assert [struct.unpack_from("<I", sent, 16 * i)[0] for i in range(3)] == ids
