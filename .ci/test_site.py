@@ -47,7 +47,9 @@ python3-selenium; scripts/setup.sh --browser installs them).
   landing page;
 - at a phone's width (400 px) no page scrolls sideways and the page's text
   comes before the navigation, the search form before the text; a member
-  table reads as a list, with no word broken inside;
+  table reads as a list, with no word broken inside; a code block keeps its
+  lines and names whole and scrolls sideways inside itself; the profile's
+  tables read as lists, what each entry means in view;
 - the code blocks have a copy button; each example's page says how to run
   it.
 
@@ -878,17 +880,49 @@ return [broken, narrow];
 """
 
 
-def test_at_a_phones_width_search_comes_first_and_member_tables_read_as_lists(server, phone):
+# Names of a page's code blocks that the browser broke across lines (a run
+# of characters with no space drawn in more than one box), and blocks too
+# wide for their room that do not scroll sideways inside themselves.
+BROKEN_CODE = """
+const broken = [], stuck = [];
+for (const pre of document.querySelectorAll('div.body pre')) {
+  const walker = document.createTreeWalker(pre, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    for (const word of node.data.matchAll(/\\S+/g)) {
+      const range = document.createRange();
+      range.setStart(node, word.index);
+      range.setEnd(node, word.index + word[0].length);
+      if ([...range.getClientRects()].filter(r => r.width > 0).length > 1) broken.push(word[0]);
+    }
+  }
+  const style = getComputedStyle(pre);
+  if (pre.scrollWidth > pre.clientWidth && !['auto', 'scroll'].includes(style.overflowX))
+    stuck.push(pre.textContent.slice(0, 30));
+}
+return [broken, stuck];
+"""
+
+
+def test_at_a_phones_width_search_comes_first_member_tables_read_as_lists_and_code_keeps_its_lines(server, phone):
     """At 400 px the search form stands above the page's text, in the first
     screen, on every page that has one (all but the search page); a member
     table reads as a list, one member a block as wide as the table, with
     no word broken inside (a name too long for the width scrolls inside
-    the table)."""
-    late, tables, broken, narrow = [], 0, {}, {}
+    the table); a code block keeps its lines and names whole
+    (`Qx_Common_OpenInterface`, never `Qx_Common_OpenInter` and `face` on
+    two lines) and scrolls sideways inside itself."""
+    late, tables, broken, narrow, code, broken_code, stuck = [], 0, {}, {}, 0, {}, {}
     for page in pages():
         if page == "search.html":
             continue
         load(phone, server + page)
+        if "<pre" in page_html(page):
+            code += 1
+            words, blocks = phone.execute_script(BROKEN_CODE)
+            if words:
+                broken_code[page] = words[:5]
+            if blocks:
+                stuck[page] = blocks[:3]
         search, body, screen = phone.execute_script(
             "const i = [...document.querySelectorAll('input[name=q]')].find(e => e.offsetParent !== null);"
             "const b = document.querySelector('div.body');"
@@ -903,6 +937,23 @@ def test_at_a_phones_width_search_comes_first_and_member_tables_read_as_lists(se
             if cells:
                 narrow[page] = cells[:3]
     assert tables and (late, broken, narrow) == ([], {}, {})
+    assert code > 50 and (broken_code, stuck) == ({}, {})
+
+
+def test_at_a_phones_width_the_profiles_tables_show_what_each_entry_means(server, phone):
+    """At 400 px each table of the simulated device's profile reads as a
+    list, an entry a block: the text of what it means on the simulated
+    device stands in the window, with nothing to scroll to."""
+    load(phone, server + "simulated-device.html")
+    tables, hidden = phone.execute_script(
+        "const out = []; const tables = document.querySelectorAll('table.qx-profile');"
+        "for (const t of tables) for (const row of t.querySelectorAll('tbody tr')) {"
+        "  const cell = row.querySelectorAll('td')[3]; const r = cell.getBoundingClientRect();"
+        "  if (r.left < 0 || r.right > window.innerWidth || r.width < window.innerWidth / 2 ||"
+        "      cell.scrollWidth > cell.clientWidth || t.scrollWidth > t.clientWidth)"
+        "    out.push(row.textContent.trim().slice(0, 40)); }"
+        "return [tables.length, out]")
+    assert tables > 10 and hidden == []
 
 
 # ---- code blocks and examples --------------------------------------------------
