@@ -27,7 +27,9 @@ python3-selenium; scripts/setup.sh --browser installs them).
   shows its value; no page is titled "part N of M" or "continued", and every page of a
   library's groups opens with a paragraph, an example (on a page of
   functions) and what its functions raise (once, the functions' own entries
-  saying no Raises); each page's example calls a function of that page; the
+  saying no Raises); each page's example calls a function of that page; a
+  group's page after its first is named and titled for what it holds, not
+  numbered; the
   general index calls none of the stubs' type names a built-in class;
 - the guides link every name of the reference they write in code font
   (behind a variable or a module's alias too: `a.acquire()`,
@@ -561,6 +563,35 @@ def test_no_page_is_titled_part_of_and_every_group_page_opens_with_paragraph_exa
         if not (0 < head.find("<p>") < example and "Errors" in head and "built-in" in head):
             opening.append(page)
     assert (titled, opening) == ([], [])
+
+
+def test_no_api_page_is_named_by_a_number():
+    """A group's page after its first is named and titled for what it holds
+    ("Event definitions: Can and Lin records and constants",
+    event-definitions-can-and-lin-records-and-constants.html): no page is
+    another's name and a number (node-baud-rates-and-bit-timing-2.html
+    beside node-baud-rates-and-bit-timing.html), and a page whose title
+    continues another's ("<its title>: <what it holds>") is named by that
+    page's name and what it holds."""
+    slug = lambda text: re.sub(r"[^a-z0-9]+", "-", text.lower()).strip("-")
+    numbered, misnamed, continued = [], [], 0
+    for module in LIBRARIES.values():
+        titles = {}
+        for page in pages():
+            parts = page.split("/")
+            if len(parts) == 3 and parts[1] == module and parts[2] != "index.html":
+                heading = re.search(r"<h1>(.*?)<a class=\"headerlink\"", page_html(page), re.S)
+                titles[parts[2][:-len(".html")]] = words(heading.group(1))
+        for name, title in titles.items():
+            counted = re.fullmatch(r"(.+)-\d+", name)
+            if counted and counted.group(1) in titles:
+                numbered.append(f"{module}/{name}")
+            first = next((other for other, said in titles.items() if title.startswith(said + ": ")), None)
+            if first:
+                continued += 1
+                if name != f"{first}-{slug(title[len(titles[first]) + 2:])}":
+                    misnamed.append((f"{module}/{name}", title))
+    assert continued and (numbered, misnamed) == ([], [])
 
 
 def test_every_api_pages_example_calls_a_function_of_its_page(server, browser):

@@ -190,8 +190,11 @@ def text_lines(text):
 def split(slug, title, entries, cost):
     """(slug, title, entries) of the pages of a run of entries: in order, a
     page closed before the entry that would take it past PAGE_LINES (`cost`:
-    entry -> its lines); a page after the first is titled by what it
-    holds."""
+    entry -> its lines); a page after the first is titled, and named, by
+    what it holds ("Event definitions: Can and Lin records and constants",
+    event-definitions-can-and-lin-records-and-constants), never by a
+    number, and by its first entry's name too where an earlier page holds
+    the same."""
     parts, current, used = [], [], 0
     for entry in entries:
         lines = cost(entry)
@@ -202,8 +205,27 @@ def split(slug, title, entries, cost):
         used += lines
     if current:
         parts.append(current)
-    for at, part in enumerate(parts, 1):
-        yield (f"{slug}-{at}" if at > 1 else slug), (f"{title}: {holdings(part)}" if at > 1 else title), part
+    named = {slug}
+    for at, part in enumerate(parts):
+        if not at:
+            yield slug, title, part
+            continue
+        held = holdings(part)
+        if f"{slug}-{slugify(held)}" in named:
+            held += f" from {entry_name(part[0])}"
+        named.add(f"{slug}-{slugify(held)}")
+        yield f"{slug}-{slugify(held)}", f"{title}: {held}", part
+
+
+def entry_name(entry):
+    """The name of a page's entry: a function's, a record's, a cell
+    class's, or an enumeration's (its first constant's where it has
+    none)."""
+    kind, what = entry
+    if kind == "constants":
+        enum, values = what[1]
+        return enum or values[0][0]
+    return what
 
 
 def holdings(part):
@@ -215,7 +237,7 @@ def holdings(part):
     for kind, noun in (("function", "functions"), ("record", "records")):
         names = [what for k, what in part if k == kind]
         if len(names) == 1:
-            said.append(names[0])
+            said.append(f"{names[0]} {noun[:-1]}")
         elif names:
             shared = os.path.commonprefix(names)
             shared = shared[:shared.rfind("_") + 1]
