@@ -24,7 +24,10 @@ python3-selenium; scripts/setup.sh --browser installs them).
   a text names (``PREFIX*``) is a link, which lands on the enumeration's
   heading, whose "Taken by" line links the function back, and so does a
   storage cell of an enumeration's type; a macro constant
-  shows its value; no page is titled "part N of M" or "continued", and every page of a
+  shows its value; each FD mode says what the simulated device does with a
+  frame in it; the monitor's reads say how a lost count is read, the
+  filter how a code and a mask pass an identifier, and the profile's table
+  prints a shift in decimal; no page is titled "part N of M" or "continued", and every page of a
   library's groups opens with a paragraph, an example (on a page of
   functions) and what its functions raise (once, the functions' own entries
   saying no Raises); each page's example calls a function of that page; a
@@ -536,6 +539,74 @@ def test_a_parameter_link_lands_on_its_enumeration_whose_taken_by_line_links_bac
     back = re.findall(r'href="([^"]*)"', taken)
     assert any(urllib.parse.urljoin(browser.current_url, h) == server + uri(f"{module}.{name}") for h in back), \
         back
+
+
+def links(text):
+    """{link text: href} of an HTML text's links."""
+    return {words(inner): href for href, inner in re.findall(r'<a class="reference internal" href="([^"]*)">(.*?)</a>',
+                                                              text, re.S)}
+
+
+def test_each_fd_mode_says_what_the_simulated_device_does_and_the_first_script_sends_by_the_frames_flags():
+    """Each QX_CAN__FD_MODE__ constant says, under its value, what the
+    simulated device does with a frame in that mode, each its own text,
+    linked to the profile's section; the first script's FD example sets
+    the mode that sends each frame as its own flags say (FD), not one
+    that makes every frame FD with bit-rate switch, and says why."""
+    modes = sorted(name for role, name in inventory() if role == "py:data" and
+                   name.startswith("qx_api_can.QX_CAN__FD_MODE__"))
+    said = {}
+    for name in modes:
+        entry = entry_html(name)
+        text = words(entry)
+        said[name] = text.split("On the simulated device: ", 1)[-1] if "On the simulated device: " in text else None
+        assert said[name] and links(entry).get(f"qx_sim_profile.CAN_FD_MODE_{name.split('__')[-1]}", "").endswith(
+            "simulated-device.html#profile-can-fd-mode"), (name, text)
+    assert len(modes) >= 5 and len(set(said.values())) == len(modes)
+    body = page_html("first-script.html")
+    section = body[body.index('id="can-fd"'):]
+    code = html.unescape(re.sub(r"<[^>]*>", "", re.search(r"<pre>(.*?)</pre>", section, re.S).group(1)))
+    assert "mode.PropertyId, mode.Value = can.QX_CAN__NODE__PROPERTY_ID__FD_MODE, can.QX_CAN__FD_MODE__FD " in code
+    assert "as its own transmit flags say" in words(section.split("<pre>")[0])
+
+
+# What the reference says of a count a monitor's flags carry, and the filter's
+# rule: an object's entry, or a section of the profile's table, a text it
+# shows, and the link (its text, the end of its address) that leads from it
+# to the profile.
+SAYS = [
+    ("qx_api_can.Qx_Can_Monitor_BufferMode_GetItems_Large",
+     "(flags >> 16) & 0xFFFF, 16 being qx_sim_profile.CAN_RESPONSE_FLAGS_LOST_COUNT_SHIFT",
+     ("qx_sim_profile.CAN_RESPONSE_FLAGS_LOST_COUNT_SHIFT", "simulated-device.html#profile-can-response-flags")),
+    ("qx_api_can.Qx_Can_Monitor_ListMode_GetItem",
+     "(flags.value() >> 16) & 0xFFFF, 16 being qx_sim_profile.CAN_LIST_FLAGS_LOST_COUNT_SHIFT",
+     ("qx_sim_profile.CAN_LIST_FLAGS_LOST_COUNT_SHIFT", "simulated-device.html#profile-can-list-flags")),
+    ("profile-can-list-flags", "lost_count_shift 16 CAN_LIST_FLAGS_LOST_COUNT_SHIFT", None),
+    ("profile-can-response-flags", "frames_lost 0x2 CAN_RESPONSE_FLAGS_FRAMES_LOST", None),
+    ("profile-can-response-flags", "lost_count_shift 16 CAN_RESPONSE_FLAGS_LOST_COUNT_SHIFT", None),
+    ("qx_api_can.Qx_Can_Monitor_DefineFilter", "where (id & acceptanceMask) == (acceptanceCode & acceptanceMask)",
+     ("qx_sim_profile.CAN_FILTER_MODE_*", "simulated-device.html#profile-can-filter-mode")),
+    ("qx_api_can.Qx_Can_Monitor_DefineFilter", "code 0x100 with mask 0x700 passes the identifiers 0x100 to 0x1FF", None),
+    ("profile-can-filter-mode", "(id & mask) == (code & mask), a mask bit of 1 being a bit that must match the code's "
+                                "(code 0x100 with mask 0x700 passes the identifiers 0x100 to 0x1FF)", None),
+]
+
+
+@pytest.mark.parametrize("where, text, link", SAYS)
+def test_the_reference_says_how_to_read_a_lost_count_and_the_filters_rule(where, text, link):
+    """The entries of the monitor's reads show how a lost count is read,
+    with the profile's constant, the filter's how a code and a mask pass
+    an identifier; the profile's table prints a shift in decimal, a flag in
+    hex."""
+    if where.startswith("profile-"):
+        body = page_html("simulated-device.html")
+        shown = body[body.index(f'id="{where}"'):]
+        shown = shown[:shown.index("</table>")]
+    else:
+        shown = entry_html(where)
+    assert text in words(shown)
+    if link:
+        assert links(shown).get(link[0], "").endswith(link[1]), links(shown)
 
 
 @pytest.mark.parametrize("name, value", MACROS.items())

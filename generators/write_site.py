@@ -42,7 +42,8 @@ from collections import namedtuple
 from pycparser import c_ast
 
 from stub_names import STORAGE_KINDS
-from purpose_table import PREFIX, plain
+from purpose_table import PREFIX, SAID, plain, profile_constant, profile_entry
+from stub_tables import StubError
 from stub_texts import RAISES_TEXT, bytes_text, docstring, member_declaration, size_text
 from write_stubs import SHARED
 
@@ -546,6 +547,19 @@ class LibraryPages:
             return 3 + CONSTANT_LINES * len(what[1][1]) + len(self.enum_takers.get(what[0], [])) * 0.3
         return 8
 
+    def constant_text(self, constant, value):
+        """The lines under a constant's entry: what the simulated device
+        does with its value, where the profile has an entry of its name
+        (purpose_table.profile_entry), whose value must be the constant's."""
+        found = profile_entry(self.names.purpose.profile, constant)
+        if found is None:
+            return []
+        key, profiled, means = found
+        if profiled != value:
+            raise StubError(f"sim/profile.toml: {key} is {profiled}, but {self.module}.{constant} is {value}: the "
+                            "profile says what the device does with the constant's value")
+        return [f"   {SAID}: {plain(means)} (``{profile_constant(key)}``).", ""]
+
     def signature_text(self, name):
         sig = self.signatures[name]
         return f"{name}({', '.join(f'{a}: {t}' for a, t in sig.arguments)}) -> {sig.result}"
@@ -577,6 +591,7 @@ class LibraryPages:
                     out += ["Taken by " + ", ".join(takers) + ".", ""]
                 for constant, value in values:
                     out += [f".. data:: {constant}"] + ([f"   :value: {value}"] if value is not None else []) + [""]
+                    out += self.constant_text(constant, value)
         if page.classes:
             out += heading("Cells", "-")
             for cls in page.classes:
