@@ -44,7 +44,9 @@ python3-selenium; scripts/setup.sh --browser installs them).
 - searching a guide's subject lists a guide among the first three results;
   a word that names a topic (a purpose table's `>>` line: "cyclic",
   "receive", "fd") lists the topic's page and its main functions among the
-  first five, each once;
+  first five, each once; "lost" lists the read that tells a lost count
+  among the first five, "python-can" its guide first, "interfaces" the
+  interface lists' page among the first five;
   search opened from the folder (file://) logs no console error;
 - every page shows the version and links the general and module indexes;
   the general index fits the window; the module index says what each
@@ -877,6 +879,31 @@ def test_a_word_that_names_a_topic_lists_its_page_and_main_functions_first(serve
     results = search_results(server, browser, word)
     first = [urllib.parse.urlsplit(ref)._replace(scheme="", netloc="").geturl().lstrip("/") for ref in results[:5]]
     assert [e for e in expected if e not in first] == [] and len(set(first)) == len(first), (word, first)
+
+
+@pytest.mark.parametrize("query, target, within", [
+    # a count of frames dropped: the read that tells it
+    ("lost", "qx_api_can.Qx_Can_Monitor_BufferMode_GetItems_Large", 5),
+    # python-can's guide, before the benchmark's section of that name
+    ("python-can", "python-can.html", 1),
+    # the page of the base library's interface lists
+    ("interfaces", "qx_api.Qx_Interface_GetInterfaceList page", 5),
+])
+def test_a_search_lists_what_its_reader_looks_for_first(server, browser, query, target, within):
+    """A function's entry (module.Name), a page (a file name) or the page
+    of a function's entry ("module.Name page") among the first `within`
+    results."""
+    name = target.split()[0]
+    if target.endswith(" page"):
+        found, expected = lambda ref: ref.split("#")[0], uri(name).split("#")[0]
+    elif target.endswith(".html"):
+        found, expected = lambda ref: ref.split("#")[0], target
+    else:
+        found, expected = lambda ref: ref, uri(name)
+    results = search_results(server, browser, query)
+    first = [found(urllib.parse.urlsplit(ref)._replace(scheme="", netloc="").geturl().lstrip("/"))
+             for ref in results[:within]]
+    assert expected in first, (query, results[:8])
 
 
 def test_search_opened_from_the_folder_logs_no_console_error(browser):
