@@ -24,10 +24,15 @@ python3-selenium; scripts/setup.sh --browser installs them).
   a text names (``PREFIX*``) is a link, which lands on the enumeration's
   heading, whose "Taken by" line links the function back, and so does a
   storage cell of an enumeration's type; a macro constant
-  shows its value; no page is titled "part N of M" or "continued", and every page of a
+  shows its value; each FD mode says what the simulated device does with a
+  frame in it; the monitor's reads say how a lost count is read, the
+  filter how a code and a mask pass an identifier, and the profile's table
+  prints a shift in decimal; no page is titled "part N of M" or "continued", and every page of a
   library's groups opens with a paragraph, an example (on a page of
   functions) and what its functions raise (once, the functions' own entries
-  saying no Raises); each page's example calls a function of that page; the
+  saying no Raises); each page's example calls a function of that page; a
+  group's page after its first is named and titled for what it holds, not
+  numbered; the
   general index calls none of the stubs' type names a built-in class;
 - the guides link every name of the reference they write in code font
   (behind a variable or a module's alias too: `a.acquire()`,
@@ -39,7 +44,9 @@ python3-selenium; scripts/setup.sh --browser installs them).
 - searching a guide's subject lists a guide among the first three results;
   a word that names a topic (a purpose table's `>>` line: "cyclic",
   "receive", "fd") lists the topic's page and its main functions among the
-  first five, each once;
+  first five, each once; "lost" lists the read that tells a lost count
+  among the first five, "python-can" its guide first, "interfaces" the
+  interface lists' page among the first five;
   search opened from the folder (file://) logs no console error;
 - every page shows the version and links the general and module indexes;
   the general index fits the window; the module index says what each
@@ -47,7 +54,9 @@ python3-selenium; scripts/setup.sh --browser installs them).
   landing page;
 - at a phone's width (400 px) no page scrolls sideways and the page's text
   comes before the navigation, the search form before the text; a member
-  table reads as a list, with no word broken inside;
+  table reads as a list, with no word broken inside; a code block keeps its
+  lines and names whole and scrolls sideways inside itself; the profile's
+  tables read as lists, what each entry means in view;
 - the code blocks have a copy button; each example's page says how to run
   it.
 
@@ -534,6 +543,74 @@ def test_a_parameter_link_lands_on_its_enumeration_whose_taken_by_line_links_bac
         back
 
 
+def links(text):
+    """{link text: href} of an HTML text's links."""
+    return {words(inner): href for href, inner in re.findall(r'<a class="reference internal" href="([^"]*)">(.*?)</a>',
+                                                              text, re.S)}
+
+
+def test_each_fd_mode_says_what_the_simulated_device_does_and_the_first_script_sends_by_the_frames_flags():
+    """Each QX_CAN__FD_MODE__ constant says, under its value, what the
+    simulated device does with a frame in that mode, each its own text,
+    linked to the profile's section; the first script's FD example sets
+    the mode that sends each frame as its own flags say (FD), not one
+    that makes every frame FD with bit-rate switch, and says why."""
+    modes = sorted(name for role, name in inventory() if role == "py:data" and
+                   name.startswith("qx_api_can.QX_CAN__FD_MODE__"))
+    said = {}
+    for name in modes:
+        entry = entry_html(name)
+        text = words(entry)
+        said[name] = text.split("On the simulated device: ", 1)[-1] if "On the simulated device: " in text else None
+        assert said[name] and links(entry).get(f"qx_sim_profile.CAN_FD_MODE_{name.split('__')[-1]}", "").endswith(
+            "simulated-device.html#profile-can-fd-mode"), (name, text)
+    assert len(modes) >= 5 and len(set(said.values())) == len(modes)
+    body = page_html("first-script.html")
+    section = body[body.index('id="can-fd"'):]
+    code = html.unescape(re.sub(r"<[^>]*>", "", re.search(r"<pre>(.*?)</pre>", section, re.S).group(1)))
+    assert "mode.PropertyId, mode.Value = can.QX_CAN__NODE__PROPERTY_ID__FD_MODE, can.QX_CAN__FD_MODE__FD " in code
+    assert "as its own transmit flags say" in words(section.split("<pre>")[0])
+
+
+# What the reference says of a count a monitor's flags carry, and the filter's
+# rule: an object's entry, or a section of the profile's table, a text it
+# shows, and the link (its text, the end of its address) that leads from it
+# to the profile.
+SAYS = [
+    ("qx_api_can.Qx_Can_Monitor_BufferMode_GetItems_Large",
+     "(flags >> 16) & 0xFFFF, 16 being qx_sim_profile.CAN_RESPONSE_FLAGS_LOST_COUNT_SHIFT",
+     ("qx_sim_profile.CAN_RESPONSE_FLAGS_LOST_COUNT_SHIFT", "simulated-device.html#profile-can-response-flags")),
+    ("qx_api_can.Qx_Can_Monitor_ListMode_GetItem",
+     "(flags.value() >> 16) & 0xFFFF, 16 being qx_sim_profile.CAN_LIST_FLAGS_LOST_COUNT_SHIFT",
+     ("qx_sim_profile.CAN_LIST_FLAGS_LOST_COUNT_SHIFT", "simulated-device.html#profile-can-list-flags")),
+    ("profile-can-list-flags", "lost_count_shift 16 CAN_LIST_FLAGS_LOST_COUNT_SHIFT", None),
+    ("profile-can-response-flags", "frames_lost 0x2 CAN_RESPONSE_FLAGS_FRAMES_LOST", None),
+    ("profile-can-response-flags", "lost_count_shift 16 CAN_RESPONSE_FLAGS_LOST_COUNT_SHIFT", None),
+    ("qx_api_can.Qx_Can_Monitor_DefineFilter", "where (id & acceptanceMask) == (acceptanceCode & acceptanceMask)",
+     ("qx_sim_profile.CAN_FILTER_MODE_*", "simulated-device.html#profile-can-filter-mode")),
+    ("qx_api_can.Qx_Can_Monitor_DefineFilter", "code 0x100 with mask 0x700 passes the identifiers 0x100 to 0x1FF", None),
+    ("profile-can-filter-mode", "(id & mask) == (code & mask), a mask bit of 1 being a bit that must match the code's "
+                                "(code 0x100 with mask 0x700 passes the identifiers 0x100 to 0x1FF)", None),
+]
+
+
+@pytest.mark.parametrize("where, text, link", SAYS)
+def test_the_reference_says_how_to_read_a_lost_count_and_the_filters_rule(where, text, link):
+    """The entries of the monitor's reads show how a lost count is read,
+    with the profile's constant, the filter's how a code and a mask pass
+    an identifier; the profile's table prints a shift in decimal, a flag in
+    hex."""
+    if where.startswith("profile-"):
+        body = page_html("simulated-device.html")
+        shown = body[body.index(f'id="{where}"'):]
+        shown = shown[:shown.index("</table>")]
+    else:
+        shown = entry_html(where)
+    assert text in words(shown)
+    if link:
+        assert links(shown).get(link[0], "").endswith(link[1]), links(shown)
+
+
 @pytest.mark.parametrize("name, value", MACROS.items())
 def test_a_macro_constant_shows_its_value(name, value):
     assert f"{name.split('.')[1]} = {value}" in words(entry_html(name)).replace("\u00a0", " ")
@@ -559,6 +636,35 @@ def test_no_page_is_titled_part_of_and_every_group_page_opens_with_paragraph_exa
         if not (0 < head.find("<p>") < example and "Errors" in head and "built-in" in head):
             opening.append(page)
     assert (titled, opening) == ([], [])
+
+
+def test_no_api_page_is_named_by_a_number():
+    """A group's page after its first is named and titled for what it holds
+    ("Event definitions: Can and Lin records and constants",
+    event-definitions-can-and-lin-records-and-constants.html): no page is
+    another's name and a number (node-baud-rates-and-bit-timing-2.html
+    beside node-baud-rates-and-bit-timing.html), and a page whose title
+    continues another's ("<its title>: <what it holds>") is named by that
+    page's name and what it holds."""
+    slug = lambda text: re.sub(r"[^a-z0-9]+", "-", text.lower()).strip("-")
+    numbered, misnamed, continued = [], [], 0
+    for module in LIBRARIES.values():
+        titles = {}
+        for page in pages():
+            parts = page.split("/")
+            if len(parts) == 3 and parts[1] == module and parts[2] != "index.html":
+                heading = re.search(r"<h1>(.*?)<a class=\"headerlink\"", page_html(page), re.S)
+                titles[parts[2][:-len(".html")]] = words(heading.group(1))
+        for name, title in titles.items():
+            counted = re.fullmatch(r"(.+)-\d+", name)
+            if counted and counted.group(1) in titles:
+                numbered.append(f"{module}/{name}")
+            first = next((other for other, said in titles.items() if title.startswith(said + ": ")), None)
+            if first:
+                continued += 1
+                if name != f"{first}-{slug(title[len(titles[first]) + 2:])}":
+                    misnamed.append((f"{module}/{name}", title))
+    assert continued and (numbered, misnamed) == ([], [])
 
 
 def test_every_api_pages_example_calls_a_function_of_its_page(server, browser):
@@ -775,6 +881,31 @@ def test_a_word_that_names_a_topic_lists_its_page_and_main_functions_first(serve
     assert [e for e in expected if e not in first] == [] and len(set(first)) == len(first), (word, first)
 
 
+@pytest.mark.parametrize("query, target, within", [
+    # a count of frames dropped: the read that tells it
+    ("lost", "qx_api_can.Qx_Can_Monitor_BufferMode_GetItems_Large", 5),
+    # python-can's guide, before the benchmark's section of that name
+    ("python-can", "python-can.html", 1),
+    # the page of the base library's interface lists
+    ("interfaces", "qx_api.Qx_Interface_GetInterfaceList page", 5),
+])
+def test_a_search_lists_what_its_reader_looks_for_first(server, browser, query, target, within):
+    """A function's entry (module.Name), a page (a file name) or the page
+    of a function's entry ("module.Name page") among the first `within`
+    results."""
+    name = target.split()[0]
+    if target.endswith(" page"):
+        found, expected = lambda ref: ref.split("#")[0], uri(name).split("#")[0]
+    elif target.endswith(".html"):
+        found, expected = lambda ref: ref.split("#")[0], target
+    else:
+        found, expected = lambda ref: ref, uri(name)
+    results = search_results(server, browser, query)
+    first = [found(urllib.parse.urlsplit(ref)._replace(scheme="", netloc="").geturl().lstrip("/"))
+             for ref in results[:within]]
+    assert expected in first, (query, results[:8])
+
+
 def test_search_opened_from_the_folder_logs_no_console_error(browser):
     from selenium.webdriver.common.by import By
     from selenium.webdriver.support.ui import WebDriverWait
@@ -878,17 +1009,49 @@ return [broken, narrow];
 """
 
 
-def test_at_a_phones_width_search_comes_first_and_member_tables_read_as_lists(server, phone):
+# Names of a page's code blocks that the browser broke across lines (a run
+# of characters with no space drawn in more than one box), and blocks too
+# wide for their room that do not scroll sideways inside themselves.
+BROKEN_CODE = """
+const broken = [], stuck = [];
+for (const pre of document.querySelectorAll('div.body pre')) {
+  const walker = document.createTreeWalker(pre, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    for (const word of node.data.matchAll(/\\S+/g)) {
+      const range = document.createRange();
+      range.setStart(node, word.index);
+      range.setEnd(node, word.index + word[0].length);
+      if ([...range.getClientRects()].filter(r => r.width > 0).length > 1) broken.push(word[0]);
+    }
+  }
+  const style = getComputedStyle(pre);
+  if (pre.scrollWidth > pre.clientWidth && !['auto', 'scroll'].includes(style.overflowX))
+    stuck.push(pre.textContent.slice(0, 30));
+}
+return [broken, stuck];
+"""
+
+
+def test_at_a_phones_width_search_comes_first_member_tables_read_as_lists_and_code_keeps_its_lines(server, phone):
     """At 400 px the search form stands above the page's text, in the first
     screen, on every page that has one (all but the search page); a member
     table reads as a list, one member a block as wide as the table, with
     no word broken inside (a name too long for the width scrolls inside
-    the table)."""
-    late, tables, broken, narrow = [], 0, {}, {}
+    the table); a code block keeps its lines and names whole
+    (`Qx_Common_OpenInterface`, never `Qx_Common_OpenInter` and `face` on
+    two lines) and scrolls sideways inside itself."""
+    late, tables, broken, narrow, code, broken_code, stuck = [], 0, {}, {}, 0, {}, {}
     for page in pages():
         if page == "search.html":
             continue
         load(phone, server + page)
+        if "<pre" in page_html(page):
+            code += 1
+            words, blocks = phone.execute_script(BROKEN_CODE)
+            if words:
+                broken_code[page] = words[:5]
+            if blocks:
+                stuck[page] = blocks[:3]
         search, body, screen = phone.execute_script(
             "const i = [...document.querySelectorAll('input[name=q]')].find(e => e.offsetParent !== null);"
             "const b = document.querySelector('div.body');"
@@ -903,6 +1066,23 @@ def test_at_a_phones_width_search_comes_first_and_member_tables_read_as_lists(se
             if cells:
                 narrow[page] = cells[:3]
     assert tables and (late, broken, narrow) == ([], {}, {})
+    assert code > 50 and (broken_code, stuck) == ({}, {})
+
+
+def test_at_a_phones_width_the_profiles_tables_show_what_each_entry_means(server, phone):
+    """At 400 px each table of the simulated device's profile reads as a
+    list, an entry a block: the text of what it means on the simulated
+    device stands in the window, with nothing to scroll to."""
+    load(phone, server + "simulated-device.html")
+    tables, hidden = phone.execute_script(
+        "const out = []; const tables = document.querySelectorAll('table.qx-profile');"
+        "for (const t of tables) for (const row of t.querySelectorAll('tbody tr')) {"
+        "  const cell = row.querySelectorAll('td')[3]; const r = cell.getBoundingClientRect();"
+        "  if (r.left < 0 || r.right > window.innerWidth || r.width < window.innerWidth / 2 ||"
+        "      cell.scrollWidth > cell.clientWidth || t.scrollWidth > t.clientWidth)"
+        "    out.push(row.textContent.trim().slice(0, 40)); }"
+        "return [tables.length, out]")
+    assert tables > 10 and hidden == []
 
 
 # ---- code blocks and examples --------------------------------------------------

@@ -93,7 +93,8 @@ def py_module(profile, items):
              ""]
     for path, key, value, means in items:
         name = "_".join(p.upper() for p in path + [key])
-        literal = f"{value:#x}" if isinstance(value, int) and "flags" in path[-1] else repr(value)
+        literal = f"{value:#x}" if isinstance(value, int) and "flags" in path[-1] and not key.endswith("_shift") \
+            else repr(value)
         lines.append(f"{name}: Final = {literal}")
         if means:
             text = means.replace("\\", "\\\\").replace('"""', "'''")

@@ -96,6 +96,8 @@ class PurposeTable:
     def __init__(self, path=None):
         self.path = path
         self.groups, self.functions, self.members = [], {}, {}
+        # the simulated device's profile, once applied (apply_profile)
+        self.profile = {}
         if path and os.path.exists(path):
             with open(path, encoding="utf-8") as f:
                 self.read(f.read().split("\n"))
@@ -185,11 +187,14 @@ class PurposeTable:
         (sim/profile.toml) says of it: the entry or section its [reference]
         table names, and the constants of qx_sim_profile that hold it; where
         the table names none, that the simulated device gives it no meaning.
-        A table that names no line of this library changes nothing."""
+        A text that says the simulated device's meaning itself ("On the
+        simulated device") keeps it. A table that names no line of this
+        library changes nothing."""
         import tomllib
 
         with open(path, "rb") as f:
             profile = tomllib.load(f)
+        self.profile = profile
         reference = profile.get("reference", {})
         targets = {}
         for name, purpose in self.functions.items():
@@ -201,9 +206,9 @@ class PurposeTable:
             return
         for key, (kind, name, index, meaning) in targets.items():
             if key in reference:
-                said = (f"On the simulated device: {profile_summary(profile, reference[key]).rstrip('.')} "
+                said = (f"{SAID}: {profile_summary(profile, reference[key]).rstrip('.')} "
                         f"(`{profile_constant(reference[key])}{'' if reference[key].count('.') > 1 else '*'}`).")
-            elif NATIVE in meaning:
+            elif NATIVE in meaning and SAID not in meaning:
                 said = "The simulated device gives it no meaning of its own (`qx_sim_profile`)."
             else:
                 continue
@@ -234,6 +239,8 @@ class PurposeTable:
 
 
 NATIVE = "native library's"
+# How a text says what the simulated device does with a value.
+SAID = "On the simulated device"
 
 
 def profile_constant(key):
@@ -245,7 +252,9 @@ def profile_constant(key):
 
 def profile_summary(profile, key):
     """What the simulated device's profile says under `key`: an entry's
-    meaning, or a section's values and names."""
+    meaning, or a section's values and names, and what each shift of the
+    section (an entry whose name ends in _shift: the bits a count stands
+    in) means, with its constant."""
     item = profile
     for part in key.split("."):
         if not isinstance(item, dict) or part not in item:
@@ -254,12 +263,32 @@ def profile_summary(profile, key):
     if isinstance(item, dict) and "value" in item:
         value = item["value"]
         return f"{value}: {item.get('means', '')}".rstrip(": ") if isinstance(value, str) else item.get("means", "")
-    values = []
+    values, shifts = [], []
     for name, entry in item.items():
         value = entry["value"] if isinstance(entry, dict) else entry
-        if isinstance(value, int) and not name.endswith("_shift"):
+        if isinstance(value, int) and name.endswith("_shift"):
+            means = entry.get("means", "") if isinstance(entry, dict) else ""
+            shifts.append(f"{means or name}, {value} being `{profile_constant(f'{key}.{name}')}`")
+        elif isinstance(value, int):
             values.append(f"{value:#x} {name}" if key.endswith("flags") else f"{value} {name}")
-    return ", ".join(values)
+    return "; ".join(filter(None, [", ".join(values)] + shifts))
+
+
+def profile_entry(profile, constant):
+    """(key, value, meaning) of the profile's entry that a module's
+    constant names, its name spelt as the profile's key
+    (`QX_CAN__FD_MODE__NO_FD` is `can.fd_mode.no_fd`), or None."""
+    parts = constant.lower().split("__")
+    if not parts[0].startswith("qx_") or len(parts) < 3:
+        return None
+    path, item = [parts[0][3:]] + parts[1:], profile
+    for part in path:
+        if not isinstance(item, dict) or part not in item:
+            return None
+        item = item[part]
+    if not isinstance(item, dict) or "value" not in item:
+        return None
+    return ".".join(path), item["value"], item.get("means", "")
 
 
 def plain(text):

@@ -42,7 +42,8 @@ from collections import namedtuple
 from pycparser import c_ast
 
 from stub_names import STORAGE_KINDS
-from purpose_table import PREFIX, plain
+from purpose_table import PREFIX, SAID, plain, profile_constant, profile_entry
+from stub_tables import StubError
 from stub_texts import RAISES_TEXT, bytes_text, docstring, member_declaration, size_text
 from write_stubs import SHARED
 
@@ -190,8 +191,11 @@ def text_lines(text):
 def split(slug, title, entries, cost):
     """(slug, title, entries) of the pages of a run of entries: in order, a
     page closed before the entry that would take it past PAGE_LINES (`cost`:
-    entry -> its lines); a page after the first is titled by what it
-    holds."""
+    entry -> its lines); a page after the first is titled, and named, by
+    what it holds ("Event definitions: Can and Lin records and constants",
+    event-definitions-can-and-lin-records-and-constants), never by a
+    number, and by its first entry's name too where an earlier page holds
+    the same."""
     parts, current, used = [], [], 0
     for entry in entries:
         lines = cost(entry)
@@ -202,8 +206,27 @@ def split(slug, title, entries, cost):
         used += lines
     if current:
         parts.append(current)
-    for at, part in enumerate(parts, 1):
-        yield (f"{slug}-{at}" if at > 1 else slug), (f"{title}: {holdings(part)}" if at > 1 else title), part
+    named = {slug}
+    for at, part in enumerate(parts):
+        if not at:
+            yield slug, title, part
+            continue
+        held = holdings(part)
+        if f"{slug}-{slugify(held)}" in named:
+            held += f" from {entry_name(part[0])}"
+        named.add(f"{slug}-{slugify(held)}")
+        yield f"{slug}-{slugify(held)}", f"{title}: {held}", part
+
+
+def entry_name(entry):
+    """The name of a page's entry: a function's, a record's, a cell
+    class's, or an enumeration's (its first constant's where it has
+    none)."""
+    kind, what = entry
+    if kind == "constants":
+        enum, values = what[1]
+        return enum or values[0][0]
+    return what
 
 
 def holdings(part):
@@ -215,7 +238,7 @@ def holdings(part):
     for kind, noun in (("function", "functions"), ("record", "records")):
         names = [what for k, what in part if k == kind]
         if len(names) == 1:
-            said.append(names[0])
+            said.append(f"{names[0]} {noun[:-1]}")
         elif names:
             shared = os.path.commonprefix(names)
             shared = shared[:shared.rfind("_") + 1]
@@ -524,6 +547,19 @@ class LibraryPages:
             return 3 + CONSTANT_LINES * len(what[1][1]) + len(self.enum_takers.get(what[0], [])) * 0.3
         return 8
 
+    def constant_text(self, constant, value):
+        """The lines under a constant's entry: what the simulated device
+        does with its value, where the profile has an entry of its name
+        (purpose_table.profile_entry), whose value must be the constant's."""
+        found = profile_entry(self.names.purpose.profile, constant)
+        if found is None:
+            return []
+        key, profiled, means = found
+        if profiled != value:
+            raise StubError(f"sim/profile.toml: {key} is {profiled}, but {self.module}.{constant} is {value}: the "
+                            "profile says what the device does with the constant's value")
+        return [f"   {SAID}: {plain(means)} (``{profile_constant(key)}``).", ""]
+
     def signature_text(self, name):
         sig = self.signatures[name]
         return f"{name}({', '.join(f'{a}: {t}' for a, t in sig.arguments)}) -> {sig.result}"
@@ -555,6 +591,7 @@ class LibraryPages:
                     out += ["Taken by " + ", ".join(takers) + ".", ""]
                 for constant, value in values:
                     out += [f".. data:: {constant}"] + ([f"   :value: {value}"] if value is not None else []) + [""]
+                    out += self.constant_text(constant, value)
         if page.classes:
             out += heading("Cells", "-")
             for cls in page.classes:

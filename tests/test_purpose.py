@@ -138,19 +138,78 @@ def test_a_missing_table_gives_no_text_and_a_partial_one_what_it_has(tmp_path):
     assert table.prefixes() == {"QX_FW__WRITE__MODE__": [("Qx_Fw_Write", "writeMode")]}
 
 
+# What the texts say the simulated device does, where a reader needs it:
+# the library, the function, the function's parameter or the record's
+# member, and a text it says.
+SIMULATED_DEVICE_SAYS = [
+    ("can", "Qx_Can_Monitor_DefineFilter.mode",
+     "On the simulated device: 0 off, 1 standard, 2 extended, 3 all (`qx_sim_profile.CAN_FILTER_MODE_*`)."),
+    ("can", "Qx_Can_TxFifo_QueueMsgs.timeout", "On the simulated device: ms: every timeout argument"),
+    # the code/mask rule, with an example
+    ("can", "Qx_Can_Monitor_DefineFilter.acceptanceMask",
+     "`(id & acceptanceMask) == (acceptanceCode & acceptanceMask)`: a mask bit of 1 must match the code's"),
+    ("can", "Qx_Can_Monitor_DefineFilter.acceptanceMask",
+     "code 0x100 with mask 0x700 passes the identifiers 0x100 to 0x1FF"),
+    # how a lost count is read
+    ("can", "Qx_Can_Monitor_BufferMode_GetItems_Large.flags",
+     "`(flags >> 16) & 0xFFFF`, 16 being `qx_sim_profile.CAN_RESPONSE_FLAGS_LOST_COUNT_SHIFT`"),
+    ("can", "Qx_Can_Monitor_ListMode_GetItem.flags",
+     "`(flags.value() >> 16) & 0xFFFF`, 16 being `qx_sim_profile.CAN_LIST_FLAGS_LOST_COUNT_SHIFT`"),
+    # what the simulated device makes of what a function's own text leaves to the native library
+    ("can", "Qx_Can_Node_BusIdleTime_Get", "On the simulated device: milliseconds, the port's node property "
+                                           "`QX_CAN__NODE__PROPERTY_ID__BUS_IDLE_TIME__MS`, 3 on a port opened anew"),
+    ("can", "Qx_Can_Nm_Config_SetData", "On the simulated device: the port's network management, which must be "
+                                        "configured first"),
+    ("can", "Qx_Can_Nm_Config_SetData", "keeps the mask and the data bytes until it is configured again, which "
+                                        "clears both"),
+    # a count or an index, what a property number does, what an update updates
+    ("base", "Qx_Ethernet_GetNetworkAdapterInfo.adapterCount",
+     "On the simulated device: a count, of the adapters written: the call writes 1 into it"),
+    ("base", "Qx_Ethernet_GetNetworkAdapterInfo.adapterInfo", "address 192.168.1.10 and mask 255.255.255.0"),
+    ("common", "Qx_Common_Ethernet_GetNetworkAdapterInfo.adapterCount",
+     "On the simulated device: a count: on entry the most records to write into `adapterInfo`, on return the "
+     "number of adapters the host has (2)"),
+    ("can", "Qx_Can_Trigger_Output_Property_SetById.propertyId",
+     "no `QX_` constant), its meaning is the native library's and the value passes unchanged. On the simulated "
+     "device: the properties 0 to 7"),
+    ("can", "Qx_Can_Trigger_Output_Property_SetById.propertyId",
+     'another number fails the call ("unknown trigger output property 8")'),
+    ("can", "Qx_Can_Trigger_Output_Property_GetById.propertyId", "On the simulated device: the properties 0 to 7"),
+    ("base", "Qx_Interface_UpdateAllInterfaces", "Updates the interfaces that the command names, by its name their "
+                                                 "firmware from the file named"),
+    ("base", "Qx_Interface_UpdateAllInterfaces", "On the simulated device: the call checks the file's name (None "
+                                                 "fails) and each interface the command names"),
+]
+
+
+@pytest.mark.parametrize("key, name, text", SIMULATED_DEVICE_SAYS)
+def test_a_text_says_what_the_simulated_device_does(key, name, text):
+    """The line of a function, or the text of its parameter or of a record's
+    member, with the simulated device's profile applied, says `text`."""
+    table = PurposeTable(table_path(key))
+    table.apply_profile(PROFILE)
+    said = {f"{function}.{param}": meaning for function, p in table.functions.items() for param, meaning in p.params}
+    said.update({f"{r}.{m}": meaning for (r, m), meaning in table.members.items()})
+    said.update({function: p.text for function, p in table.functions.items()})
+    assert text in said[name]
+
+
 def test_every_can_text_of_a_meaning_the_native_library_keeps_says_the_simulated_devices():
     """Where the CAN table says a value's meaning or unit is the native
-    library's, the text goes on to say what the simulated device does with
-    it: its profile's entry and constants, or that it gives it none."""
+    library's (a parameter's, a member's or a function's result), the text
+    goes on to say what the simulated device does with it: its profile's
+    entry and constants, its own words, or that it gives it none."""
     if not os.path.exists(table_path("can")):
         pytest.skip("the CAN library has no purpose table")
     table = PurposeTable(table_path("can"))
     native = [(f"{name}.{param}", meaning) for name, p in table.functions.items() for param, meaning in p.params
               if "native library's" in meaning]
     native += [(f"{r}.{m}", meaning) for (r, m), meaning in table.members.items() if "native library's" in meaning]
+    native += [(name, p.text) for name, p in table.functions.items() if "native library's" in p.text]
     table.apply_profile(PROFILE)
     said = {f"{name}.{param}": meaning for name, p in table.functions.items() for param, meaning in p.params}
     said.update({f"{r}.{m}": meaning for (r, m), meaning in table.members.items()})
+    said.update({name: p.text for name, p in table.functions.items()})
     assert len(native) > 100
     unsaid = [key for key, _ in native if "On the simulated device: " not in said[key]
               and "The simulated device gives it no meaning of its own" not in said[key]]

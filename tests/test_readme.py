@@ -57,12 +57,14 @@ PRINTS = {
     "tv.Qx_Trovix_Signal_Write(port, 0, 0, 0, len(speed), speed)": [
         "['portHandle', 'mode', 'flags', 'signalHandle', 'dataSize', 'data']", "[1, 2]", "[52, 18]",
         "in method 'Qx_Trovix_Signal_Read', argument 6 of type 'u16_t'"],
-    "can.Qx_Can_TxFifo_QueueMsgs(port, 100, [item])": ["0x124 2 [160, 161, 0, 0, 0, 0, 0, 0]"],
+    # a frame CAN1 sends: CAN1's monitor sees it as an echo, CAN2's as received from the bus
+    "can.Qx_Can_TxFifo_QueueMsgs(can1, 100, [item])": ["0x124 [160, 161] True", "0x124 [160, 161] False"],
     "c.Qx_Common_EA_InitEvent(port, event)": ["0x600", "3"],
     "for data in qx_api.Qx_Interface_GetInterfaceList(0, 16):": [
         "CAN1 CAN 0 0", "CAN2 CAN 0 1", "LIN1 LIN 1 0", "TROVIX1 Trovix 2 0", "COMMON1 common 3 0"],
-    "can.Qx_Can_TxFifo_QueueMsgs2(port, 0, 100, [frame])": [
-        "4000000 20 80", "True 1 4000000", "1 0x125 15 64 [60, 61, 62, 63]"],
+    # in FD mode FD, each frame as its flags say: the long one FD with bit-rate switch, the short one classic
+    "can.Qx_Can_TxFifo_QueueMsgs2(port, 0, 100, [long, short])": [
+        "4000000 20 80", "True 4000000", "0x125 15 64 [60, 61, 62, 63] True True", "0x126 2 2 [] False False"],
     "print(qx_api.Qx_GetLastErrorByPortHandle(port, code))": [
         "None", "('Qx_CloseInterface: invalid port handle 0x0000DEAD',)",
         "Qx_CloseInterface: invalid port handle 0x0000DEAD", "Qx_CloseInterface: invalid port handle 0x0000DEAD",

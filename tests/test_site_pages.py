@@ -4,7 +4,9 @@ fills from the modules' run-time docstrings and signatures:
   - every function, class and constant of each proxy module is documented
     on exactly one page (one entry each in the site's index and search),
     and every page is in its module's table of pages;
-  - a constant's value on its page is the module's;
+  - a constant's value on its page is the module's, and a constant the
+    simulated device's profile has an entry of says what the device does
+    with it;
   - each page's example (its topic's own, else its group's) calls a
     function the page documents, and a page of no function shows none;
   - every type name the stubs' signatures use is a builtin, a name of
@@ -17,12 +19,16 @@ import glob
 import inspect
 import os
 import re
+import sys
 
 import pytest
 
 import qxtest
 from test_stubs import import_proxies, unchecked
 
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
+GENERATORS = os.path.join(ROOT, "generators")
+PROFILE = os.path.join(ROOT, "sim", "profile.toml")  # the simulated device's
 PYTHON_DIR = qxtest.proxy_folder()
 SITE_API = os.path.join(os.path.dirname(PYTHON_DIR), "site", "api")
 PROXIES = [m[1:] for m in qxtest.built_modules()]
@@ -108,6 +114,51 @@ def test_a_constants_value_on_its_page_is_the_modules(proxy):
             if getattr(module, name) != int(value):
                 wrong.append(f"{name}: {value} on {os.path.basename(path)}, {getattr(module, name)} in the module")
     assert entries and not wrong, wrong[:20]
+
+
+@pytest.mark.parametrize("proxy", [p for p in PROXIES if p != "qx_storage"])
+@qxtest.isolated
+def test_a_constant_the_profile_names_says_what_the_simulated_device_does(proxy):
+    """A constant whose name is an entry of the simulated device's profile
+    (QX_CAN__FD_MODE__TX_FD_BRS, can.fd_mode.tx_fd_brs) says on its page
+    what the device does with it, in the entry's words, and the entry's
+    value is the module's; the FD modes are all such constants."""
+    import tomllib
+    sys.path.insert(0, GENERATORS)
+    from purpose_table import plain, profile_entry
+    import_proxies()
+    module = __import__(proxy)
+    with open(PROFILE, "rb") as f:
+        profile = tomllib.load(f)
+    named = {name: profile_entry(profile, name) for name, value in vars(module).items() if type(value) is int}
+    named = {name: found for name, found in named.items() if found}
+    said = {}
+    for path in glob.glob(os.path.join(SITE_API, proxy, "*.rst")):
+        with open(path) as f:
+            said.update(re.findall(r"^\.\. data:: (\w+)\n   :value: -?\d+\n\n   On the simulated device: (.*)$",
+                                   f.read(), flags=re.M))
+    wrong = [name for name, (key, value, means) in named.items()
+             if getattr(module, name) != value or not said.get(name, "").startswith(plain(means))]
+    assert wrong == [] and sorted(said) == sorted(named)
+    if proxy == "qx_api_can":
+        assert sorted(named) == sorted(n for n in vars(module) if n.startswith("QX_CAN__FD_MODE__"))
+
+
+def test_the_pages_refuse_a_profile_entry_whose_value_is_not_the_constants():
+    """The text under a constant is the profile's entry of its name, whose
+    value must be the constant's: a profile that gives another value stops
+    the generation, naming both."""
+    from types import SimpleNamespace
+    sys.path.insert(0, GENERATORS)
+    from stub_tables import StubError
+    from write_site import LibraryPages
+    profile = {"can": {"fd_mode": {"fd": {"value": 1, "means": "as each frame's flags say"}}}}
+    pages = SimpleNamespace(module="qx_api_can", names=SimpleNamespace(purpose=SimpleNamespace(profile=profile)))
+    assert LibraryPages.constant_text(pages, "QX_CAN__FD_MODE__FD", 1) == \
+        ["   On the simulated device: as each frame's flags say (``qx_sim_profile.CAN_FD_MODE_FD``).", ""]
+    assert LibraryPages.constant_text(pages, "QX_CAN__FD_MODE__NO_FD", 0) == []
+    with pytest.raises(StubError, match=r"can\.fd_mode\.fd is 1, but qx_api_can\.QX_CAN__FD_MODE__FD is 2"):
+        LibraryPages.constant_text(pages, "QX_CAN__FD_MODE__FD", 2)
 
 
 TYPING = {"Any", "Callable", "Literal", "Sequence", "Iterable", "Iterator", "None"}

@@ -5,7 +5,8 @@ when the page is read, it becomes the profile's table (sim/profile.toml, the
 one source the simulated device's C code and the module qx_sim_profile are
 written from), a section by section, each led by its key and labelled
 ``profile-<section>`` (``profile-can-filter-mode``), each entry a row: its
-key, value, constant of qx_sim_profile (its name there) and meaning.
+key, value (flags in hex, shifts and other numbers in decimal), constant of
+qx_sim_profile (its name there) and meaning.
 
 The reference's texts name those constants in code font
 (``qx_sim_profile.CAN_FILTER_MODE_*``, ``qx_sim_profile.CAN_UNITS_TIMEOUT``;
@@ -56,18 +57,27 @@ def anchor(key):
     return "profile-" + key.replace(".", "-").replace("_", "-")
 
 
+def shown(key, name, value):
+    """An entry's value as the table prints it: a flag in hex, a shift (a
+    key ending in _shift, a count of bits) and every other number in
+    decimal, a unit by its name."""
+    return f"{value:#x}" if isinstance(value, int) and "flags" in key and not name.endswith("_shift") else f"{value}"
+
+
 def table(data):
+    """The profile's sections as MyST, each a list table of class
+    qx-profile (which site.css lays out as a list at a phone's width, its
+    meaning in view)."""
     out = []
     for key, entries in sections(data):
         # a labelled paragraph, not a heading: the search ranks the reference's
         # topic pages, not this table, first for a word such as "cyclic"
-        out += [f"({anchor(key)})=", f"**`{key}`**", "",
-                "| Entry | Value | Constant of `qx_sim_profile` | On the simulated device |", "|---|---|---|---|"]
+        out += [f"({anchor(key)})=", f"**`{key}`**", "", "```{list-table}", ":header-rows: 1", ":widths: auto", ":class: qx-profile", "",
+                "* - Entry", "  - Value", "  - Constant of `qx_sim_profile`", "  - On the simulated device"]
         for name, (value, means) in entries.items():
-            shown = f"`{value:#x}`" if isinstance(value, int) and "flags" in key else f"`{value}`"
             constant = f"{key}.{name}".replace(".", "_").upper()
-            out.append(f"| `{name}` | {shown} | `{constant}` | {means.replace('|', '/')} |")
-        out.append("")
+            out += [f"* - `{name}`", f"  - `{shown(key, name, value)}`", f"  - `{constant}`", f"  - {means}"]
+        out += ["```", ""]
     return "\n".join(out)
 
 
@@ -95,7 +105,15 @@ def link_profile(app, doctree, docname):
         literal.replace_self(nodes.reference("", "", literal.deepcopy(), internal=True, refuri=uri))
 
 
+def read_again(app, env, added, changed, removed):
+    """The guide, whose table is the profile's, is read on every build:
+    Sphinx reads again only the sources that changed, and the profile is
+    not one of its sources."""
+    return [PAGE] if PAGE in env.found_docs else []
+
+
 def setup(app):
+    app.connect("env-get-outdated", read_again)
     app.connect("source-read", source_read)
     app.connect("doctree-resolved", link_profile)
     return {"parallel_read_safe": True, "parallel_write_safe": True}

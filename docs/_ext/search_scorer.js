@@ -15,6 +15,10 @@
 // relabelled as the object search labels it, so that the object search's
 // own result for it is the same and listed once; then the guides that
 // merely mention the word (5 + 15) and all else.
+//
+// A guide whose own title the query names comes before a section of
+// another page that bears the same title: "python-can" lists the guide on
+// python-can first, then the benchmark's section of that name.
 var Scorer = {
   score: (result) => {
     const [docname, title, anchor, descr, score, filename] = result;
@@ -25,7 +29,9 @@ var Scorer = {
       return 29;
     }
     const guide = !descr && !/^(api|examples)\//.test(docname) && !/^(genindex|py-modindex|search)$/.test(docname);
-    return guide && !/[_.]/.test(query) ? score + 15 : score;
+    // a title's hit scores 50 and more, a word's of the text far less
+    const ownTitle = guide && score >= 50 && !title.includes(" > ");
+    return guide && !/[_.]/.test(query) ? score + 15 + (ownTitle ? 1 : 0) : score;
   },
   objNameMatch: 11,
   objPartialMatch: 6,
