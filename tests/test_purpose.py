@@ -144,7 +144,12 @@ def test_a_missing_table_gives_no_text_and_a_partial_one_what_it_has(tmp_path):
 SIMULATED_DEVICE_SAYS = [
     ("can", "Qx_Can_Monitor_DefineFilter.mode",
      "On the simulated device: 0 off, 1 standard, 2 extended, 3 all (`qx_sim_profile.CAN_FILTER_MODE_*`)."),
-    ("can", "Qx_Can_TxFifo_QueueMsgs.timeout", "On the simulated device: ms: every timeout argument"),
+    ("can", "Qx_Can_TxFifo_QueueMsgs.timeout", "On the simulated device: Qx_Can_TxFifo_QueueMsgs and QueueMsgs2 wait "
+     "up to their timeout (milliseconds of the device's clock"),
+    ("can", "Qx_Can_Monitor_ListMode_GetItem.timeout", "at the timeout it fails with this status and the text "
+     "\"no item within <timeout> ms\""),
+    ("common", "Qx_Common_Events_WaitForSingleEvent.timeout", "On the simulated device: "
+     "Qx_Common_Events_WaitForSingleEvent waits up to its timeout"),
     # the code/mask rule, with an example
     ("can", "Qx_Can_Monitor_DefineFilter.acceptanceMask",
      "`(id & acceptanceMask) == (acceptanceCode & acceptanceMask)`: a mask bit of 1 must match the code's"),

@@ -346,44 +346,48 @@ int can_sim_bus_send(u32_t handle, const can_sim_tx *tx, u64_t timestamp) {
   return 0;
 }
 
-void can_sim_bus_reach(u32_t handle, const can_sim_tx *tx, u64_t *keep, u64_t *latest) {
-  int from = qxsim_port_interface(handle);
+/* The queues (of every monitor on the wire) that record frames like `tx`
+ * sent from port `handle`, a callback's monitor left out (it takes the
+ * frames given it only): their number. */
+static int recorders(u32_t handle, int from, const can_sim_tx *tx, can_sim_queue *found[2 * QXSIM_MAX_PORTS]) {
   size_t i;
-  *keep = *latest = 0;
-  if (from < 0 || !acknowledged(from)) return;
+  int n = 0;
   for (i = 0; i < QXSIM_MAX_PORTS; i++) {
     int at = ports[i].handle ? qxsim_port_interface(ports[i].handle) : -1;
     can_sim_queue *queues[2];
-    int j, n;
+    int j, k;
     if (at < 0 || !on_wire(from, at)) continue;
-    n = recording_queues(&ports[i], tx->id, tx->flags, ports[i].handle == handle, queues);
-    for (j = 0; j < n; j++) {
-      const can_sim_queue *q = queues[j];
-      if (!q) continue; /* a callback's monitor takes the frames given it only */
-      if (q->overwrite && q->capacity > *latest) *latest = q->capacity;
-      if (!q->overwrite && q->capacity - q->count > *keep) *keep = q->capacity - q->count;
-    }
+    k = recording_queues(&ports[i], tx->id, tx->flags, ports[i].handle == handle, queues);
+    for (j = 0; j < k; j++)
+      if (queues[j] && queues[j]->frames) found[n++] = queues[j];
+  }
+  return n;
+}
+
+void can_sim_bus_reach(u32_t handle, const can_sim_tx *tx, u64_t *keep, u64_t *latest) {
+  int from = qxsim_port_interface(handle), i, n;
+  can_sim_queue *found[2 * QXSIM_MAX_PORTS];
+  *keep = *latest = 0;
+  if (from < 0 || !acknowledged(from)) return;
+  n = recorders(handle, from, tx, found);
+  for (i = 0; i < n; i++) {
+    const can_sim_queue *q = found[i];
+    if (q->overwrite && q->capacity > *latest) *latest = q->capacity;
+    if (!q->overwrite && q->capacity - q->count > *keep) *keep = q->capacity - q->count;
   }
 }
 
 void can_sim_bus_skip(u32_t handle, const can_sim_tx *tx, u64_t count) {
-  int from = qxsim_port_interface(handle);
-  size_t i;
+  int from = qxsim_port_interface(handle), i, n;
+  can_sim_queue *found[2 * QXSIM_MAX_PORTS];
   if (from < 0 || !count) return;
   if (!acknowledged(from)) {
     unacknowledged(from);
     return;
   }
   tx_errors[from] = count >= tx_errors[from] ? 0 : tx_errors[from] - (u32_t)count;
-  for (i = 0; i < QXSIM_MAX_PORTS; i++) {
-    int at = ports[i].handle ? qxsim_port_interface(ports[i].handle) : -1;
-    can_sim_queue *queues[2];
-    int j, n;
-    if (at < 0 || !on_wire(from, at)) continue;
-    n = recording_queues(&ports[i], tx->id, tx->flags, ports[i].handle == handle, queues);
-    for (j = 0; j < n; j++)
-      if (queues[j] && queues[j]->frames) queues[j]->lost = add_lost(queues[j]->lost, count);
-  }
+  n = recorders(handle, from, tx, found);
+  for (i = 0; i < n; i++) found[i]->lost = add_lost(found[i]->lost, count);
 }
 
 u32_t can_sim_tx_error_counter(u32_t handle) {
