@@ -8,7 +8,8 @@
 # --target-ms MS). Then python-can's Bus.send and Bus.recv (bench/pythoncan.py)
 # on the project's build against the simulated device (build/<interpreter>/),
 # under the same interpreter where python-can imports there, else under
-# Debian's python3 (python-can 4.1 does not import under CPython 3.12).
+# Debian's python3 (python-can 4.1 does not import under CPython 3.12); the
+# calls that wait (bench/waits.py) on that build first.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/python.sh"
@@ -24,6 +25,9 @@ cmake -S "$root" -B "$build/project" -DPython3_EXECUTABLE="$QX_PYTHON" -DQX_PYTH
 cmake --build "$build/project" -j"$jobs" >/dev/null
 "$QX_PYTHON" "$root/bench/bench.py" --modules "$build/project/python" --floor "$build/python" \
   --null "$build/null" "$@"
+echo
+BUILD_DIR=$(qx_build_dir) "$root/scripts/build.sh" >/dev/null
+"$QX_PYTHON" "$root/bench/waits.py" --modules "$(qx_build_dir)/python"
 if ! "$QX_PYTHON" -c "import can; can.BusABC" 2>/dev/null; then
   echo
   echo "python-can does not import under $QX_PYTHON_NAME: its figures under Debian's python3"
