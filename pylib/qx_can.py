@@ -14,20 +14,35 @@ through the bus monitor's buffer mode, cyclic messages run on the device's
 cyclic-message engine (``qx_api_can``). What the device's flags, modes and
 units mean is read from a device profile (``qx_profile``): the simulated
 device's own, or the file a native build is given as ``profile=``.
+
+The bus takes the calls of every python-can from 4.1 to 4.6.1: their
+BusABC and cyclic-task classes call its methods in the shapes each release
+has (``_send_periodic_internal`` with `modifier_callback` fourth in 4.3 and
+4.4, `autostart` fourth and `modifier_callback` fifth from 4.5 on), and
+``protocol`` says CAN_FD on an FD bus where the release has it (4.3 on).
 """
 from __future__ import annotations
 
 import collections
+import collections.abc
+import inspect
 import logging
+import math
 import struct
 import threading
 import time
-from typing import Any, Deque, Dict, List, Optional, Sequence, Tuple, Union
+import weakref
+from typing import Any, Callable, Deque, Dict, List, Optional, Sequence, Tuple, Union
 
 from can import BusABC, BusState, CanInitializationError, CanOperationError, Message
 from can.broadcastmanager import (CyclicSendTaskABC, LimitedDurationCyclicSendTaskABC, ModifiableCyclicTaskABC,
-                                  RestartableCyclicTaskABC)
+                                  RestartableCyclicTaskABC, ThreadBasedCyclicSendTask)
 from can.typechecking import AutoDetectedConfig, CanFilters
+
+try:
+    from can import CanProtocol  # python-can 4.3 and later
+except ImportError:  # python-can 4.1 and 4.2 have no protocol
+    CanProtocol = None  # type: ignore[assignment,misc]
 
 import qx_api
 import qx_api_can
@@ -41,20 +56,36 @@ LOG = logging.getLogger("can.qx")
 # python-can's logger of the frames BusABC.recv returns
 _BUS_LOG = logging.getLogger("can.bus")
 
+# The units the bus reads of a device profile.
+_PROFILE_UNITS = ("can.units.timestamp", "can.units.timeout", "can.units.cycle_time", "can.units.baud_rate",
+                  "can.units.buffer_size")
+# Each number the bus reads of a device profile, the lowest and highest
+# values it takes and the native value it goes into or is read from: a
+# value must fit that value's width, since the modules pass a flag or a mode
+# cut to its declared width, unsaid.
+_U8, _U32 = (0, 0xFF), (0, 0xFFFFFFFF)
+_TX_FLAGS = "the 8-bit Flags of Qx_Can_TxFifo_MsgItem2_t"
+_ITEM_FLAGS = "the 8-bit Flags of Qx_Can_Monitor_BufferItem_Large_t"
+_FILTER_MODE = "Qx_Can_Monitor_DefineFilter's 8-bit mode"
+_PROFILE_NUMBERS: Dict[str, Tuple[Tuple[int, int], str]] = {
+    "can.id_mode.standard": (_U8, "Qx_Can_InitInterface's 8-bit idMode"),
+    **{f"can.tx_flags.{name}": (_U8, _TX_FLAGS) for name in ("extended", "remote", "fd", "brs", "esi")},
+    **{f"can.item_flags.{name}": (_U8, _ITEM_FLAGS)
+       for name in ("extended", "remote", "fd", "brs", "esi", "error_frame", "echo", "user_event")},
+    "can.response_flags.frames_lost": (_U32, "the 32-bit response flags of Qx_Can_Monitor_BufferMode_GetItems_Large"),
+    "can.response_flags.lost_count_shift": ((0, 31), "a bit position of those 32-bit response flags"),
+    **{f"can.filter_mode.{name}": (_U8, _FILTER_MODE) for name in ("off", "standard", "extended", "all")},
+    "can.buffer_flags.no_echo": (_U32, "Qx_Can_Monitor_BufferMode_Start2's 32-bit flags"),
+    "can.limits.monitor_buffer": ((1, 0xFFFFFFFF), "Qx_Can_Monitor_BufferMode_Start2's 32-bit bufferSize"),
+    "can.cyclic_send_state.stopped": (_U8, "Qx_Can_CyclicMsgs_DefineMsg's 8-bit sendState"),
+    "can.cyclic.msg_count": (_U8, "Qx_Can_CyclicMsgs_DefineMsg's 8-bit msgCount"),
+    "can.change_mode.permanent": (_U8, "Qx_Can_CyclicMsgs_ChangeMsgData's 8-bit changeMode"),
+}
+
 #: What the bus reads of a device profile: a profile that lacks any of
-#: them is refused when the bus opens.
-PROFILE_KEYS = (
-    "can.units.timestamp", "can.units.timeout", "can.units.cycle_time", "can.units.baud_rate",
-    "can.units.buffer_size",
-    "can.id_mode.standard",
-    "can.tx_flags.extended", "can.tx_flags.remote", "can.tx_flags.fd", "can.tx_flags.brs", "can.tx_flags.esi",
-    "can.item_flags.extended", "can.item_flags.remote", "can.item_flags.fd", "can.item_flags.brs",
-    "can.item_flags.esi", "can.item_flags.error_frame", "can.item_flags.echo", "can.item_flags.user_event",
-    "can.response_flags.frames_lost", "can.response_flags.lost_count_shift",
-    "can.filter_mode.off", "can.filter_mode.standard", "can.filter_mode.extended", "can.filter_mode.all",
-    "can.buffer_flags.no_echo",
-    "can.cyclic_send_state.stopped",
-)
+#: them, or says one as a value its native field cannot hold, is refused
+#: when the bus opens.
+PROFILE_KEYS = _PROFILE_UNITS + tuple(_PROFILE_NUMBERS)
 
 # The monitor's large item (Qx_Can_Monitor_BufferItem_Large_t, 80 bytes):
 # Timestamp u64, Id u32, Flags u8, a reserved byte, Dlc u8, DataLength u8
@@ -68,10 +99,24 @@ _LARGE_ITEM = struct.Struct("<QIBxBB")
 _TX_ITEM = struct.Struct("<IBBxx64s")
 _FD_LENGTHS = (0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 16, 20, 24, 32, 48, 64)
 _CLASSIC_MAX = 8
+# The cyclic-message engine's data buffer (api/qx_buffer.h): a mask of all
+# ones makes Qx_Can_CyclicMsgs_ChangeMsgData take every byte of the new data
+# (the binding zero-fills what a list leaves out).
+_ENGINE_BYTES = 64
+_WHOLE_MASK = [0xFF] * _ENGINE_BYTES
+# The most sends the engine counts (DefineMsg's msgCount, a u8_t).
+_ENGINE_COUNT_MAX = 0xFF
 # The storage module's cdata, taken from under its proxy function (a plain
 # pass-through) for the monitor's hot loop, where the extra call is a tenth
 # of a frame's cost.
 _cdata = getattr(qx_storage, "_qx_storage", qx_storage).cdata
+
+# What the installed python-can's BusABC._send_periodic_internal and
+# ThreadBasedCyclicSendTask take beyond what 4.1 takes: nothing in 4.1 and
+# 4.2, modifier_callback from 4.3, autostart too from 4.5.
+_PERIODIC_TAKES = frozenset(inspect.signature(BusABC._send_periodic_internal).parameters) & {"autostart",
+                                                                                             "modifier_callback"}
+_THREAD_TASK_TAKES = frozenset(inspect.signature(ThreadBasedCyclicSendTask.__init__).parameters)
 
 
 def _len2dlc(length: int) -> int:
@@ -88,10 +133,60 @@ def _can_interfaces() -> List[str]:
             if data.InterfaceType == qx_api.QX_INTERFACE_TYPE__CAN]
 
 
+def _native_text(error: BaseException) -> str:
+    return str(error) or type(error).__name__
+
+
+def _deadline(timeout: Optional[float]) -> Optional[float]:
+    """The time.monotonic() at which a wait of `timeout` seconds ends: None
+    for None (no end), now for 0, a negative or a NaN timeout (one look)."""
+    if timeout is None:
+        return None
+    return time.monotonic() + timeout if timeout > 0 else -math.inf
+
+
+# ---- the ports the buses of this process hold -------------------------------
+
+# Each port handle a bus of this process opened, with that bus. After a
+# reset of the device its ports are closed and their handles are given out
+# again: the bus that opens a port takes the handle over from a stale bus
+# that held it, which then never touches it (neither its cyclic messages
+# nor its close).
+_OWNERS: Dict[int, "weakref.ReferenceType[QxBus]"] = {}
+_OWNERS_LOCK = threading.Lock()
+
+
+def _take_port(port: int, bus: "QxBus") -> None:
+    with _OWNERS_LOCK:
+        stale = _OWNERS.get(port)
+        _OWNERS[port] = weakref.ref(bus)
+    held = stale() if stale is not None else None
+    if held is not None and held is not bus:
+        held._lose_port()
+
+
+def _give_port(port: int, bus: "QxBus") -> bool:
+    """Whether `bus` still held `port` (it no longer does)."""
+    with _OWNERS_LOCK:
+        owner = _OWNERS.get(port)
+        if owner is None or owner() is not bus:
+            return False
+        del _OWNERS[port]
+        return True
+
+
+# ---- the profile and the options ---------------------------------------------
+
 class _Meanings:
-    """The values and units of a device profile that the bus uses, read once."""
+    """The values and units of a device profile that the bus uses, read once
+    and checked against the native values they go into."""
 
     def __init__(self, profile: Any) -> None:
+        for key, ((low, high), field) in _PROFILE_NUMBERS.items():
+            value = profile[key]
+            if not low <= value <= high:
+                raise qx_profile.ProfileError(f"{profile.source} says {key} = {value}, which {field} cannot hold "
+                                              f"({low} to {high})")
         units, can_ = qx_profile.UNITS, profile.can
         self.timestamp = float(units[can_.units.timestamp])     # seconds per timestamp step
         self.timeout = float(units[can_.units.timeout])         # seconds per timeout step
@@ -106,11 +201,17 @@ class _Meanings:
         self.user_event = int(item.user_event)
         self.frames_lost = int(can_.response_flags.frames_lost)
         self.lost_shift = int(can_.response_flags.lost_count_shift)
+        # the count of frames lost is 16 bits from the shift, as many as the
+        # 32-bit flags have above it; its highest value means at least that many
+        self.lost_cap = 0xFFFF >> max(0, self.lost_shift - 16)
         modes = can_.filter_mode
         self.filter_off, self.filter_standard = int(modes.off), int(modes.standard)
         self.filter_extended, self.filter_all = int(modes.extended), int(modes.all)
         self.no_echo = int(can_.buffer_flags.no_echo)
+        self.monitor_limit = int(can_.limits.monitor_buffer)
         self.cyclic_stopped = int(can_.cyclic_send_state.stopped)
+        self.endless = int(can_.cyclic.msg_count)
+        self.change_permanent = int(can_.change_mode.permanent)
 
 
 def _load_profile(profile: Optional[str], channel: str) -> _Meanings:
@@ -145,8 +246,69 @@ def _item_kinds(m: _Meanings) -> List[Optional[Tuple[bool, ...]]]:
              not bits & echo, bool(bits & brs), bool(bits & esi)) for bits in range(256)]
 
 
-def _native_text(error: BaseException) -> str:
-    return str(error) or type(error).__name__
+def _whole(value: Any) -> Optional[int]:
+    """`value` as a whole number (an int, a whole float, or the text of one,
+    as python-can's configuration files give their values), else None."""
+    if isinstance(value, bool):
+        return None
+    if isinstance(value, str):
+        try:
+            value = float(value)
+        except ValueError:
+            return None
+    if isinstance(value, int):
+        return value
+    if isinstance(value, float) and value.is_integer():
+        return int(value)
+    return None
+
+
+def _seconds(value: Any) -> Optional[float]:
+    """`value` as a finite number of seconds, 0 or more, else None."""
+    if isinstance(value, bool):
+        return None
+    try:
+        seconds = float(value)
+    except (TypeError, ValueError):
+        return None
+    return seconds if math.isfinite(seconds) and seconds >= 0 else None
+
+
+def _filters_fault(filters: Any) -> Optional[str]:
+    """What is wrong with python-can filters `filters` (None or a sequence
+    of dicts, each an int can_id and can_mask, 0 or more, and an optional
+    bool extended), else None."""
+    if filters is None:
+        return None
+    if isinstance(filters, (str, bytes)) or not isinstance(filters, collections.abc.Sequence):
+        return f"a list of filters (dicts), not {filters!r}"
+    for number, one in enumerate(filters, 1):
+        if not isinstance(one, collections.abc.Mapping):
+            return f"filter {number} is not a dict: {one!r}"
+        for key in ("can_id", "can_mask"):
+            if key not in one:
+                return f"filter {number} has no {key}: {one!r}"
+            value = one[key]
+            if isinstance(value, bool) or not isinstance(value, int) or value < 0:
+                return f"filter {number}'s {key} is not an int 0 or more: {value!r}"
+        if "extended" in one and not isinstance(one["extended"], bool):
+            return f"filter {number}'s extended is not True or False: {one['extended']!r}"
+    return None
+
+
+class _UnstartedThreadTask(ThreadBasedCyclicSendTask):
+    """python-can's thread task made without starting it, for a release
+    (before 4.5) whose task starts as it is made: ``start`` starts it, for
+    its `duration` from then on."""
+
+    _made = False
+
+    def start(self) -> None:
+        if not self._made:
+            return
+        if self.duration:
+            self.end_time = time.perf_counter() + self.duration
+        super().start()
 
 
 class QxBus(BusABC):
@@ -168,14 +330,18 @@ class QxBus(BusABC):
         device's own, and is refused with a native build.
     :param monitor_buffer: how many frames the bus monitor keeps unread
         before it drops new ones (each drop is logged as a warning with its
-        count).
-    :param poll_interval: the longest pause, in seconds, between two looks
-        at the monitor while ``recv`` waits; no native call waits, so
+        count), from 1 to the profile's ``can.limits.monitor_buffer``.
+    :param poll_interval: the longest pause, in seconds (0 or more, finite),
+        between two looks at the monitor while ``recv`` waits, and at the
+        transmit FIFO while ``send`` waits for room; no native call waits, so
         other threads run meanwhile.
 
     :raises can.CanInitializationError: an interface the device lacks (the
-        message names those it has), a rate the node refuses (with the
-        native text), a profile that lacks a meaning the bus needs.
+        message names those it has), a bad option (named, with the value
+        given), a rate the node refuses (with the native text), a profile
+        that cannot be read or lacks a meaning the bus needs, or says one as
+        a value its native field cannot hold; what the open had made is
+        closed again.
     """
 
     #: The most frames one native call fetches from the monitor.
@@ -186,18 +352,37 @@ class QxBus(BusABC):
                  receive_own_messages: bool = False, profile: Optional[str] = None,
                  monitor_buffer: int = 65536, poll_interval: float = 0.001, **kwargs: object) -> None:
         self._port: Optional[int] = None
+        self._gone = "is not open"  # why the bus has no port: the end of its CanOperationError's text
+        self._closing = False
         self._periodic_tasks = []
         name = str(channel)
         self.channel = name
         self.channel_info = f"qx {name}"
         self._fd = bool(fd)
-        self._poll_interval = float(poll_interval)
         self._pending: Deque[Message] = collections.deque()
         self._exact = True
         self._log_frames = False
         self._cyclic_ids: Dict[int, "QxCyclicTask"] = {}
         meanings = self._meanings = _load_profile(profile, name)
         self._kinds = _item_kinds(meanings)
+        pause = _seconds(poll_interval)
+        if pause is None:
+            raise CanInitializationError(f"qx: {name}: poll_interval is a pause in seconds, 0 or more and finite, "
+                                         f"not {poll_interval!r}")
+        self._poll_interval = pause
+        frames = _whole(monitor_buffer)
+        if frames is None or not 1 <= frames <= meanings.monitor_limit:
+            raise CanInitializationError(f"qx: {name}: monitor_buffer is a number of frames from 1 to "
+                                         f"{meanings.monitor_limit}, not {monitor_buffer!r}")
+        rates = []
+        for option, rate in (("bitrate", bitrate), ("data_bitrate", data_bitrate)):
+            whole = None if rate is None else _whole(rate)
+            if rate is not None and (whole is None or whole <= 0):
+                raise CanInitializationError(f"qx: {name}: {option} is a rate in bit/s above 0, not {rate!r}")
+            rates.append(whole)
+        fault = _filters_fault(can_filters)
+        if fault is not None:
+            raise CanInitializationError(f"qx: {name}: can_filters: {fault}")
         names = _can_interfaces()
         if name not in names:
             raise CanInitializationError(
@@ -207,21 +392,30 @@ class QxBus(BusABC):
             port = qx_api_common.Qx_Common_OpenInterface(name)
         except Exception as error:
             raise CanInitializationError(f"qx: {name} cannot be opened: {_native_text(error)}") from None
+        _take_port(port, self)
         try:
-            self._open(port, meanings, bitrate, data_bitrate, receive_own_messages, monitor_buffer)
-        except BaseException:
+            self._open(port, meanings, rates[0], rates[1], receive_own_messages, frames)
+            self._port = port
+            self._gone = ""
+            self._flags = qx_api.int_p()
+            # transmit items, each in the one-item list QueueMsgs2 takes: a send
+            # takes one (list.pop and list.append are atomic, so threads that
+            # send at once each fill their own) and gives it back
+            self._tx_items = [[qx_api_can.Qx_Can_TxFifo_MsgItem2_t()]]
+            if CanProtocol is not None:
+                self._can_protocol = CanProtocol.CAN_FD if self._fd else CanProtocol.CAN_20
             try:
-                qx_api_common.Qx_Common_CloseInterface(port)
-            except Exception:
-                pass
+                super().__init__(name, can_filters, **kwargs)
+            except CanOperationError as error:  # the acceptance filter refused
+                raise CanInitializationError(str(error)) from None
+        except BaseException:
+            self._port, self._gone = None, "is not open"
+            if _give_port(port, self):
+                try:
+                    qx_api_common.Qx_Common_CloseInterface(port)
+                except Exception as error:
+                    LOG.debug("qx: %s's port cannot be closed: %s", name, _native_text(error))
             raise
-        self._port = port
-        self._flags = qx_api.int_p()
-        # transmit items, each in the one-item list QueueMsgs2 takes: a send
-        # takes one (list.pop and list.append are atomic, so threads that
-        # send at once each fill their own) and gives it back
-        self._tx_items = [[qx_api_can.Qx_Can_TxFifo_MsgItem2_t()]]
-        super().__init__(name, can_filters, **kwargs)
 
     def _open(self, port: int, meanings: _Meanings, bitrate: Optional[int], data_bitrate: Optional[int],
               receive_own_messages: bool, monitor_buffer: int) -> None:
@@ -232,7 +426,7 @@ class QxBus(BusABC):
             if bitrate is not None:
                 step = f"given the bit rate {bitrate} bit/s"
                 bounds = qx_api_can.Qx_Can_Node_Baudrate_Set_ExtendedParam_t()
-                qx_api_can.Qx_Can_Node_Baudrate_Set(port, round(int(bitrate) / meanings.baud_rate), bounds)
+                qx_api_can.Qx_Can_Node_Baudrate_Set(port, round(bitrate / meanings.baud_rate), bounds)
             step = "given its FD mode"
             mode = qx_api_can.Qx_Can_Node_Property_SetById_Cmd_t()
             mode.PropertyId = qx_api_can.QX_CAN__NODE__PROPERTY_ID__FD_MODE
@@ -241,7 +435,7 @@ class QxBus(BusABC):
             if self._fd and data_bitrate is not None:
                 step = f"given the data bit rate {data_bitrate} bit/s"
                 rate = qx_api_can.Qx_Can_Node_BaudrateFd_Set_Cmd_t()
-                rate.BaudRate = round(int(data_bitrate) / meanings.baud_rate)
+                rate.BaudRate = round(data_bitrate / meanings.baud_rate)
                 qx_api_can.Qx_Can_Node_BaudrateFd_Set(port, rate)
             step = "given its monitor"
             cell = qx_storage.new_u64_p()
@@ -256,7 +450,7 @@ class QxBus(BusABC):
                 raise CanInitializationError(f"qx: {name}: the device counts its monitor's buffer in "
                                              f"{meanings.buffer_size}, the bus's monitor_buffer in frames (items)")
             flags = 0 if receive_own_messages else meanings.no_echo
-            qx_api_can.Qx_Can_Monitor_BufferMode_Start2(port, flags, int(monitor_buffer))
+            qx_api_can.Qx_Can_Monitor_BufferMode_Start2(port, flags, monitor_buffer)
         except CanInitializationError:
             raise
         except (TypeError, ValueError, OverflowError) as error:
@@ -269,8 +463,17 @@ class QxBus(BusABC):
     def _open_port(self) -> int:
         port = self._port
         if port is None:
-            raise CanOperationError(f"qx: the bus on {self.channel} is shut down")
+            raise CanOperationError(f"qx: the bus on {self.channel} {self._gone}")
         return port
+
+    def _lose_port(self) -> None:
+        """The device was reset and another bus was given this bus's port
+        handle: the bus lets go of it, touching nothing of the device."""
+        if self._port is not None:
+            self._port = None
+            self._gone = ("lost its port to a reset of the device (another bus of this process holds its handle "
+                          "now)")
+            self._pending.clear()
 
     # ---- receiving -------------------------------------------------------------
 
@@ -281,13 +484,12 @@ class QxBus(BusABC):
             items = qx_api_can.Qx_Can_Monitor_BufferMode_GetItems_Large(port, self._flags, self.BATCH)
         except Exception as error:
             raise CanOperationError(f"qx: {self.channel}'s monitor cannot be read: {_native_text(error)}") from None
-        if not items:
-            return False
         m = self._meanings
         flags = self._flags.value()
         if flags & m.frames_lost:
-            lost = (flags >> m.lost_shift) & 0xFFFF
-            LOG.warning("qx: %s's monitor dropped %d frames for want of room", self.channel, lost)
+            self._tell_lost(flags)
+        if not items:
+            return False
         # whether recv logs each frame as python-can's BusABC.recv does, asked
         # once a batch
         self._log_frames = _BUS_LOG.isEnabledFor(self.RECV_LOGGING_LEVEL)
@@ -316,6 +518,20 @@ class QxBus(BusABC):
                 append(message)
         return True
 
+    def _tell_lost(self, flags: int) -> None:
+        """Logs the frames the monitor dropped, as the device counted them:
+        its count field holds at most lost_cap, so a full field is a
+        count of at least that many (the device tells the rest later)."""
+        m = self._meanings
+        lost = (flags >> m.lost_shift) & m.lost_cap
+        if lost >= m.lost_cap:
+            LOG.warning("qx: %s's monitor dropped at least %d frames for want of room", self.channel, lost)
+        elif lost:
+            LOG.warning("qx: %s's monitor dropped %d frames for want of room", self.channel, lost)
+        else:
+            LOG.warning("qx: %s's monitor dropped frames for want of room (the device did not count them)",
+                        self.channel)
+
     def recv(self, timeout: Optional[float] = None) -> Optional[Message]:
         """The next frame the bus received that its filters pass, or None
         when `timeout` seconds passed first (None waits for ever, 0 only
@@ -335,34 +551,35 @@ class QxBus(BusABC):
         """The next frame the monitor recorded, or None when `timeout`
         seconds passed first (None waits for ever, 0 only looks).
 
-        The frames are fetched in batches and handed out one by one. No
-        native call waits: between two looks at the monitor the bus sleeps
-        (releasing the interpreter's lock) for a pause that grows from
-        0.1 ms to ``poll_interval``."""
+        The frames are fetched in batches and handed out one by one; while
+        none is there, the bus waits (``_wait_for_frames``) and looks again."""
         pending = self._pending
         if pending and self._port is not None:
             return pending.popleft(), True
-        port = self._open_port()
-        while self._fetch(port):
-            if pending:
-                return pending.popleft(), True
-        if timeout is not None and timeout <= 0:
-            return None, True
-        deadline = None if timeout is None else time.monotonic() + timeout
-        pause, longest = 0.0001, self._poll_interval
+        deadline = _deadline(timeout)
+        pause = 0.0
         while True:
-            if deadline is not None:
-                left = deadline - time.monotonic()
-                if left <= 0:
-                    return None, True
-                time.sleep(min(pause, left))
-            else:
-                time.sleep(pause)
-            pause = min(pause * 2, longest)
             port = self._open_port()
             while self._fetch(port):
                 if pending:
                     return pending.popleft(), True
+            pause = self._wait_for_frames(port, pause, deadline)
+            if pause < 0:
+                return None, True
+
+    def _wait_for_frames(self, port: int, pause: float, deadline: Optional[float]) -> float:
+        """Waits while the monitor of `port` has no frame, until `deadline`
+        (time.monotonic; None: no end): sleeps, releasing the interpreter's
+        lock, for the pause after `pause` (0.1 ms, doubling up to
+        poll_interval), and returns it; -1 where the deadline has passed."""
+        pause = min(max(pause * 2, 0.0001), self._poll_interval)
+        if deadline is not None:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return -1.0
+            pause = min(pause, left)
+        time.sleep(pause)
+        return pause
 
     # ---- sending ---------------------------------------------------------------
 
@@ -373,10 +590,10 @@ class QxBus(BusABC):
         CAN FD frames of every length, with or without bit-rate switch and
         error-state indicator. A frame the bus cannot send (an FD frame on
         a classic bus, data longer than the frame's DLC or than its kind
-        allows, an identifier out of range, an error frame) raises
-        ``can.CanOperationError`` before the device acts. A full FIFO is waited on for `timeout` seconds (None:
-        until there is room, 0: not at all), then raises
-        ``can.CanOperationError``."""
+        allows, a remote frame carrying data, an identifier out of range, an
+        error frame) raises ``can.CanOperationError`` before the device acts.
+        A full FIFO is waited on for `timeout` seconds (None: until there is
+        room, 0: not at all), then raises ``can.CanOperationError``."""
         port = self._open_port()
         ext, rtr, fd_flag, brs_flag, esi_flag = self._meanings.tx
         data = msg.data
@@ -409,11 +626,13 @@ class QxBus(BusABC):
                 flags |= esi_flag
         else:
             if msg.is_remote_frame:
+                if length:
+                    raise CanOperationError(f"qx: {self.channel}: remote frames may not carry any data (a remote "
+                                            f"frame's DLC says how many bytes it asks for), not {length} bytes")
                 flags |= rtr
                 dlc = msg.dlc
                 if not 0 <= dlc <= _CLASSIC_MAX:
                     raise CanOperationError(f"qx: {self.channel}: a remote frame's DLC is 0 to 8, not {dlc}")
-                length = 0
             elif length > _CLASSIC_MAX:
                 raise CanOperationError(f"qx: {self.channel}: a classic frame holds at most 8 data bytes, not "
                                         f"{length} (set is_fd on an FD bus)")
@@ -430,17 +649,18 @@ class QxBus(BusABC):
             try:
                 qx_api_can.Qx_Can_TxFifo_QueueMsgs2(port, 0, 0, items)
             except Exception as error:
-                self._wait_for_room(port, items, error, timeout)
+                self._queue_when_room(port, items, error, timeout)
         finally:
             pool.append(items)
 
-    def _wait_for_room(self, port: int, items: List[Any], refused: BaseException, timeout: Optional[float]) -> None:
+    def _queue_when_room(self, port: int, items: List[Any], refused: BaseException,
+                         timeout: Optional[float]) -> None:
         """After the FIFO refused the frame of `items`: where the FIFO is
-        full, waits up to `timeout` seconds for room (None: for ever),
-        queueing the frame again as soon as there is; else raises with the
-        native text."""
-        deadline = None if timeout is None else time.monotonic() + timeout
-        pause = 0.0001
+        full, waits for room (``_wait_for_room``) up to `timeout` seconds
+        (None: for ever) and queues the frame as soon as there is; else
+        raises with the native text."""
+        deadline = _deadline(timeout)
+        pause = 0.0
         while True:
             try:
                 free = qx_api_can.Qx_Can_TxFifo_GetState(port)[1]
@@ -448,15 +668,28 @@ class QxBus(BusABC):
                 free = None
             if free != 0:
                 raise CanOperationError(f"qx: {self.channel} refused the frame: {_native_text(refused)}") from None
-            if deadline is not None and time.monotonic() >= deadline:
+            pause = self._wait_for_room(port, pause, deadline)
+            if pause < 0:
                 raise CanOperationError(f"qx: {self.channel}'s transmit FIFO stayed full for {timeout} s")
-            time.sleep(pause)
-            pause = min(pause * 2, self._poll_interval)
             try:
                 qx_api_can.Qx_Can_TxFifo_QueueMsgs2(port, 0, 0, items)
                 return
             except Exception as error:
                 refused = error
+
+    def _wait_for_room(self, port: int, pause: float, deadline: Optional[float]) -> float:
+        """Waits while the transmit FIFO of `port` is full, until `deadline`
+        (time.monotonic; None: no end): sleeps, releasing the interpreter's
+        lock, for the pause after `pause` (0.1 ms, doubling up to
+        poll_interval), and returns it; -1 where the deadline has passed."""
+        pause = min(max(pause * 2, 0.0001), self._poll_interval)
+        if deadline is not None:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return -1.0
+            pause = min(pause, left)
+        time.sleep(pause)
+        return pause
 
     def flush_tx_buffer(self) -> None:
         """Drops the frames waiting in the transmit FIFO (``Qx_Can_TxFifo_Reset``)."""
@@ -469,6 +702,16 @@ class QxBus(BusABC):
                                     f"{_native_text(error)}") from None
 
     # ---- filters ---------------------------------------------------------------
+
+    def set_filters(self, filters: Optional[CanFilters] = None) -> None:
+        """python-can's ``set_filters``; filters that are not python-can's
+        (not a list of dicts, each with an int ``can_id`` and ``can_mask``,
+        0 or more, and an optional bool ``extended``) raise ValueError,
+        leaving the filters in force as they were."""
+        fault = _filters_fault(filters)
+        if fault is not None:
+            raise ValueError(f"qx: {self.channel}: can_filters: {fault}")
+        super().set_filters(filters)
 
     def _apply_filters(self, filters: Optional[CanFilters]) -> None:
         """Sets the monitor's acceptance filter to one code and mask that let
@@ -524,45 +767,117 @@ class QxBus(BusABC):
         raise NotImplementedError("qx: the bus state is read from the node, not set")
 
     def _send_periodic_internal(self, msgs: Union[Sequence[Message], Message], period: float,
-                                duration: Optional[float] = None) -> CyclicSendTaskABC:
+                                duration: Optional[float] = None, autostart: Any = True,
+                                modifier_callback: Optional[Callable[[Message], None]] = None
+                                ) -> CyclicSendTaskABC:
         """A task on the device's cyclic-message engine where the engine can
         send `msgs`: one classic data frame with a standard identifier, at a
         period that is a whole number of the engine's cycle-time steps (1 ms
-        on the simulated device) up to 65535 of them, whose identifier no
-        other task of this bus sends, while the engine has room. Anything
-        else (several messages in turn, extended identifiers, remote or FD
-        frames, other periods) runs as python-can's own thread-based task,
-        which sends through ``send``."""
+        on the simulated device) up to 65535 of them, for a `duration` of at
+        most 255 periods (the engine counts the sends, the device stops the
+        message) or without end, with no `modifier_callback`, whose
+        identifier no other task of this bus sends, while the engine has
+        room. Anything else (several messages in turn, extended identifiers,
+        remote or FD frames, other periods and durations, a
+        `modifier_callback`) runs as python-can's own thread-based task,
+        which sends through ``send``. With `autostart` False the task is
+        made stopped, and ``start`` starts it.
+
+        python-can 4.3 and 4.4 call this with `modifier_callback` fourth,
+        4.5 and later with `autostart` fourth and `modifier_callback` fifth:
+        a fourth argument that is None or callable is a modifier_callback."""
+        if autostart is None or callable(autostart):
+            autostart, modifier_callback = True, autostart
         self._open_port()
         messages = CyclicSendTaskABC._check_and_convert_messages(msgs)
+        if modifier_callback is None:
+            cycle = self._engine_cycle(messages, period, duration)
+            if cycle is not None:
+                task = QxCyclicTask(self, messages, period, duration, cycle, bool(autostart))
+                if task.on_engine:
+                    return task
+        return self._thread_task(messages, period, duration, bool(autostart), modifier_callback)
+
+    def _engine_cycle(self, messages: Sequence[Message], period: float, duration: Optional[float]) -> Optional[int]:
+        """The engine's cycle time for a task of `messages` at `period` for
+        `duration`, or None where the engine cannot send it."""
         message = messages[0]
-        steps = period / self._meanings.cycle_time
+        if (len(messages) != 1 or message.is_extended_id or message.is_remote_frame or message.is_fd
+                or message.is_error_frame or len(message.data) > _CLASSIC_MAX or message.arbitration_id > 0x7FF
+                or message.arbitration_id < 0 or message.arbitration_id in self._cyclic_ids):
+            return None
+        try:
+            steps = float(period) / self._meanings.cycle_time
+        except (TypeError, ValueError):
+            return None
+        if not math.isfinite(steps):
+            return None
         cycle = round(steps)
-        if (len(messages) == 1 and not (message.is_extended_id or message.is_remote_frame or message.is_fd
-                                        or message.is_error_frame)
-                and len(message.data) <= _CLASSIC_MAX and 1 <= cycle <= 0xFFFF and abs(steps - cycle) < 1e-6
-                and message.arbitration_id not in self._cyclic_ids and message.arbitration_id <= 0x7FF):
-            task = QxCyclicTask(self, messages, period, duration, cycle)
-            if task.on_engine:
-                return task
-        return super()._send_periodic_internal(messages, period, duration)
+        if not 1 <= cycle <= 0xFFFF or abs(steps - cycle) >= 1e-6:
+            return None
+        return None if self._engine_count(period, duration) is None else cycle
+
+    def _engine_count(self, period: float, duration: Optional[float]) -> Optional[int]:
+        """DefineMsg's msgCount for `duration` seconds at `period`: the
+        profile's count without end where there is no duration (None or 0,
+        as python-can's own task takes it), else as many sends as start in
+        the duration (python-can sends "until at least duration seconds"),
+        or None where the engine cannot count them (more than 255)."""
+        if not duration:
+            return self._meanings.endless
+        try:
+            sends = float(duration) / float(period)
+        except (TypeError, ValueError, ZeroDivisionError):
+            return None
+        if not math.isfinite(sends):
+            return None
+        count = math.ceil(sends - 1e-9)
+        if not 1 <= count <= _ENGINE_COUNT_MAX or count == self._meanings.endless:
+            return None
+        return count
+
+    def _thread_task(self, messages: Sequence[Message], period: float, duration: Optional[float],
+                     autostart: bool, modifier_callback: Optional[Callable[[Message], None]]) -> CyclicSendTaskABC:
+        """python-can's own thread-based task, given only what the installed
+        release takes."""
+        extra: Dict[str, Any] = {}
+        if modifier_callback is not None:
+            if "modifier_callback" not in _PERIODIC_TAKES:
+                raise TypeError(f"qx: the modifier_callback of a periodic send runs in python-can's own task, "
+                                f"which takes it from python-can 4.3 on")
+            extra["modifier_callback"] = modifier_callback
+        if "autostart" in _PERIODIC_TAKES:
+            extra["autostart"] = autostart
+        elif not autostart:
+            # a release whose task starts as it is made: made unstarted here
+            if not hasattr(self, "_lock_send_periodic"):
+                self._lock_send_periodic = threading.Lock()
+            task = _UnstartedThreadTask(self, self._lock_send_periodic, messages, period, duration,
+                                        **{k: v for k, v in extra.items() if k in _THREAD_TASK_TAKES})
+            task._made = True
+            return task
+        return super()._send_periodic_internal(messages, period, duration, **extra)
 
     def shutdown(self) -> None:
         """Stops what the bus started (its cyclic messages and periodic
         tasks, the monitor) and closes the port, once: a second call closes
         nothing, and any other call afterwards raises
-        ``can.CanOperationError``."""
+        ``can.CanOperationError``. A bus whose port handle was given to
+        another bus after a reset of the device closes nothing."""
+        self._closing = True
         try:
             super().shutdown()
         finally:
             port, self._port = self._port, None
+            if self._gone == "":
+                self._gone = "is shut down"
             self._pending.clear()
-            if port is not None:
-                try:
-                    qx_api_can.Qx_Can_Monitor_BufferMode_Stop(port)
-                except Exception:
-                    pass
-                qx_api_common.Qx_Common_CloseInterface(port)
+            if port is not None and _give_port(port, self):
+                for step in (qx_api_can.Qx_Can_Monitor_BufferMode_Stop, qx_api_common.Qx_Common_CloseInterface):
+                    try:
+                        step(port)
+                    except Exception as error:  # (a reset of the device closed the port already)
+                        LOG.debug("qx: %s's port: %s: %s", self.channel, step.__name__, _native_text(error))
 
     @staticmethod
     def _detect_available_configs() -> List[AutoDetectedConfig]:
@@ -578,77 +893,129 @@ class QxBus(BusABC):
 class QxCyclicTask(LimitedDurationCyclicSendTaskABC, ModifiableCyclicTaskABC, RestartableCyclicTaskABC):
     """A message sent at its period by the device's cyclic-message engine
     (``Qx_Can_CyclicMsgs_DefineMsg`` and ``..._StartMsg``), not by a Python
-    thread. ``stop`` stops and deletes the engine's message (giving its
-    place back), ``start`` defines it again, ``modify_data`` changes
-    the data sent from the next cycle on; a `duration` ends the task after
-    that many seconds (a timer, which calls ``stop``)."""
+    thread.
+
+    ``stop`` stops and deletes the engine's message (giving its place
+    back), ``start`` defines it again and starts it, for its `duration`
+    again; ``modify_data`` changes the data in place
+    (``Qx_Can_CyclicMsgs_ChangeMsgData``, the profile's change mode
+    ``permanent``) from the next send on, the period unchanged. A
+    `duration` is the engine's count of sends (DefineMsg's msgCount): the
+    device stops the message after duration / period sends. The three
+    methods are safe to call from several threads at once. Once the bus is
+    shut down, or its port went with a reset of the device, ``start`` and
+    ``modify_data`` raise ``can.CanOperationError``; ``stop`` does nothing
+    where the port went (and the engine's message with it), and raises
+    ``can.CanOperationError`` with the native text where the device
+    refuses to stop the message."""
 
     def __init__(self, bus: QxBus, messages: Sequence[Message], period: float, duration: Optional[float],
-                 cycle: int) -> None:
+                 cycle: int, autostart: bool = True) -> None:
         super().__init__(messages, period, duration)
         self._bus = bus
         self._cycle = cycle
-        self._running = False
-        self._timer: Optional[threading.Timer] = None
-        self.on_engine = self._define()
-        if self.on_engine:
-            self._arm()
+        self._lock = threading.Lock()
+        self._defined = False  # the engine holds the message
+        self._started = False  # and was started since it was defined
+        self.on_engine = self._define(refused_quietly=True)
+        if self.on_engine and autostart:
+            self.start()
 
-    def _define(self) -> bool:
+    def _live_port(self, doing: str) -> int:
+        port = self._bus._port
+        if port is None:
+            raise CanOperationError(f"qx: {self._bus.channel}'s cyclic message {self.arbitration_id:#x} cannot be "
+                                    f"{doing}: the bus {self._bus._gone}")
+        return port
+
+    def _define(self, refused_quietly: bool = False) -> bool:
+        """Defines the message on the engine, stopped, for its duration;
+        whether the engine took it (False only where `refused_quietly`,
+        else the refusal raises)."""
         bus, message = self._bus, self.messages[0]
-        port = bus._open_port()
+        port = self._live_port("defined")
+        count = bus._engine_count(self.period, self.duration)
+        holder = bus._cyclic_ids.get(message.arbitration_id)
+        if count is None or (holder is not None and holder is not self):
+            if refused_quietly:
+                return False
+            raise CanOperationError(
+                f"qx: {bus.channel}'s cyclic-message engine cannot send {message.arbitration_id:#x} "
+                + ("for a duration of more than 255 periods" if count is None else "for two tasks at once"))
         try:
             qx_api_can.Qx_Can_CyclicMsgs_DefineMsg(port, message.arbitration_id, self._cycle,
-                                                   bus._meanings.cyclic_stopped, 0, 0, list(message.data),
+                                                   bus._meanings.cyclic_stopped, 0, count, list(message.data),
                                                    len(message.data))
         except Exception as error:
-            LOG.debug("qx: %s's cyclic-message engine refused %#x (%s): a thread sends it", bus.channel,
-                      message.arbitration_id, _native_text(error))
-            return False
-        try:
-            qx_api_can.Qx_Can_CyclicMsgs_StartMsg(port, message.arbitration_id)
-        except Exception as error:
-            qx_api_can.Qx_Can_CyclicMsgs_DeleteMsg(port, message.arbitration_id)
-            raise CanOperationError(f"qx: {bus.channel}'s cyclic message {message.arbitration_id:#x} cannot be "
-                                    f"started: {_native_text(error)}") from None
+            if refused_quietly:
+                LOG.debug("qx: %s's cyclic-message engine refused %#x (%s): a thread sends it", bus.channel,
+                          message.arbitration_id, _native_text(error))
+                return False
+            raise CanOperationError(f"qx: {bus.channel}'s cyclic-message engine refused {message.arbitration_id:#x}:"
+                                    f" {_native_text(error)}") from None
         bus._cyclic_ids[message.arbitration_id] = self
-        self._running = True
+        self._defined = True
         return True
 
-    def _arm(self) -> None:
-        if self.duration is not None:
-            # the bus's wrapper of stop() is looked up when the timer fires
-            self._timer = threading.Timer(self.duration, lambda: self.stop())
-            self._timer.daemon = True
-            self._timer.start()
+    def _delete(self, port: int) -> None:
+        self._defined = self._started = False
+        self._bus._cyclic_ids.pop(self.arbitration_id, None)
+        qx_api_can.Qx_Can_CyclicMsgs_StopMsg(port, self.arbitration_id)
+        qx_api_can.Qx_Can_CyclicMsgs_DeleteMsg(port, self.arbitration_id)
+
+    def _sending(self, port: int) -> bool:
+        """Whether the engine is sending the message (not stopped, nor
+        stopped by the device after its count of sends)."""
+        state = qx_api_can.Qx_Can_CyclicMsgs_GetMsgState(port, self.arbitration_id)
+        return state.Mode != self._bus._meanings.cyclic_stopped
 
     def start(self) -> None:
-        """Sends the message again after ``stop``, for `duration` again."""
-        if self._running:
-            return
-        if not self._define():
-            raise CanOperationError(f"qx: {self._bus.channel}'s cyclic-message engine has no room for "
-                                    f"{self.arbitration_id:#x}")
-        self._arm()
+        """Sends the message: a message the engine is not sending (stopped,
+        or ended after its duration) is defined anew and started, for its
+        `duration` again; one it sends goes on as it is."""
+        with self._lock:
+            port = self._live_port("started")
+            try:
+                if self._defined and self._started:
+                    if self._sending(port):
+                        return
+                    self._delete(port)
+                if not self._defined:
+                    self._define()
+                qx_api_can.Qx_Can_CyclicMsgs_StartMsg(port, self.arbitration_id)
+                self._started = True
+            except CanOperationError:
+                raise
+            except Exception as error:
+                raise CanOperationError(f"qx: {self._bus.channel}'s cyclic message {self.arbitration_id:#x} cannot "
+                                        f"be started: {_native_text(error)}") from None
 
     def stop(self) -> None:
         """Stops the message and deletes it from the engine; a task stopped
-        or of a bus shut down does nothing."""
-        timer, self._timer = self._timer, None
-        if timer is not None and timer is not threading.current_thread():
-            timer.cancel()
-        if not self._running:
-            return
-        self._running = False
-        bus, ident = self._bus, self.arbitration_id
-        bus._cyclic_ids.pop(ident, None)
-        port = bus._port
-        if port is not None:
-            qx_api_can.Qx_Can_CyclicMsgs_StopMsg(port, ident)
-            qx_api_can.Qx_Can_CyclicMsgs_DeleteMsg(port, ident)
+        does nothing, and so does one whose bus's port is closed or went
+        with a reset of the device (the engine's message went with it)."""
+        with self._lock:
+            if not self._defined:
+                return
+            bus = self._bus
+            port = bus._port
+            if port is None:
+                self._defined = self._started = False
+                bus._cyclic_ids.pop(self.arbitration_id, None)
+                return
+            try:
+                self._delete(port)
+            except Exception as error:
+                if bus._closing:  # the port closes next, and the message with it
+                    LOG.debug("qx: %s's cyclic message %#x cannot be stopped: %s", bus.channel,
+                              self.arbitration_id, _native_text(error))
+                    return
+                raise CanOperationError(f"qx: {bus.channel}'s cyclic message {self.arbitration_id:#x} cannot be "
+                                        f"stopped: {_native_text(error)}") from None
 
     def modify_data(self, messages: Union[Sequence[Message], Message]) -> None:
-        """Changes the data the engine sends from its next cycle on; the
+        """Changes the data the engine sends, in place, from its next send
+        on, the period unchanged (a stopped task sends it when started); the
         message keeps its identifier (python-can's rule) and is one classic
         frame of up to 8 bytes."""
         messages = self._check_and_convert_messages(messages)
@@ -656,15 +1023,14 @@ class QxCyclicTask(LimitedDurationCyclicSendTaskABC, ModifiableCyclicTaskABC, Re
         message = messages[0]
         if message.is_fd or message.is_remote_frame or len(message.data) > _CLASSIC_MAX:
             raise ValueError("qx: the engine's message stays a classic data frame of up to 8 bytes")
-        self.messages = messages
-        if self._running:
-            # defined anew with the new data: the engine's own change of data
-            # takes a change mode whose meaning no profile says
-            port = self._bus._open_port()
-            qx_api_can.Qx_Can_CyclicMsgs_StopMsg(port, self.arbitration_id)
-            qx_api_can.Qx_Can_CyclicMsgs_DeleteMsg(port, self.arbitration_id)
-            self._running = False
-            self._bus._cyclic_ids.pop(self.arbitration_id, None)
-            if not self._define():
-                raise CanOperationError(f"qx: {self._bus.channel}'s cyclic-message engine refused the new data of "
-                                        f"{self.arbitration_id:#x}")
+        with self._lock:
+            port = self._live_port("changed")
+            if self._defined:
+                try:
+                    qx_api_can.Qx_Can_CyclicMsgs_ChangeMsgData(port, self.arbitration_id, _WHOLE_MASK,
+                                                               len(message.data), list(message.data),
+                                                               self._bus._meanings.change_permanent, 0)
+                except Exception as error:
+                    raise CanOperationError(f"qx: {self._bus.channel}'s cyclic message {self.arbitration_id:#x} "
+                                            f"cannot be changed: {_native_text(error)}") from None
+            self.messages = messages

@@ -120,7 +120,7 @@ class Profile:
                 missing.append(key)
                 continue
             value = self[key]
-            if ".units." in f".{key}." and value not in UNITS:
+            if ".units." in f".{key}." and (not isinstance(value, str) or value not in UNITS):
                 missing.append(f"{key} (a unit of {', '.join(UNITS)}, not {value!r})")
             elif ".units." not in f".{key}." and (not isinstance(value, int) or isinstance(value, bool)):
                 missing.append(f"{key} (a number, not {value!r})")
@@ -147,6 +147,8 @@ def load(path: Union[str, "os.PathLike[str]"]) -> Profile:
         raise ProfileError(f"cannot read the profile {os.fspath(path)}: {error.strerror}") from None
     except tomllib.TOMLDecodeError as error:
         raise ProfileError(f"{os.fspath(path)} is no TOML profile: {error}") from None
+    except UnicodeDecodeError as error:
+        raise ProfileError(f"{os.fspath(path)} is no TOML profile: not UTF-8 text ({error})") from None
     return Profile(data, os.fspath(path))
 
 

@@ -82,7 +82,7 @@ PRINTS = {
         "qx: CAN1 is a classic CAN bus (opened without fd=True): it cannot send an FD frame"],
     "print([hex(reader.get_message(1.0).arbitration_id) for _ in range(3)])": ["['0x200', '0x201', '0x202']"],
     "print(hex(msg.arbitration_id), list(msg.data))": ["0x42 [7]"],
-    "task.modify_data(can.Message(arbitration_id=0x300, data=[2], is_extended_id=False))": ["QxCyclicTask True True"],
+    "task.modify_data(can.Message(arbitration_id=0x300, data=[2], is_extended_id=False))": ["QxCyclicTask True True", "5"],
 }
 
 
