@@ -11,7 +11,9 @@ the entry point ``qx`` of its group ``can.interface``)::
 The bus is written on the proxy modules: the interface is opened by name
 (``qx_api_common``), frames go out through the transmit FIFO and come in
 through the bus monitor's buffer mode, cyclic messages run on the device's
-cyclic-message engine (``qx_api_can``). What the device's flags, modes and
+cyclic-message engine (``qx_api_can``). A ``recv`` that waits, and a
+``send`` that waits for room, wait in the device (the monitor's event, a
+queueing call with a timeout), the interpreter's lock released. What the device's flags, modes and
 units mean is read from a device profile (``qx_profile``): the simulated
 device's own, or the file a native build is given as ``profile=``.
 
@@ -143,6 +145,47 @@ def _deadline(timeout: Optional[float]) -> Optional[float]:
     if timeout is None:
         return None
     return time.monotonic() + timeout if timeout > 0 else -math.inf
+
+
+# ---- the monitor's event ------------------------------------------------------
+
+def _monitor_event(port: int, channel: str) -> Optional[Tuple[Any, Any]]:
+    """A host event that the monitor of `port` signals as it records a frame
+    (``Qx_Common_Events_AllocateEvent``, ``Qx_Can_Monitor_BufferMode_EnableEvent``),
+    which a waiting ``recv`` waits for in the device: its handle's cells, the
+    common module's and the CAN module's; None where the device gives none
+    (``recv`` then looks at the monitor between pauses)."""
+    cell = qx_storage.new_size_p()
+    try:
+        qx_api_common.Qx_Common_Events_AllocateEvent(port, cell)
+    except Exception as error:
+        LOG.debug("qx: %s: no event for the monitor (%s): recv looks between pauses", channel, _native_text(error))
+        return None
+    can_cell = qx_storage.copy_Qx_Common_EventHandle_p(qx_storage.size_p_value(cell))
+    try:
+        qx_api_can.Qx_Can_Monitor_BufferMode_EnableEvent(port, can_cell)
+    except Exception as error:
+        LOG.debug("qx: %s: the monitor signals no event (%s): recv looks between pauses", channel,
+                  _native_text(error))
+        _free_monitor_event(port, (cell, can_cell), channel)
+        return None
+    return cell, can_cell
+
+
+def _free_monitor_event(port: int, event: Optional[Tuple[Any, Any]], channel: str) -> None:
+    """Gives the monitor's event back (a reset of the device dropped it
+    already: nothing to say). Its cells go when the last reference to them
+    does: a recv waiting for the event in another thread holds them until
+    its call returns (the event's end ends its wait)."""
+    if event is None:
+        return
+    cell, _ = event
+    for step, args in ((qx_api_can.Qx_Can_Monitor_BufferMode_DisableEvent, (port,)),
+                       (qx_api_common.Qx_Common_Events_DeallocateEvent, (port, cell))):
+        try:
+            step(*args)
+        except Exception as error:
+            LOG.debug("qx: %s's monitor event: %s: %s", channel, step.__name__, _native_text(error))
 
 
 # ---- the ports the buses of this process hold -------------------------------
@@ -331,10 +374,13 @@ class QxBus(BusABC):
     :param monitor_buffer: how many frames the bus monitor keeps unread
         before it drops new ones (each drop is logged as a warning with its
         count), from 1 to the profile's ``can.limits.monitor_buffer``.
-    :param poll_interval: the longest pause, in seconds (0 or more, finite),
-        between two looks at the monitor while ``recv`` waits, and at the
-        transmit FIFO while ``send`` waits for room; no native call waits, so
-        other threads run meanwhile.
+    :param poll_interval: where the device does not wait (the simulated
+        device while its clock is held, a device without the monitor's
+        event), the longest pause, in seconds (0 or more, finite), between
+        two looks at the monitor while ``recv`` waits, and at the transmit
+        FIFO while ``send`` waits for room. Otherwise both wait in the
+        device, the interpreter's lock released, so other threads run
+        meanwhile.
 
     :raises can.CanInitializationError: an interface the device lacks (the
         message names those it has), a bad option (named, with the value
@@ -352,6 +398,7 @@ class QxBus(BusABC):
                  receive_own_messages: bool = False, profile: Optional[str] = None,
                  monitor_buffer: int = 65536, poll_interval: float = 0.001, **kwargs: object) -> None:
         self._port: Optional[int] = None
+        self._event: Optional[Tuple[Any, Any]] = None
         self._gone = "is not open"  # why the bus has no port: the end of its CanOperationError's text
         self._closing = False
         self._periodic_tasks = []
@@ -411,6 +458,8 @@ class QxBus(BusABC):
         except BaseException:
             self._port, self._gone = None, "is not open"
             if _give_port(port, self):
+                _free_monitor_event(port, self._event, name)
+                self._event = None
                 try:
                     qx_api_common.Qx_Common_CloseInterface(port)
                 except Exception as error:
@@ -451,6 +500,7 @@ class QxBus(BusABC):
                                              f"{meanings.buffer_size}, the bus's monitor_buffer in frames (items)")
             flags = 0 if receive_own_messages else meanings.no_echo
             qx_api_can.Qx_Can_Monitor_BufferMode_Start2(port, flags, monitor_buffer)
+            self._event = _monitor_event(port, name)
         except CanInitializationError:
             raise
         except (TypeError, ValueError, OverflowError) as error:
@@ -560,24 +610,53 @@ class QxBus(BusABC):
         pause = 0.0
         while True:
             port = self._open_port()
-            while self._fetch(port):
+            if self._fetch(port):
                 if pending:
                     return pending.popleft(), True
+                # frames came that the filters drop: the deadline holds all the same
+                if deadline is not None and time.monotonic() >= deadline:
+                    return None, True
+                continue
             pause = self._wait_for_frames(port, pause, deadline)
             if pause < 0:
                 return None, True
 
     def _wait_for_frames(self, port: int, pause: float, deadline: Optional[float]) -> float:
         """Waits while the monitor of `port` has no frame, until `deadline`
-        (time.monotonic; None: no end): sleeps, releasing the interpreter's
-        lock, for the pause after `pause` (0.1 ms, doubling up to
-        poll_interval), and returns it; -1 where the deadline has passed."""
-        pause = min(max(pause * 2, 0.0001), self._poll_interval)
-        if deadline is not None:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                return -1.0
-            pause = min(pause, left)
+        (time.monotonic; None: no end), in the device: for the monitor's
+        event (``Qx_Common_Events_WaitForSingleEvent``, the interpreter's lock
+        released), signalled as the monitor records a frame. Returns the
+        pause to sleep the next time the device does not wait; -1 where the
+        deadline has passed."""
+        event = self._event
+        return self._wait_in_device(
+            None if event is None else
+            lambda ms: qx_api_common.Qx_Common_Events_WaitForSingleEvent(port, event[0], ms), pause, deadline)
+
+    def _wait_in_device(self, wait: Optional[Any], pause: float, deadline: Optional[float]) -> float:
+        """One wait in the device: `wait(ms)` waits up to ms milliseconds
+        there, returning as soon as what it waits for came (or raising when
+        it did not). A device that does not wait (a held clock of the
+        simulated device, a device without the event), or `wait` None, is
+        waited on by sleeping, releasing the interpreter's lock, for the
+        pause after `pause` (0.1 ms, doubling up to poll_interval). Returns
+        the pause; -1 where the deadline has passed."""
+        left = math.inf if deadline is None else deadline - time.monotonic()
+        if left <= 0:
+            return -1.0
+        if wait is not None:
+            # the device's timeout unit; a wait without end goes in spans of an hour
+            span = min(left, 3600.0)
+            units = max(1, math.ceil(span / self._meanings.timeout))
+            started = time.monotonic()
+            try:
+                wait(units)
+                return 0.0
+            except Exception:
+                if time.monotonic() - started >= span * 0.9:
+                    return 0.0
+            # it returned at once: the device did not wait
+        pause = min(max(pause * 2, 0.0001), self._poll_interval, left)
         time.sleep(pause)
         return pause
 
@@ -661,6 +740,7 @@ class QxBus(BusABC):
         raises with the native text."""
         deadline = _deadline(timeout)
         pause = 0.0
+        tried: List[Optional[BaseException]] = []
         while True:
             try:
                 free = qx_api_can.Qx_Can_TxFifo_GetState(port)[1]
@@ -668,7 +748,11 @@ class QxBus(BusABC):
                 free = None
             if free != 0:
                 raise CanOperationError(f"qx: {self.channel} refused the frame: {_native_text(refused)}") from None
-            pause = self._wait_for_room(port, pause, deadline)
+            pause = self._wait_for_room(port, items, tried, pause, deadline)
+            if tried and tried[-1] is None:
+                return
+            if tried:
+                refused = tried[-1]
             if pause < 0:
                 raise CanOperationError(f"qx: {self.channel}'s transmit FIFO stayed full for {timeout} s")
             try:
@@ -677,19 +761,22 @@ class QxBus(BusABC):
             except Exception as error:
                 refused = error
 
-    def _wait_for_room(self, port: int, pause: float, deadline: Optional[float]) -> float:
+    def _wait_for_room(self, port: int, items: List[Any], tried: List[Optional[BaseException]], pause: float,
+                       deadline: Optional[float]) -> float:
         """Waits while the transmit FIFO of `port` is full, until `deadline`
-        (time.monotonic; None: no end): sleeps, releasing the interpreter's
-        lock, for the pause after `pause` (0.1 ms, doubling up to
-        poll_interval), and returns it; -1 where the deadline has passed."""
-        pause = min(max(pause * 2, 0.0001), self._poll_interval)
-        if deadline is not None:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                return -1.0
-            pause = min(pause, left)
-        time.sleep(pause)
-        return pause
+        (time.monotonic; None: no end), in the device: queues the frame of
+        `items` with a timeout (``Qx_Can_TxFifo_QueueMsgs2``, the
+        interpreter's lock released while it waits for room), appending to
+        `tried` None where it went, else the device's refusal. Returns as
+        ``_wait_in_device`` does."""
+        def queue(units: int) -> None:
+            try:
+                qx_api_can.Qx_Can_TxFifo_QueueMsgs2(port, 0, units, items)
+            except Exception as error:
+                tried.append(error)
+                raise
+            tried.append(None)
+        return self._wait_in_device(queue, pause, deadline)
 
     def flush_tx_buffer(self) -> None:
         """Drops the frames waiting in the transmit FIFO (``Qx_Can_TxFifo_Reset``)."""
@@ -873,6 +960,8 @@ class QxBus(BusABC):
                 self._gone = "is shut down"
             self._pending.clear()
             if port is not None and _give_port(port, self):
+                _free_monitor_event(port, self._event, self.channel)
+                self._event = None
                 for step in (qx_api_can.Qx_Can_Monitor_BufferMode_Stop, qx_api_common.Qx_Common_CloseInterface):
                     try:
                         step(port)

@@ -111,7 +111,7 @@ int qxsim_wait(uint64_t timeout_us, qxsim_ready ready, void *context) {
 
 /* ---- host events ------------------------------------------------------------ */
 
-#define QXSIM_EVENTS 32
+#define QXSIM_EVENTS 64
 
 static struct {
   size_t handle; /* 0: slot free */

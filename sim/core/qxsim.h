@@ -158,7 +158,7 @@ QXSIM_EXPORT int qxsim_wait(uint64_t timeout_us, qxsim_ready ready, void *contex
  * signalled (by the device, e.g. a bus monitor that recorded an item) and a
  * wait takes the signal, which stays until then (an auto-reset event).
  * Handles are never reused, also across resets. */
-/* A new event, not signalled: its handle, or 0 when 32 are in use. */
+/* A new event, not signalled: its handle, or 0 when 64 are in use. */
 QXSIM_EXPORT size_t qxsim_event_allocate(void);
 /* 0, or -1 for a handle that names no event. */
 QXSIM_EXPORT int qxsim_event_free(size_t handle);

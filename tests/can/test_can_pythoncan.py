@@ -37,6 +37,7 @@ qxtest.module("_qx_api_can")
 qxtest.module("_qx_api_common")
 import qx_profile  # noqa: E402
 import qx_sim  # noqa: E402
+import qx_sim_profile as P  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 FD_LENGTHS = [0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 16, 20, 24, 32, 48, 64]
@@ -544,6 +545,112 @@ def test_the_state_follows_the_node_error_counters(sim, buses):
 
 
 @qxtest.isolated
+def test_the_state_shows_a_bus_that_no_node_acknowledges(sim, buses):
+    bus, listener = buses("CAN1"), buses("CAN1")  # (another client of CAN1 acknowledges nothing)
+    sim.can_acknowledging_node(1, False)
+    bus.send(counted(1))  # queued, retried: no other node is there
+    assert bus.state == can.BusState.PASSIVE and listener.recv(0.1) is None
+    buses("CAN2")  # a node joins: the frame goes out
+    assert received(listener, 1, 1.0)[0].data == counted(1).data
+    assert bus.state == can.BusState.ACTIVE
+
+
+# ---- waiting in the device ------------------------------------------------------
+
+@qxtest.isolated
+def test_a_waiting_recv_waits_in_the_device_and_is_woken_by_another_threads_frame(sim, pair):
+    sender, receiver = pair()
+    sim.clock_release()
+    before = sim.calls("Qx_Can_Monitor_BufferMode_GetItems_Large")
+    timer = threading.Timer(0.2, lambda: sender.send(counted(7)))
+    timer.start()
+    started = time.monotonic()
+    msg = receiver.recv(5.0)
+    timer.join()
+    assert msg is not None and msg.data == counted(7).data and time.monotonic() - started < 4
+    # one wait in the device, not a look every millisecond
+    assert sim.calls("Qx_Common_Events_WaitForSingleEvent") <= 2
+    assert sim.calls("Qx_Can_Monitor_BufferMode_GetItems_Large") - before <= 3
+    started = time.monotonic()
+    assert receiver.recv(0.3) is None and time.monotonic() - started >= 0.29
+    assert sim.calls("Qx_Common_Events_WaitForSingleEvent") <= 4
+
+
+@qxtest.isolated
+def test_a_request_and_its_response_between_two_threads(sim, buses):
+    sim.clock_release()
+    tester, ecu = buses("CAN1"), buses("CAN2")
+
+    def respond():
+        for _ in range(50):
+            request = ecu.recv(2.0)
+            ecu.send(can.Message(arbitration_id=0x7E8, data=request.data, is_extended_id=False))
+    thread = threading.Thread(target=respond)
+    thread.start()
+    for n in range(50):
+        tester.send(can.Message(arbitration_id=0x7E0, data=[n], is_extended_id=False))
+        response = tester.recv(2.0)
+        assert (response.arbitration_id, list(response.data)) == (0x7E8, [n])
+    thread.join()
+
+
+@qxtest.isolated
+def test_the_deadline_of_recv_holds_across_the_frames_its_filters_drop(sim, pair):
+    sender, _ = pair()
+    filtered = can.Bus(interface="qx", channel="CAN2", can_filters=[{"can_id": 0x100, "can_mask": 0x7FF},
+                                                                    {"can_id": 0x201, "can_mask": 0x7FF}])
+    sim.clock_release()
+    flooding = threading.Event()
+    stop = threading.Event()
+
+    def flood():
+        frame = can.Message(arbitration_id=0x300, data=[1], is_extended_id=False)
+        while not stop.is_set():
+            sender.send(frame)
+            flooding.set()
+    thread = threading.Thread(target=flood)
+    thread.start()
+    try:
+        flooding.wait(5)
+        took = []
+        for _ in range(10):
+            started = time.monotonic()
+            assert filtered.recv(0.05) is None
+            took.append(time.monotonic() - started)
+    finally:
+        stop.set()
+        thread.join()
+        filtered.shutdown()
+    assert max(took) < 0.5
+
+
+@qxtest.isolated
+def test_send_waits_in_the_device_for_room_in_the_fifo(sim, pair):
+    sender, receiver = pair()
+    sim.clock_release()
+    qx_sim.stall("CAN1")
+    for n in range(P.CAN_LIMITS_TX_FIFO):
+        sender.send(counted(n))
+    with pytest.raises(can.CanOperationError, match="transmit FIFO stayed full for 0.1 s"):
+        sender.send(counted(0), timeout=0.1)
+    threading.Timer(0.2, lambda: qx_sim.stall("CAN1", False)).start()
+    started = time.monotonic()
+    sender.send(counted(9999), timeout=5.0)
+    assert time.monotonic() - started < 4
+    waited = [e for e in sim.entries("Qx_Can_TxFifo_QueueMsgs2") if e.arg(3).value]
+    assert waited, "no call waited in the device"
+
+
+@qxtest.isolated
+def test_two_buses_on_one_channel_each_receive_what_the_other_sends(sim, buses):
+    one, two, three = buses("CAN1"), buses("CAN2"), buses("CAN2", receive_own_messages=True)
+    three.send(counted(5, ident=0x300))
+    got = [bus.recv(1.0) for bus in (one, two, three)]
+    assert [(m.arbitration_id, m.is_rx) for m in got] == [(0x300, True), (0x300, True), (0x300, False)]
+    assert len({id(m) for m in got}) == 3
+
+
+@qxtest.isolated
 def test_detect_available_configs_lists_the_devices_can_interfaces():
     assert can.detect_available_configs("qx") == [{"interface": "qx", "channel": "CAN1"},
                                                   {"interface": "qx", "channel": "CAN2"}]
@@ -857,17 +964,16 @@ def test_after_a_reset_a_stale_bus_never_touches_the_port_its_handle_names_now(s
     handle = stale._port
     sim.reset()
     sim.clock_hold()
-    fresh = buses("CAN1")  # the device gives its first handle out again
-    assert fresh._port == handle
+    fresh = buses("CAN1")
+    assert fresh._port != handle  # the device never gives a handle out again
     fresh.send_periodic(counted(2, ident=0x321), 0.01)
     listener = buses("CAN2")
-    stale_task.stop()  # nothing: the message went with the reset
-    for call in (stale_task.start, lambda: stale_task.modify_data(counted(3, ident=0x321)),
-                 lambda: stale.send(counted(3, ident=0x321)), lambda: stale.recv(0)):
-        with pytest.raises(can.CanOperationError, match="lost its port to a reset of the device"):
+    for call in (stale_task.stop, stale_task.start, lambda: stale.send(counted(3, ident=0x321)),
+                 lambda: stale.recv(0)):
+        with pytest.raises(can.CanOperationError, match=f"invalid port handle 0x{handle:08X}"):
             call()
     stale.shutdown()
-    assert sim.calls("Qx_Common_CloseInterface") == sim.calls("Qx_Can_CyclicMsgs_StopMsg") == 0
+    assert sim.calls("Qx_Common_CloseInterface") == 1  # the stale handle's, which the device refuses
     qx_sim.step_clock(50_000)
     assert [bytes(m.data) for m in received(listener, 5, 0.1)] == [b"\x02\x00"] * 5
     fresh.send(counted(4, ident=0x322))
