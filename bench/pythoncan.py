@@ -11,8 +11,19 @@ each against its floor, all in one process:
               DLC, flags and data set through the flat setters, then queued
 Each figure is the best of several timed loops of N frames
 (time.perf_counter). Targets: qx within 1.5 of its floor (floor / qx in
-frames per second) and at least as fast as virtual. Run by bench/run.sh with
-the build folder of the simulated device:
+frames per second) and at least as fast as virtual.
+
+Then waiting, beside virtual in the same run:
+  round trip  a request sent on CAN1 and its response from a thread that
+              waits in recv on CAN2 and answers (CAN1 -> CAN2 -> CAN1): the
+              median of 500 (target: at or below virtual's)
+  idle recv   the CPU time a recv(2.0) takes on a bus no frame comes to
+              (target: at most 5 ms)
+  filtered    recv(0.05) on a bus with two filters that one code and mask
+              cannot say, while a thread floods the bus with other frames:
+              the calls of 50 that return within 60 ms (target: all)
+
+Run by bench/run.sh with the build folder of the simulated device:
 
     python bench/pythoncan.py --modules build/<interpreter>/python
 """
@@ -23,6 +34,10 @@ import time
 
 TARGET = 1.5
 N = 20000
+IDLE_CPU_TARGET = 0.005
+FILTERED_LIMIT = 0.060
+FILTERED_CALLS = 50
+ROUND_TRIPS = 500
 
 
 def best(repeats, setup, timed):
@@ -38,6 +53,61 @@ def best(repeats, setup, timed):
         gc.enable()
         rates.append(N / elapsed)
     return max(rates)
+
+
+def round_trip(can, tester, ecu):
+    """The median seconds from a request tester sends to the response ecu
+    sends back from a thread of its own, waiting in recv for each."""
+    import statistics
+    import threading
+
+    def answer():
+        for _ in range(ROUND_TRIPS):
+            request = ecu.recv(5.0)
+            ecu.send(can.Message(arbitration_id=0x7E8, data=request.data, is_extended_id=False))
+    thread = threading.Thread(target=answer)
+    thread.start()
+    took = []
+    for n in range(ROUND_TRIPS):
+        request = can.Message(arbitration_id=0x7E0, data=[n & 0xFF], is_extended_id=False)
+        start = time.perf_counter()
+        tester.send(request)
+        tester.recv(5.0)
+        took.append(time.perf_counter() - start)
+    thread.join()
+    return statistics.median(took)
+
+
+def idle_cpu(bus):
+    """The CPU time of this thread in a recv(2.0) that no frame ends."""
+    start = time.thread_time()
+    bus.recv(2.0)
+    return time.thread_time() - start
+
+
+def filtered_in_time(can, sender, receiver):
+    """How many of FILTERED_CALLS recv(0.05) of a filtered bus return within
+    FILTERED_LIMIT while a thread floods the bus with frames the filters
+    drop."""
+    import threading
+    stop = threading.Event()
+    frame = can.Message(arbitration_id=0x300, data=[1], is_extended_id=False)
+
+    def flood():
+        while not stop.is_set():
+            sender.send(frame)
+    thread = threading.Thread(target=flood)
+    thread.start()
+    in_time = 0
+    try:
+        for _ in range(FILTERED_CALLS):
+            start = time.perf_counter()
+            receiver.recv(0.05)
+            in_time += time.perf_counter() - start <= FILTERED_LIMIT
+    finally:
+        stop.set()
+        thread.join()
+    return in_time
 
 
 def main():
@@ -134,6 +204,30 @@ def main():
               f"{against:11.2f}{'  over' if marks else ''}")
     print("send floor: the flat QueueMsgs2 with the item's members set from the values; recv floor: can.Message "
           "made from the values; virtual: python-can's own interface, a pair in this process")
+
+    tester, ecu = can.Bus(interface="qx", channel="CAN1"), can.Bus(interface="qx", channel="CAN2")
+    vtester, vecu = can.Bus(interface="virtual", channel="rt"), can.Bus(interface="virtual", channel="rt")
+    qx_trip, v_trip = round_trip(can, tester, ecu), round_trip(can, vtester, vecu)
+    qx_idle, v_idle = idle_cpu(ecu), idle_cpu(vecu)
+    filters = [{"can_id": 0x100, "can_mask": 0x7FF}, {"can_id": 0x201, "can_mask": 0x7FF}]
+    filtered = can.Bus(interface="qx", channel="CAN2", can_filters=filters)
+    vfiltered = can.Bus(interface="virtual", channel="rt", can_filters=filters)
+    qx_in_time = filtered_in_time(can, tester, filtered)
+    v_in_time = filtered_in_time(can, vtester, vfiltered)
+    for bus in (tester, ecu, vtester, vecu, filtered, vfiltered):
+        bus.shutdown()
+    print(f"\n{'waiting':<12} {'qx':>10} {'virtual':>10}  target")
+    rows = (("round trip", f"{qx_trip * 1e3:7.3f} ms", f"{v_trip * 1e3:7.3f} ms", "<= virtual", qx_trip <= v_trip),
+            ("idle recv", f"{qx_idle * 1e3:7.3f} ms", f"{v_idle * 1e3:7.3f} ms",
+             f"<= {IDLE_CPU_TARGET * 1e3:g} ms CPU", qx_idle <= IDLE_CPU_TARGET),
+            ("filtered", f"{qx_in_time:>7}/{FILTERED_CALLS}", f"{v_in_time:>7}/{FILTERED_CALLS}",
+             f"all within {FILTERED_LIMIT * 1e3:g} ms", qx_in_time == FILTERED_CALLS))
+    for name, qx, virtual, target, met in rows:
+        print(f"{name:<12} {qx:>10} {virtual:>10}  {target}{'' if met else '  over'}")
+        if not met:
+            over.append(name)
+    print("round trip: the median of a request on CAN1 answered from CAN2 by a thread waiting in recv; idle recv: "
+          "the CPU time of a recv(2.0) no frame ends; filtered: recv(0.05) with two filters under a flood")
     print(f"python-can over target: {', '.join(over) if over else 'none'}")
     return 0
 

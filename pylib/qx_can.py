@@ -27,6 +27,7 @@ from __future__ import annotations
 
 import collections
 import collections.abc
+import functools
 import inspect
 import logging
 import math
@@ -112,6 +113,10 @@ _ENGINE_COUNT_MAX = 0xFF
 # pass-through) for the monitor's hot loop, where the extra call is a tenth
 # of a frame's cost.
 _cdata = getattr(qx_storage, "_qx_storage", qx_storage).cdata
+# So are the monitor's read and the wait for its event, called by every recv
+# that waits (a round trip's latency).
+_get_items_large = getattr(qx_api_can, "_qx_api_can", qx_api_can).Qx_Can_Monitor_BufferMode_GetItems_Large
+_wait_for_event = getattr(qx_api_common, "_qx_api_common", qx_api_common).Qx_Common_Events_WaitForSingleEvent
 
 # What the installed python-can's BusABC._send_periodic_internal and
 # ThreadBasedCyclicSendTask take beyond what 4.1 takes: nothing in 4.1 and
@@ -243,6 +248,9 @@ class _Meanings:
                      int(item.error_frame), int(item.echo))
         self.user_event = int(item.user_event)
         self.frames_lost = int(can_.response_flags.frames_lost)
+        # (optional: a profile that says it spares a read before a wait)
+        more = can_.response_flags.more_items if "more_items" in can_.response_flags else 0
+        self.more_items = more if isinstance(more, int) and not isinstance(more, bool) and 0 < more < 2**32 else 0
         self.lost_shift = int(can_.response_flags.lost_count_shift)
         # the count of frames lost is 16 bits from the shift, as many as the
         # 32-bit flags have above it; its highest value means at least that many
@@ -399,6 +407,7 @@ class QxBus(BusABC):
                  monitor_buffer: int = 65536, poll_interval: float = 0.001, **kwargs: object) -> None:
         self._port: Optional[int] = None
         self._event: Optional[Tuple[Any, Any]] = None
+        self._more = True  # frames may be waiting in the monitor (see _fetch)
         self._gone = "is not open"  # why the bus has no port: the end of its CanOperationError's text
         self._closing = False
         self._periodic_tasks = []
@@ -531,13 +540,15 @@ class QxBus(BusABC):
         """Takes every frame waiting in the monitor, up to BATCH, into the
         pending frames; whether any came."""
         try:
-            items = qx_api_can.Qx_Can_Monitor_BufferMode_GetItems_Large(port, self._flags, self.BATCH)
+            items = _get_items_large(port, self._flags, self.BATCH)
         except Exception as error:
             raise CanOperationError(f"qx: {self.channel}'s monitor cannot be read: {_native_text(error)}") from None
         m = self._meanings
         flags = self._flags.value()
         if flags & m.frames_lost:
             self._tell_lost(flags)
+        # whether frames were left in the monitor (not known: as if there were)
+        self._more = not m.more_items or bool(flags & m.more_items)
         if not items:
             return False
         # whether recv logs each frame as python-can's BusABC.recv does, asked
@@ -608,18 +619,26 @@ class QxBus(BusABC):
             return pending.popleft(), True
         deadline = _deadline(timeout)
         pause = 0.0
+        # Where the last read left no frame in the monitor, the monitor's
+        # event tells every frame recorded since: a wait needs no read
+        # before it (a call that does not wait reads all the same).
+        look = self._more or self._event is None or (deadline is not None and deadline <= time.monotonic())
         while True:
             port = self._open_port()
-            if self._fetch(port):
+            if look and self._fetch(port):
                 if pending:
                     return pending.popleft(), True
                 # frames came that the filters drop: the deadline holds all the same
                 if deadline is not None and time.monotonic() >= deadline:
                     return None, True
                 continue
+            looked, look = look, True
             pause = self._wait_for_frames(port, pause, deadline)
             if pause < 0:
-                return None, True
+                if looked:
+                    return None, True
+                deadline = -math.inf  # one read at the end
+                pause = 0.0
 
     def _wait_for_frames(self, port: int, pause: float, deadline: Optional[float]) -> float:
         """Waits while the monitor of `port` has no frame, until `deadline`
@@ -629,9 +648,8 @@ class QxBus(BusABC):
         pause to sleep the next time the device does not wait; -1 where the
         deadline has passed."""
         event = self._event
-        return self._wait_in_device(
-            None if event is None else
-            lambda ms: qx_api_common.Qx_Common_Events_WaitForSingleEvent(port, event[0], ms), pause, deadline)
+        return self._wait_in_device(None if event is None else functools.partial(_wait_for_event, port, event[0]),
+                                    pause, deadline)
 
     def _wait_in_device(self, wait: Optional[Any], pause: float, deadline: Optional[float]) -> float:
         """One wait in the device: `wait(ms)` waits up to ms milliseconds
@@ -646,8 +664,8 @@ class QxBus(BusABC):
             return -1.0
         if wait is not None:
             # the device's timeout unit; a wait without end goes in spans of an hour
-            span = min(left, 3600.0)
-            units = max(1, math.ceil(span / self._meanings.timeout))
+            span = left if left < 3600.0 else 3600.0
+            units = math.ceil(span / self._meanings.timeout) or 1
             started = time.monotonic()
             try:
                 wait(units)

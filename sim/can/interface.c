@@ -128,6 +128,7 @@ uint32_t can_sim_queue_start(can_sim_queue *queue, u32_t capacity, int overwrite
 void can_sim_queue_free(can_sim_queue *queue) {
   free(queue->frames);
   memset(queue, 0, sizeof *queue);
+  qxsim_changed(); /* (a monitor stopped, a FIFO emptied) */
 }
 
 const can_sim_frame *can_sim_queue_front(const can_sim_queue *queue) {
@@ -164,6 +165,7 @@ static void queue_push(can_sim_queue *queue, const can_sim_frame *frame) {
   slot->lost = queue->lost;
   queue->lost = 0;
   queue->count++;
+  qxsim_changed(); /* (an item a read may wait for) */
 }
 
 /* ---- monitors --------------------------------------------------------------- */
@@ -439,6 +441,7 @@ static void fifo_release(void) {
       can_sim_tx tx = {kept->id, kept->flags, kept->dlc, kept->length, kept->data, kept->length};
       can_sim_bus_send(port->handle, &tx, qxsim_tick_now());
       can_sim_queue_pop(&port->fifo);
+      qxsim_changed(); /* (room a queueing call may wait for) */
     }
   }
 }

@@ -51,6 +51,8 @@ static void hold_locked(int hold) {
   base = now_locked();
   base_real = real_us();
   held = hold != 0;
+  /* (a held clock ends every wait) */
+  qxsim_changed();
 }
 
 void qxsim_clock_hold(int hold) {
@@ -86,6 +88,7 @@ void qxsim_clock_restart(void) {
   base = QXSIM_CLOCK_EPOCH;
   base_real = real_us();
   held = 0;
+  qxsim_changed();
   qxsim_unlock();
 }
 

@@ -34,6 +34,7 @@ static qxsim_port_table *tables; /* port tables in use */
 
 static void device_reset(void) {
   qxsim_port_table *t;
+  qxsim_changed();
   memcpy(interfaces, start_interfaces, sizeof interfaces);
   memset(ports, 0, sizeof ports);
   for (t = tables; t; t = t->next) {
@@ -163,6 +164,7 @@ uint32_t qxsim_close_port(uint32_t handle) {
     memset(record, 0, t->size);
   }
   memset(p, 0, sizeof *p);
+  qxsim_changed(); /* (a call waiting on the port ends) */
   return 0;
 }
 

@@ -30,6 +30,9 @@ static pthread_cond_t changed; /* on CLOCK_MONOTONIC, set up below */
 static uintptr_t owner;
 static int depth;
 static int waiters;
+/* Whether the holder changed what a waiting thread may wait for
+ * (qxsim_changed): the waiting threads are woken as the lock is let go of. */
+static int changed_since;
 
 static __thread char thread_tag;
 
@@ -53,12 +56,19 @@ void qxsim_lock(void) {
   depth = 1;
 }
 
+void qxsim_changed(void) { changed_since = 1; }
+
 void qxsim_unlock(void) {
+  int wake;
   if (--depth) return;
   __atomic_store_n(&owner, 0, __ATOMIC_RELAXED);
-  /* Whatever the holder did may be what a waiting thread waits for. */
-  if (waiters) pthread_cond_broadcast(&changed);
+  wake = waiters && changed_since;
+  changed_since = 0;
   pthread_mutex_unlock(&mutex);
+  /* The waiting threads look again once the lock is free to take (a
+   * thread that starts to wait after the unlock looks at the state first);
+   * a call that changed nothing they wait for wakes none. */
+  if (wake) pthread_cond_broadcast(&changed);
 }
 
 int qxsim_lock_depth(void) { return __atomic_load_n(&owner, __ATOMIC_RELAXED) == self() ? depth : 0; }
@@ -121,7 +131,10 @@ static struct {
  * after it. */
 static size_t next_event = 1;
 
-static void events_reset(void) { memset(events, 0, sizeof events); }
+static void events_reset(void) {
+  memset(events, 0, sizeof events);
+  qxsim_changed();
+}
 
 __attribute__((constructor)) static void events_init(void) { qxsim_on_reset(events_reset); }
 
@@ -147,6 +160,7 @@ int qxsim_event_free(size_t handle) {
   int i = find_event(handle);
   if (i < 0) return -1;
   events[i].handle = 0;
+  qxsim_changed();
   return 0;
 }
 
@@ -154,7 +168,9 @@ int qxsim_event_exists(size_t handle) { return find_event(handle) >= 0; }
 
 void qxsim_event_signal(size_t handle) {
   int i = find_event(handle);
-  if (i >= 0) events[i].signalled = 1;
+  if (i < 0) return;
+  events[i].signalled = 1;
+  qxsim_changed();
 }
 
 /* Ready when the event is signalled, or gone (freed, or the device reset). */

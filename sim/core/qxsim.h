@@ -135,11 +135,18 @@ QXSIM_EXPORT void qxsim_script_text_result(const char *function, const char *tex
  *
  * qxsim_lock / qxsim_unlock take and let go of the lock (a control function
  * of a library takes it around what it does; a C program may hold it around
- * several calls). Letting go of it for good wakes the threads waiting. */
+ * several calls). Letting go of it for good after a change a waiting
+ * thread may wait for (qxsim_changed) wakes the threads waiting. */
 QXSIM_EXPORT void qxsim_lock(void);
 QXSIM_EXPORT void qxsim_unlock(void);
 /* How many times this thread holds the lock (0: it does not). */
 QXSIM_EXPORT int qxsim_lock_depth(void);
+/* Says, under the lock, that the holder changed what a waiting call may
+ * wait for (an item recorded, room made, an event signalled or freed, a
+ * port closed, a monitor stopped, the clock held or stepped, the device
+ * reset): the waiting threads look again as the lock is let go of. Other
+ * calls wake none. */
+QXSIM_EXPORT void qxsim_changed(void);
 
 /* The one way the device waits: within a call, the lock held once, for up
  * to `timeout_us` microseconds of the device's clock, until ready(context)
