@@ -131,9 +131,16 @@ static u64_t cycle_us(const cyc_msg *m) { return (u64_t)m->cycle_time * 1000u; }
  * so that a call with nothing due costs a comparison. */
 static u64_t earliest_due;
 
+/* A message started or changed its cycle: the next tick looks at every
+ * message again, and a waiting call at when it next must wake. */
+static void rescheduled(void) {
+  earliest_due = 0;
+  qxsim_changed();
+}
+
 /* A message (re)starts now: its first send one cycle later. */
 static void start(cyc_msg *m) {
-  earliest_due = 0;
+  rescheduled();
   m->mode = CYC_RUNNING;
   m->sent = 0;
   m->next_due = qxsim_clock_now() + cycle_us(m);
@@ -426,7 +433,7 @@ Qx_Error_t sim_Qx_Can_CyclicMsgs_ChangeMsg(Qx_PortHandle_t portHandle,
   merge(m->data + sizeof c->Data.Data, c->ExtendedMaskAndData.Mask, c->ExtendedMaskAndData.Data, extended);
   if (c->CycleTime.CycleTime) m->cycle_time = c->CycleTime.CycleTime;
   if (m->mode == CYC_RUNNING && c->CycleTime.CycleTime) m->next_due = qxsim_clock_now() + cycle_us(m);
-  earliest_due = 0;
+  rescheduled();
   return 0;
 }
 
@@ -456,7 +463,7 @@ Qx_Error_t sim_Qx_Can_CyclicMsgs_ChangeCycleTime(Qx_PortHandle_t portHandle, u32
   QXSIM_TRY(msg_of(portHandle, id, &m));
   m->cycle_time = cycleTime;
   if (m->mode == CYC_RUNNING) m->next_due = qxsim_clock_now() + cycle_us(m);
-  earliest_due = 0;
+  rescheduled();
   return 0;
 }
 

@@ -88,6 +88,15 @@ def test_a_cyclic_message_falling_due_wakes_a_waiting_read(sim, pair):
     assert item_ids(items) == [0x55] and time.monotonic() - started < 2.5
 
 
+def test_a_cyclic_message_started_while_a_read_waits_wakes_it_at_its_first_send(sim, pair):
+    can1, can2 = pair
+    waiter = Waiter(lambda: can.Qx_Can_Monitor_BufferMode_GetItems(can2, 5000, 10))
+    waiter.started_waiting(sim, "Qx_Can_Monitor_BufferMode_GetItems")
+    can.Qx_Can_CyclicMsgs_DefineMsg(can1, 0x56, 20, P.CAN_CYCLIC_SEND_STATE_RUNNING, 1, 1, [9], 1)
+    waiter.join(10)
+    assert waiter.error is None and item_ids(waiter.result) == [0x56] and waiter.took < 4
+
+
 @pytest.mark.parametrize("call, refusal", [
     (lambda can1, can2: can.Qx_Can_Monitor_BufferMode_GetItems(can2, 150, 10), None),
     (lambda can1, can2: can.Qx_Can_Monitor_BufferMode_GetItems(can2, 150, 0), None),
