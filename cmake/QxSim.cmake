@@ -50,8 +50,8 @@ endforeach()
 add_custom_target(qx_pylib ALL DEPENDS ${QX_PYLIB_OUT})
 
 # The stand-ins built a second time with ThreadSanitizer (qx_sim_library):
-# where the compiler has it and the build is not AddressSanitizer's, which
-# cannot be mixed with it.
+# in a build of the test suite that makes all three, where the compiler has
+# it and the build is not AddressSanitizer's, which cannot be mixed with it.
 set(QX_SIM_TSAN_KEYS base can common)
 include(CheckCSourceCompiles)
 set(CMAKE_REQUIRED_FLAGS -fsanitize=thread)
@@ -59,7 +59,13 @@ set(CMAKE_REQUIRED_LINK_OPTIONS -fsanitize=thread)
 check_c_source_compiles("int main(void) { return 0; }" QX_HAVE_TSAN)
 unset(CMAKE_REQUIRED_FLAGS)
 unset(CMAKE_REQUIRED_LINK_OPTIONS)
-if(QX_HAVE_TSAN AND NOT QX_SANITIZE AND QX_BUILD_TESTS)
+set(QX_SIM_TSAN_ALL ON)
+foreach(key ${QX_SIM_TSAN_KEYS})
+  if(key IN_LIST QX_SKIP_LIBRARIES)
+    set(QX_SIM_TSAN_ALL OFF)
+  endif()
+endforeach()
+if(QX_HAVE_TSAN AND NOT QX_SANITIZE AND QX_BUILD_TESTS AND QX_SIM_TSAN_ALL)
   set(QX_SIM_TSAN ON)
 else()
   set(QX_SIM_TSAN OFF)

@@ -91,11 +91,19 @@ int qxsim_interface_instance(int index) {
 
 /* ---- ports ----------------------------------------------------------------- */
 
+/* The slot a port was last found in: a script calls on one port at a time
+ * mostly, and every call looks its port up more than once. */
+static int last_found;
+
 static port *find_port(uint32_t handle) {
   int i;
   if (!handle) return NULL;
+  if (ports[last_found].handle == handle) return &ports[last_found];
   for (i = 0; i < QXSIM_MAX_PORTS; i++)
-    if (ports[i].handle == handle) return &ports[i];
+    if (ports[i].handle == handle) {
+      last_found = i;
+      return &ports[i];
+    }
   return NULL;
 }
 

@@ -25,8 +25,8 @@
 
 static pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
 static pthread_cond_t changed; /* on CLOCK_MONOTONIC, set up below */
-/* The holder, as the address of a thread-local byte of its thread (0: none),
- * read without the lock only to tell whether this thread holds it. */
+/* The holder, as its thread's pthread_self() (0: none), read without the
+ * lock only to tell whether this thread holds it. */
 static uintptr_t owner;
 static int depth;
 static int waiters;
@@ -34,9 +34,7 @@ static int waiters;
  * (qxsim_changed): the waiting threads are woken as the lock is let go of. */
 static int changed_since;
 
-static __thread char thread_tag;
-
-static uintptr_t self(void) { return (uintptr_t)&thread_tag; }
+static uintptr_t self(void) { return (uintptr_t)pthread_self(); }
 
 __attribute__((constructor)) static void lock_init(void) {
   pthread_condattr_t attr;

@@ -72,7 +72,9 @@ struct qxsim_call {
 
 /* Each thread's calls in progress (a wait lets other threads' calls run
  * meanwhile); the ended ones are shared, under the lock. */
-static __thread qxsim_call *current;
+/* (initial-exec: a few bytes of the static TLS a loaded library may take,
+ * read on every call without a look-up) */
+static __thread qxsim_call *current __attribute__((tls_model("initial-exec")));
 static qxsim_call *spare_calls; /* ended calls, reused */
 
 /* ---- last error and reset hooks ------------------------------------------ */
@@ -80,9 +82,10 @@ static qxsim_call *spare_calls; /* ended calls, reused */
 /* The last error is the calling thread's, as a native library's is: a
  * call that fails on one thread and the read of its text that follows are
  * not parted by another thread's calls. */
-static __thread uint32_t last_code;
+static __thread uint32_t last_code __attribute__((tls_model("initial-exec")));
 static __thread char last_text[512] = "no error";
-static __thread int quiet;
+/* Under the device's lock, whose holder alone runs ticks (qxsim_quiet). */
+static int quiet;
 static int error_text_scripted;
 static char *error_text; /* NULL with error_text_scripted: a NULL text */
 

@@ -254,9 +254,10 @@ QXSIM_EXPORT uint32_t qxsim_fail(uint32_t status, const char *format, ...) __att
     if (qxsim_try_status_) return qxsim_try_status_; \
   } while (0)
 
-/* While a thread's count of `delta`s is positive, failures of its calls
- * (qxsim_fail) leave its last error as it was: what the ticks do on a
- * caller's thread is not the caller's failure. */
+/* While the count of `delta`s is positive (kept under the device's lock,
+ * by the thread that holds it), failures (qxsim_fail) leave the last error
+ * as it was: what the ticks do on a caller's thread is not the caller's
+ * failure. */
 QXSIM_EXPORT void qxsim_quiet(int delta);
 
 /* Last error as the base library reports it: the calling thread's. */
